@@ -1,0 +1,54 @@
+// The vendor and standard PPD keywords that any Zentro deliverable reads.
+// This header is the one list: the filter, the framework and both panels take their names from here.
+// Names are given without the leading asterisk, as the libcups lookups want them.
+#pragma once
+
+namespace zt::ppdkw {
+
+// Character set of texts for the printer (filter: exact + following attributes; panels: prefix).
+inline constexpr const char kZTPrinterLanguageEncoding[] = "ZTPrinterLanguageEncoding";
+// Standard keywords the filter falls back to (parsed by libcups into lang_encoding / lang_version).
+inline constexpr const char kLanguageEncoding[] = "LanguageEncoding";
+inline constexpr const char kLanguageVersion[] = "LanguageVersion";
+
+// Length-limit keywords ("Byte,1,32" form), read exactly by the filter.
+inline constexpr const char kZTPTUserIDLimit[] = "ZTPTUserIDLimit";
+inline constexpr const char kZTPTPasswdLimit[] = "ZTPTPasswdLimit";
+inline constexpr const char kZTPTDocNameLimit[] = "ZTPTDocNameLimit";
+inline constexpr const char kZTJAUserIDLimit[] = "ZTJAUserIDLimit";
+inline constexpr const char kZTJAPasswdLimit[] = "ZTJAPasswdLimit";  // also read by HueGuardPDE (prefix)
+inline constexpr const char kZTJAHostNameLimit[] = "ZTJAHostNameLimit";
+inline constexpr const char kZTJADocNameLimit[] = "ZTJADocNameLimit";
+inline constexpr const char kZTJALoginIDLimit[] = "ZTJALoginIDLimit";
+inline constexpr const char kZTJADateStringLimit[] = "ZTJADateStringLimit";
+inline constexpr const char kZTJATimeStringLimit[] = "ZTJATimeStringLimit";
+
+// Feature decomposition (filter, prefix lookups).
+inline constexpr const char kZTPSDecompMode[] = "ZTPSDecompMode";
+inline constexpr const char kZTDefaultBitsPerPixel[] = "ZTDefaultBitsPerPixel";
+
+// Panels (prefix lookups unless noted).
+inline constexpr const char kZTLocalizableFileIndex[] = "ZTLocalizableFileIndex";
+inline constexpr const char kZTHueGuardNibName[] = "ZTHueGuardNibName";
+inline constexpr const char kZTJAUsePassword[] = "ZTJAUsePassword";
+inline constexpr const char kZTJAPasswdScope[] = "ZTJAPasswdScope";
+inline constexpr const char kZTJAHelpBookName[] = "ZTJAHelpBookName";
+inline constexpr const char kZTJAHelpFolderName[] = "ZTJAHelpFolderName";
+inline constexpr const char kZTJobTypeNibName[] = "ZTJobTypeNibName";
+inline constexpr const char kZTPTAllowNullPassword[] = "ZTPTAllowNullPassword";
+inline constexpr const char kOption2[] = "Option2";        // marked choice
+inline constexpr const char kZTHardDisk[] = "ZTHardDisk";  // marked choice, only when Option2 has none
+inline constexpr const char kZTPTSecurePrintDefault[] = "ZTPTSecurePrintDefault";
+inline constexpr const char kZTPTHelpBookName[] = "ZTPTHelpBookName";
+inline constexpr const char kZTPTHelpFolderName[] = "ZTPTHelpFolderName";
+
+// Option keywords recognised in the job's "%%BeginFeature:" lines (with their asterisk, as they
+// stand in the PostScript). The first five fill the colour-processing slots by containment.
+inline constexpr const char kFeatZTColorMode[] = "ZTColorMode";
+inline constexpr const char kFeatZTRGBImageType[] = "ZTRGBImageType";
+inline constexpr const char kFeatZTRGBInputProfile[] = "ZTRGBInputProfile";
+inline constexpr const char kFeatZTRGBCorrection[] = "ZTRGBCorrection";
+inline constexpr const char kFeatZTEngineScreen[] = "ZTEngineScreen";
+inline constexpr const char kFeatZTFrameMode[] = "ZTFrameMode";
+
+}  // namespace zt::ppdkw

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Sets everything up, then builds and runs every test twice: once in an ordinary build and
+# once under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+JOBS=${JOBS:-$(nproc)}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+run_build() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+  (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 600)
+}
+
+echo "== ordinary build =="
+run_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== sanitizer build (ASan + UBSan) =="
+run_build build-san -DCMAKE_BUILD_TYPE=Debug -DZT_SANITIZE=ON
+
+if [ -x scripts/fuzz.sh ]; then
+  echo "== short fuzz runs =="
+  bash scripts/fuzz.sh --short
+fi
+echo "all tests passed"
