@@ -1,0 +1,27 @@
+// Process-wide state of one jobfilter run. A run handles exactly one job; everything here lives
+// for the whole run. All of it starts zeroed or null.
+#pragma once
+
+#include <csignal>
+#include <cstdio>
+
+// Debug log (every "LOG:" line) and error log (every "ERR:" line); null when off.
+extern FILE* fpLog;
+extern FILE* fpErr;
+
+// Set asynchronously by the SIGTERM and SIGPIPE handlers, read afresh by the copying loops.
+extern volatile sig_atomic_t CancelJob;
+extern volatile sig_atomic_t AbortJob;
+
+// Number-up text for the billing command: "1", or "N" followed by the option's text.
+inline constexpr int kNUpSize = 24;
+extern char NUp[kNUpSize];
+
+// CUPS user name (argument 2) and job title (argument 3, empty when it holds CR or LF).
+inline constexpr int kStdNameSize = 1024;
+extern char StdUserName[kStdNameSize];
+extern char StdDocumentName[kStdNameSize];
+
+// Where printer data goes: standard output in a real run. In-process drivers (tests, fuzzing) may
+// point it elsewhere before a run.
+extern FILE* gPrinterOut;
