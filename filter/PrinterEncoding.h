@@ -1,0 +1,21 @@
+// Printer character set and text conversion for PJL values.
+#pragma once
+
+#include <cups/ppd.h>
+
+// PJL name of the printer's character set for the string-code-set command; empty when none.
+inline constexpr int kPrtLanguageEncodingSize = 1024;
+extern char PrtLanguageEncoding[kPrtLanguageEncodingSize];
+
+// Encoding code (1..7, 0 = none) from *ZTPrinterLanguageEncoding, and from the standard keywords.
+int GetPrinterLanguageEncodingFromPPDCustomKeyword(ppd_file_t* ppd);
+int GetPrinterLanguageEncodingFromPPDKeyword(ppd_file_t* ppd);
+
+// Fills dst (cleared first) with the PJL name of the custom-keyword encoding, at most dstSize-1 bytes.
+void SetPrinterEncodingStr(ppd_file_t* ppd, char* dst, int dstSize);
+
+// Converts UTF-8 inString for the printer into outBuf (outSize bytes with the NUL), normalised and
+// limited; returns the byte length of the result (0 when empty).
+int ConvertToPrinterLanguageStr(const char* ticketKeyName, const char* inString, char* outBuf,
+                                int outSize, int limit, ppd_file_t* ppd, bool forceMakeData,
+                                bool isBase64);
