@@ -1,0 +1,55 @@
+// Small functions that both panels share: PPD look-ups, the print-settings string encoding and its
+// slash-decimal form, the system version, user and group tests, address resolution, UTF-16 buffers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "PdePrefix.h"
+
+namespace ZT_PDE_PREFIX {
+
+// ---- System version -------------------------------------------------------------------------
+
+// A four-character selector code as a 32-bit big-endian number: FourCharCode("sysv") == 0x73797376.
+constexpr uint32_t FourCharCode(const char (&code)[5]) {
+  return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) |
+         (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
+}
+
+inline constexpr uint32_t gestaltSystemVersion = FourCharCode("sysv");       // packed 0x1068
+inline constexpr uint32_t gestaltSystemVersionMajor = FourCharCode("sys1");  // 10
+inline constexpr uint32_t gestaltSystemVersionMinor = FourCharCode("sys2");  // 6
+inline constexpr uint32_t gestaltSystemVersionBugFix = FourCharCode("sys3"); // 8
+
+// The packed system version (0x1000 + minor << 4 + maintenance) made from a kernel release text:
+// "10.8.0" gives 0x1068, "9.8.0" gives 0x1058, no text gives 0x1000. Fields are 4 bits wide.
+int32_t PackedVersionFromKernelRelease(const char* release);
+
+// The answer of one selector for a packed version; false (nothing written) for an unknown selector.
+bool GestaltValueForSelector(uint32_t selector, int32_t packedVersion, int32_t* response);
+
+// ---- Users and groups -----------------------------------------------------------------------
+
+// 1 when the user's primary group is the group or the group lists the user as a member, else 0.
+int CheckUserGroups(const char* userName, const char* groupName);
+
+// CheckUserGroups for the process's user and the group "admin".
+int IsUserAdmin();
+
+// ---- Addresses ------------------------------------------------------------------------------
+
+// Writes the numeric address of a host into the buffer (always terminated). A numeric address is
+// copied as it stands, cut to fit; a name is resolved and its first answer that converts is written,
+// a link-local IPv6 answer followed by "%" and its interface when all of it fits. 0, or 1 when the
+// name cannot be resolved (or there is nothing to write into); the buffer is untouched if no answer
+// converts.
+int CopyResolvedIPAddress(const char* host, char* buffer, size_t bufferSize);
+
+// ---- UTF-16 buffers -------------------------------------------------------------------------
+
+// Index of the first zero code unit among the first lengthInBytes / 2 units; -1 when there is none,
+// when the buffer is null or when the length is not positive.
+int unicharLength(const uint16_t* buffer, long lengthInBytes);
+
+}  // namespace ZT_PDE_PREFIX
