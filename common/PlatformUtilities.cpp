@@ -15,7 +15,106 @@
 #include <cstring>
 #include <string>
 
+#include "filter/PPDKeywords.h"
+
 namespace ZT_PDE_PREFIX {
+
+// ---- PPD access -----------------------------------------------------------------------------
+
+ppd_attr_t* ppdFindAttr_ALT(ppd_file_t* ppd, const char* name, const char* /*spec*/) {
+  if (name == nullptr || *name == '\0') return nullptr;
+  const size_t length = std::strlen(name);
+  for (int i = 0; i < ppd->num_attrs; ++i) {
+    ppd_attr_t* attr = ppd->attrs[i];
+    if (std::strncmp(attr->name, name, length) == 0) return attr;
+  }
+  return nullptr;
+}
+
+namespace {
+
+struct PrinterEncodingRow {
+  const char* ppdValue;
+  uint32_t encoding;
+};
+
+// Searched in order; the first exact match wins.
+constexpr PrinterEncodingRow kPrinterEncodingTable[] = {
+    {"UTF-8", 0x08000100},       // kCFStringEncodingUTF8
+    {"JIS83-RKSJ", 0x0628},      // kCFStringEncodingShiftJIS_X0213
+    {"ISOLatin1", 0x0201},       // kCFStringEncodingISOLatin1
+    {"WindowsANSI", 0x0500},     // kCFStringEncodingWindowsLatin1
+};
+constexpr uint32_t kDefaultPrinterEncoding = 0x0628;
+
+bool IsAscii(const char* text) {
+  for (; *text != '\0'; ++text) {
+    if (static_cast<unsigned char>(*text) >= 0x80) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+uint32_t GetEncodingInfoFromPPD(ppd_file_t* ppd) {
+  if (ppd == nullptr) return kDefaultPrinterEncoding;
+  const ppd_attr_t* attr = ppdFindAttr_ALT(ppd, zt::ppdkw::kZTPrinterLanguageEncoding, nullptr);
+  if (attr == nullptr || attr->value == nullptr || !IsAscii(attr->value)) return kDefaultPrinterEncoding;
+  for (const PrinterEncodingRow& row : kPrinterEncodingTable) {
+    if (std::strcmp(attr->value, row.ppdValue) == 0) return row.encoding;
+  }
+  return kDefaultPrinterEncoding;
+}
+
+// ---- Slash-decimal texts --------------------------------------------------------------------
+
+bool NeedsSlashDecimal(const std::string& bytes) {
+  return bytes.find_first_of(",'\\/") != std::string::npos;
+}
+
+std::string SlashDecimalFromBytes(const std::string& bytes, size_t maxLength) {
+  std::string text;
+  for (char byte : bytes) {
+    const std::string group = "/" + std::to_string(static_cast<int>(static_cast<signed char>(byte)));
+    if (text.size() + group.size() > maxLength) break;
+    text += group;
+  }
+  return text;
+}
+
+namespace {
+
+// atoi's reading of a number (white space, sign, digits), held to a range that cannot overflow.
+long long ReadDecimal(const char* piece) {
+  while (*piece == ' ' || (*piece >= '\t' && *piece <= '\r')) ++piece;
+  bool negative = false;
+  if (*piece == '+' || *piece == '-') negative = *piece++ == '-';
+  long long value = 0;
+  for (; *piece >= '0' && *piece <= '9'; ++piece) {
+    if (value < (1LL << 40)) value = value * 10 + (*piece - '0');
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+std::string BytesFromSlashDecimal(const std::string& text) {
+  std::string bytes;
+  size_t start = text.find('/');
+  if (start == std::string::npos) return bytes;
+  ++start;
+  for (;;) {
+    const size_t end = text.find('/', start);
+    const std::string piece = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const long long value = ReadDecimal(piece.c_str());
+    const unsigned char byte = value >= 256 ? 0xFF : static_cast<unsigned char>(value & 0xFF);
+    if (byte == 0) break;  // the text is NUL-terminated here
+    bytes += static_cast<char>(byte);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return bytes;
+}
 
 // ---- System version -------------------------------------------------------------------------
 

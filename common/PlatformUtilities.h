@@ -2,12 +2,40 @@
 // slash-decimal form, the system version, user and group tests, address resolution, UTF-16 buffers.
 #pragma once
 
+#include <cups/ppd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "PdePrefix.h"
 
 namespace ZT_PDE_PREFIX {
+
+// ---- PPD access -----------------------------------------------------------------------------
+
+// The first attribute in the PPD's list whose keyword begins with name (case-sensitive), or null;
+// null also for a null or empty name. spec is not used. Unlike ppdFindAttr, "ZTHardDisk" also finds
+// a longer keyword that begins with it when that one comes first. The PPD must not be null.
+ppd_attr_t* ppdFindAttr_ALT(ppd_file_t* ppd, const char* name, const char* spec);
+
+// The encoding of the texts that the panels put into the print settings, chosen by the PPD's
+// ZTPrinterLanguageEncoding value (exact, case-sensitive); Shift_JIS X0213 for anything else.
+uint32_t GetEncodingInfoFromPPD(ppd_file_t* ppd);
+
+// ---- Slash-decimal texts --------------------------------------------------------------------
+
+// Whether a converted text holds one of the bytes that the print settings cannot carry as they are:
+// comma, apostrophe, backslash or slash.
+bool NeedsSlashDecimal(const std::string& bytes);
+
+// "/" and the signed decimal value of each byte ("a,b" gives "/97/44/98"), at most maxLength
+// characters: encoding stops before the first byte whose group would not fit.
+std::string SlashDecimalFromBytes(const std::string& bytes, size_t maxLength);
+
+// The bytes of a slash-decimal text: each piece after a slash read as atoi reads it, 256 and more
+// giving 255, else its low 8 bits; a piece that gives 0 ends the text ("/97//98" gives "a").
+std::string BytesFromSlashDecimal(const std::string& text);
 
 // ---- System version -------------------------------------------------------------------------
 
