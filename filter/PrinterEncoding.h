@@ -19,3 +19,15 @@ void SetPrinterEncodingStr(ppd_file_t* ppd, char* dst, int dstSize);
 int ConvertToPrinterLanguageStr(const char* ticketKeyName, const char* inString, char* outBuf,
                                 int outSize, int limit, ppd_file_t* ppd, bool forceMakeData,
                                 bool isBase64);
+
+// Parses the two bounds of a limit keyword value, text positioned at the lower bound: digits,
+// spaces/commas, digits. True when both were read and lower <= upper. Bounds saturate at INT_MAX.
+bool scopekeywordatoi(const char* text, int* lower, int* upper);
+
+// Reads a whole limit keyword value ("Byte,1,32", "Char 4 32", "2,1,8"). True when it is valid;
+// then *upper holds its upper bound.
+bool ParseLimitKeywordValue(const char* value, int* upper);
+
+// Length limit in force for ticketKeyName: the upper bound of its PPD limit keyword (scaled to
+// the Base64 length, 4*ceil(n/3), when isBase64), else defaultLimit unchanged.
+int GetPPDLimitLength(const char* ticketKeyName, ppd_file_t* ppd, int defaultLimit, bool isBase64);

@@ -1,0 +1,88 @@
+// Tables that pick the printer's character set and the length limit of each text field.
+// All are searched in order, first match wins; names are compared exactly (case-sensitive).
+#pragma once
+
+#include "PPDKeywords.h"
+
+namespace zt::enc {
+
+// PostScript encoding name (*ZTPrinterLanguageEncoding or *LanguageEncoding) -> encoding code.
+struct LangEncodingRow {
+  const char* name;
+  int code;
+};
+
+inline constexpr LangEncodingRow ZTppdLangEncoding[] = {
+    {"UTF-8", 1},      {"ISOLatin1", 2},   {"JIS83-RKSJ", 3}, {"ISOLatin2", 4},
+    {"MacStandard", 5}, {"ISOLatin5", 6},  {"UTF8", 1},       {"WindowsANSI", 7},
+};
+
+// *LanguageVersion -> encoding code.
+struct LangVersionRow {
+  const char* language;
+  int code;
+};
+
+inline constexpr LangVersionRow ZTppdLangVirsion[] = {
+    {"English", 2},     {"Japanese", 3},  {"French", 2},      {"German", 2},
+    {"Italian", 2},     {"Spanish", 2},   {"Portuguese", 2},  {"SimpChinese", 1},
+    {"Korean", 1},      {"TradChinese", 1}, {"Danish", 2},    {"Dutch", 2},
+    {"Finnish", 2},     {"Norwegian", 2}, {"Russian", 2},     {"Swedish", 2},
+    {"Czech", 4},       {"Croatian", 4},  {"Hungarian", 4},   {"Polish", 4},
+    {"Slovak", 4},      {"Slovenian", 4}, {"Sorbian", 4},     {"Turkish", 6},
+};
+
+// Encoding code -> character set for the text bytes (an iconv name) and the name the printer is
+// told in the string-code-set command. Codes 2, 5 and 7 share one PJL name but differ in bytes.
+struct PrinterLanguageEncodingRow {
+  int code;
+  const char* charset;
+  const char* pjlName;
+};
+
+// Any code not listed (0 included) converts into this set.
+inline constexpr const char kFallbackCharset[] = "ISO-8859-1";
+
+inline constexpr PrinterLanguageEncodingRow ZTprinterLanguageEncoding[] = {
+    {1, "UTF-8", "UTF8"},
+    {2, "ISO-8859-1", "HPROMAN8"},
+    // Shift_JIS with the JIS X 0213 repertoire; glibc's converter is stateful (it holds back a
+    // character that may combine with the next), so callers must flush it.
+    {3, "SHIFT_JISX0213", "JISX02011976"},
+    {4, "ISO-8859-2", "ISO88592"},
+    {5, "MACINTOSH", "HPROMAN8"},
+    {6, "ISO-8859-9", "ISO88595"},
+    {7, "CP1252", "HPROMAN8"},
+};
+
+// Key names of the texts the filter derives from its own arguments (job title and CUPS user).
+inline constexpr const char kSecureAutoRetrieveDocName[] = "SecureAutoRetrieveDocName";
+inline constexpr const char kJBAAutoRetrieveDocName[] = "JBAAutoRetrieveDocName";
+inline constexpr const char kJBAAutoRetrieveUserName[] = "JBAAutoRetrieveUserName";
+
+// Key name passed to ConvertToPrinterLanguageStr -> PPD keyword that may carry the field's limit.
+struct PPDKeynameRow {
+  const char* keyName;
+  const char* limitKeyword;
+};
+
+inline constexpr PPDKeynameRow ZTPPDKeynameData[] = {
+    {"com.zentro.print.printsettings.PrintTypeUserName", ppdkw::kZTPTUserIDLimit},
+    {"com.zentro.print.printsettings.PrintTypePassword", ppdkw::kZTPTPasswdLimit},
+    {"com.zentro.print.printsettings.DocumentName", ppdkw::kZTPTDocNameLimit},
+    {kSecureAutoRetrieveDocName, ppdkw::kZTPTDocNameLimit},
+    {"com.zentro.print.printsettings.JBAUserIDTextEditTicket", ppdkw::kZTJAUserIDLimit},
+    {"com.zentro.print.printsettings.JBAAdminUserIDTextEditTicket", ppdkw::kZTJAUserIDLimit},
+    {"com.zentro.print.printsettings.JBAUserPasswordTextEditTicket", ppdkw::kZTJAPasswdLimit},
+    {"com.zentro.print.printsettings.JBAAdminUserPasswordTextEditTicket", ppdkw::kZTJAPasswdLimit},
+    {"com.zentro.print.printsettings.JBAMacHostNameStringTicket", ppdkw::kZTJAHostNameLimit},
+    {"com.zentro.print.printsettings.JBAHostNameStringTicket", ppdkw::kZTJAHostNameLimit},
+    {kJBAAutoRetrieveDocName, ppdkw::kZTJADocNameLimit},
+    {kJBAAutoRetrieveUserName, ppdkw::kZTJALoginIDLimit},
+    {"com.zentro.print.printsettings.JBADateStringTicket", ppdkw::kZTJADateStringLimit},
+    {"com.zentro.print.printsettings.JBATimeStringTicket", ppdkw::kZTJATimeStringLimit},
+    {"com.zentro.print.printsettings.JBALoginTextEditTicket", ppdkw::kZTJALoginIDLimit},
+    {"com.zentro.print.printsettings.JBAAdminLoginTextEditTicket", ppdkw::kZTJALoginIDLimit},
+};
+
+}  // namespace zt::enc

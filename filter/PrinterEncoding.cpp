@@ -1,0 +1,313 @@
+// Printer character set lookup and the conversion of UTF-8 texts into PJL values.
+//
+// Unicode work (strict UTF-8 decoding, NFKC, UTF-16 counting) is done with ICU; the printer's
+// character sets come from glibc's iconv, used strictly: no //TRANSLIT, so a character the set
+// cannot hold fails the whole conversion instead of turning into a substitute.
+#include "PrinterEncoding.h"
+
+#include <iconv.h>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstring>
+#include <string>
+
+#include "EncodingTables.h"
+#include "FilterState.h"
+#include "PPDKeywords.h"
+
+// libcups marks its whole PPD API deprecated; it is still the library's PPD reader.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+char PrtLanguageEncoding[kPrtLanguageEncodingSize] = {};
+
+namespace {
+
+using namespace zt::enc;
+
+// How many UTF-16 code units one debug dump shows at most: all of any 1023-byte input before
+// normalisation. The length line in front of each dump always gives the full count.
+constexpr int kMaxDumpUnits = 1024;
+
+// Shown in the debug log instead of a password's text (the scrambled form is what the printer
+// accepts, so it is as good as the password itself).
+constexpr const char kHiddenText[] = "(hidden)";
+
+__attribute__((format(printf, 1, 2))) void Log(const char* fmt, ...) {
+  if (!fpLog) return;
+  va_list ap;
+  va_start(ap, fmt);
+  vfprintf(fpLog, fmt, ap);
+  va_end(ap);
+}
+
+// First row of a table whose text column equals key exactly.
+template <class Row, size_t N>
+const Row* FindRow(const Row (&table)[N], const char* Row::*column, const char* key) {
+  if (!key) return nullptr;
+  for (const Row& row : table)
+    if (std::strcmp(row.*column, key) == 0) return &row;
+  return nullptr;
+}
+
+int CodeForEncodingName(const char* name) {
+  const LangEncodingRow* row = FindRow(ZTppdLangEncoding, &LangEncodingRow::name, name);
+  return row ? row->code : 0;
+}
+
+const PrinterLanguageEncodingRow* RowForCode(int code) {
+  for (const PrinterLanguageEncodingRow& row : ZTprinterLanguageEncoding)
+    if (row.code == code) return &row;
+  return nullptr;
+}
+
+bool IsLimitSeparator(char c) { return c == ' ' || c == ','; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads a run of decimal digits at *p (at least one), saturating at INT_MAX.
+int ReadDigits(const char** p) {
+  long long value = 0;
+  for (; IsDigit(**p); ++*p) {
+    value = value * 10 + (**p - '0');
+    if (value > INT_MAX) value = INT_MAX;
+  }
+  return static_cast<int>(value);
+}
+
+// *LanguageEncoding as written in the PPD. libcups rewrites its parsed lang_encoding to "UTF-8"
+// whenever the keyword is present (it recodes the PPD's texts), so only the attribute still
+// carries the printer's own name.
+const char* PPDLanguageEncoding(ppd_file_t* ppd) {
+  ppd_attr_t* attr = ppdFindAttr(ppd, zt::ppdkw::kLanguageEncoding, nullptr);
+  return attr ? attr->value : nullptr;
+}
+
+void LogUnits(const char* tag, const char* what, const icu::UnicodeString& s, bool hidden) {
+  if (!fpLog) return;
+  std::fprintf(fpLog, "LOG:%s %s Unicode = ", tag, what);
+  if (!hidden) {
+    const int n = std::min(s.length(), kMaxDumpUnits);
+    for (int i = 0; i < n; ++i) std::fprintf(fpLog, "0x%X ", static_cast<unsigned>(s.charAt(i)));
+  }
+  std::fputc('\n', fpLog);
+}
+
+// Strict UTF-8 decoding: an ill-formed sequence fails instead of becoming U+FFFD.
+bool DecodeUTF8(const char* in, icu::UnicodeString& out) {
+  const int32_t bytes = static_cast<int32_t>(std::min<size_t>(std::strlen(in), INT32_MAX));
+  UErrorCode err = U_ZERO_ERROR;
+  int32_t units = 0;
+  UChar* buf = out.getBuffer(bytes > 0 ? bytes : 1);  // never more units than bytes
+  if (!buf) return false;
+  u_strFromUTF8(buf, out.getCapacity(), &units, in, bytes, &err);
+  out.releaseBuffer(U_SUCCESS(err) ? units : 0);
+  return U_SUCCESS(err);
+}
+
+// Steps shared by both modes: decode, normalise to NFKC, and log each stage under the mode's tag.
+bool PrepareUnicode(const char* tag, const char* in, bool hidden, icu::UnicodeString& normalized) {
+  Log("LOG:%s in UTF8 String = %s  string Length = %d\n", tag, hidden ? kHiddenText : in,
+      static_cast<int>(std::min<size_t>(std::strlen(in), INT_MAX)));
+  icu::UnicodeString original;
+  if (!DecodeUTF8(in, original)) return false;
+  Log("LOG:%s original Unicode Length = %d\n", tag, original.length());
+  LogUnits(tag, "original", original, hidden);
+
+  UErrorCode err = U_ZERO_ERROR;
+  const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(err);
+  if (U_FAILURE(err)) return false;
+  normalized = nfkc->normalize(original, err);
+  if (U_FAILURE(err)) return false;
+  Log("LOG:%s normalized Unicode Length = %d \n", tag, normalized.length());
+  LogUnits(tag, "normalized", normalized, hidden);
+  return true;
+}
+
+// Converts UTF-8 text into charset in out (outSize bytes with the NUL). Returns the byte count,
+// or -1 when a character is not in the set, the result does not fit, or iconv cannot open it.
+int IconvStrict(const char* charset, const std::string& in, char* out, int outSize) {
+  iconv_t cd = iconv_open(charset, "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    Log("LOG(error): ConvertToPrinterLanguageStr cannot convert into %s\n", charset);
+    return -1;
+  }
+  char* inPtr = const_cast<char*>(in.data());
+  size_t inLeft = in.size();
+  char* outPtr = out;
+  size_t outLeft = static_cast<size_t>(outSize) - 1;  // the NUL always fits
+  // Any irreversible conversion counts as a substitution and fails too.
+  bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == 0;
+  // Stateful sets (SHIFT_JISX0213) may still hold a character back; its bytes count as well.
+  if (ok) ok = iconv(cd, nullptr, nullptr, &outPtr, &outLeft) != static_cast<size_t>(-1);
+  iconv_close(cd);
+  if (!ok) return -1;
+  *outPtr = '\0';
+  return static_cast<int>(outPtr - out);
+}
+
+// Character mode; false means "continue in byte mode".
+bool ConvertCharMode(const char* in, char* out, int outSize, int limit, bool forceMakeData,
+                     bool hidden) {
+  icu::UnicodeString s;
+  if (!PrepareUnicode("CHAR", in, hidden, s) || s.length() == 0) return false;
+  Log("LOG:CHAR Limit Length = %d \n", limit);
+
+  if (s.length() > limit) {
+    if (!forceMakeData) return true;  // dropped: out stays cleared
+    int32_t cut = limit;
+    // Never leave half a surrogate pair: the whole character goes.
+    if (cut > 0 && U16_IS_LEAD(s.charAt(cut - 1)) && U16_IS_TRAIL(s.charAt(cut))) --cut;
+    s.truncate(cut);
+  }
+  UErrorCode err = U_ZERO_ERROR;
+  int32_t bytes = 0;
+  u_strToUTF8(out, outSize, &bytes, s.getBuffer(), s.length(), &err);
+  // A warning here means there was no room for the NUL: that does not fit either.
+  if (err != U_ZERO_ERROR || bytes >= outSize) std::memset(out, 0, outSize);
+  return true;
+}
+
+void ConvertByteMode(const char* in, char* out, int outSize, int limit, bool forceMakeData,
+                     const char* charset, bool hidden) {
+  icu::UnicodeString s;
+  if (!PrepareUnicode("BYTE", in, hidden, s) || s.length() == 0) return;
+  Log("LOG:BYTE Limit Length = %d \n", limit);
+
+  std::string utf8;
+  s.toUTF8String(utf8);
+  const int bytes = IconvStrict(charset, utf8, out, outSize);
+  if (bytes < 0) {
+    std::memset(out, 0, outSize);  // no partial text survives
+  } else if (bytes > limit) {
+    // Cut at exactly limit bytes, also inside a multi-byte character; limit < bytes < outSize.
+    if (forceMakeData)
+      std::memset(out + limit, 0, bytes - limit);
+    else
+      std::memset(out, 0, outSize);
+  }
+}
+
+}  // namespace
+
+int GetPrinterLanguageEncodingFromPPDCustomKeyword(ppd_file_t* ppd) {
+  const char* keyword = zt::ppdkw::kZTPrinterLanguageEncoding;
+  Log("LOG: ***filter will try to get an encoding from PPD Costom Keyword(%s)***\n", keyword);
+  if (ppd) {
+    for (ppd_attr_t* attr = ppdFindAttr(ppd, keyword, nullptr); attr;
+         attr = ppdFindNextAttr(ppd, keyword, nullptr)) {
+      if (const int code = CodeForEncodingName(attr->value)) {
+        Log("LOG: ***filter can find an encoding keyword***\n");
+        Log("LOG:    KeyWord= %s\n", attr->name);
+        Log("LOG:    Value= %s\n", attr->value);
+        return code;
+      }
+    }
+  }
+  Log("LOG: ***filter can not get an encoding from PPD Costom Keyword***\n");
+  return 0;
+}
+
+int GetPrinterLanguageEncodingFromPPDKeyword(ppd_file_t* ppd) {
+  if (ppd) {
+    const char* encoding = PPDLanguageEncoding(ppd);
+    if (const int code = CodeForEncodingName(encoding)) {
+      Log("LOG: ***filter get an encoding from LanguageEncoding***\n");
+      Log("LOG:    KeyWord= %s\n", encoding);
+      return code;
+    }
+    const char* language = ppd->lang_version;
+    if (const LangVersionRow* row = FindRow(ZTppdLangVirsion, &LangVersionRow::language, language)) {
+      Log("LOG: ***filter get an encoding from LanguageVersion***\n");
+      Log("LOG:    KeyWord= %s\n", language);
+      return row->code;
+    }
+  }
+  Log("LOG: ***filter can not get an encoding from PPD Keyword***\n");
+  return 0;
+}
+
+void SetPrinterEncodingStr(ppd_file_t* ppd, char* dst, int dstSize) {
+  if (!dst || dstSize <= 0) return;
+  std::memset(dst, 0, dstSize);
+  const PrinterLanguageEncodingRow* row =
+      RowForCode(GetPrinterLanguageEncodingFromPPDCustomKeyword(ppd));
+  if (!row) return;
+  std::memcpy(dst, row->pjlName, std::min<size_t>(std::strlen(row->pjlName), dstSize - 1));
+}
+
+bool scopekeywordatoi(const char* text, int* lower, int* upper) {
+  if (!text || !lower || !upper) return false;
+  const char* p = text;
+  if (!IsDigit(*p)) return false;
+  *lower = ReadDigits(&p);
+  while (IsLimitSeparator(*p)) ++p;  // stops at the NUL
+  if (!IsDigit(*p)) return false;
+  *upper = ReadDigits(&p);
+  return *lower <= *upper;
+}
+
+bool ParseLimitKeywordValue(const char* value, int* upper) {
+  if (!value || !upper) return false;
+  const size_t token = std::strcspn(value, " ,");
+  if (value[token] == '\0') return false;  // a type with nothing after it
+  const bool typeOk =
+      (token == 4 && (std::strncmp(value, "Byte", 4) == 0 || std::strncmp(value, "Char", 4) == 0)) ||
+      (token == 1 && (value[0] == '1' || value[0] == '2'));
+  if (!typeOk) return false;
+  const char* p = value + token;
+  while (IsLimitSeparator(*p)) ++p;
+  int lower = 0;
+  int up = 0;
+  if (!scopekeywordatoi(p, &lower, &up)) return false;
+  *upper = up;
+  return true;
+}
+
+int GetPPDLimitLength(const char* ticketKeyName, ppd_file_t* ppd, int defaultLimit, bool isBase64) {
+  if (!ppd) return defaultLimit;
+  const PPDKeynameRow* row = FindRow(ZTPPDKeynameData, &PPDKeynameRow::keyName, ticketKeyName);
+  if (!row) return defaultLimit;
+  ppd_attr_t* attr = ppdFindAttr(ppd, row->limitKeyword, nullptr);
+  if (!attr || !attr->value) return defaultLimit;
+  Log("LOG: ConvertToPrinterLanguageStr key.value = %s\n", attr->value);
+  int upper = 0;
+  if (!ParseLimitKeywordValue(attr->value, &upper)) return defaultLimit;
+  if (!isBase64) return upper;
+  // The PPD counts the plain bytes; the text here is their Base64 form, 4 per started 3.
+  const long long scaled = 4LL * ((static_cast<long long>(upper) + 2) / 3);
+  return scaled > INT_MAX ? INT_MAX : static_cast<int>(scaled);
+}
+
+int ConvertToPrinterLanguageStr(const char* ticketKeyName, const char* inString, char* outBuf,
+                                int outSize, int limit, ppd_file_t* ppd, bool forceMakeData,
+                                bool isBase64) {
+  const char* key = ticketKeyName ? ticketKeyName : "";
+  const char* in = inString ? inString : "";
+  Log("LOG: ConvertToPrinterLanguageStr ticketKeyName = %s, forceMakeData = %d\n", key,
+      forceMakeData ? 1 : 0);
+
+  const int customCode = GetPrinterLanguageEncodingFromPPDCustomKeyword(ppd);
+  const bool charMode = customCode == 1;
+  const int code = customCode != 0 ? customCode : GetPrinterLanguageEncodingFromPPDKeyword(ppd);
+  const PrinterLanguageEncodingRow* row = RowForCode(code);
+  const char* charset = row ? row->charset : kFallbackCharset;
+  limit = std::max(0, GetPPDLimitLength(key, ppd, limit, isBase64));
+
+  int length = 0;
+  if (outBuf && outSize > 0) {
+    std::memset(outBuf, 0, outSize);
+    if (!charMode || !ConvertCharMode(in, outBuf, outSize, limit, forceMakeData, isBase64))
+      ConvertByteMode(in, outBuf, outSize, limit, forceMakeData, charset, isBase64);
+    length = static_cast<int>(std::strlen(outBuf));
+  }
+  Log("LOG: ConvertToPrinterLanguageStr inString = %s LimitType = %d, length = %d string = %s\n",
+      isBase64 ? kHiddenText : in, charMode ? 1 : 0, length,
+      isBase64 ? kHiddenText : (outBuf && outSize > 0 ? outBuf : ""));
+  return length;
+}
