@@ -8,3 +8,4 @@ char NUp[kNUpSize] = {};
 char StdUserName[kStdNameSize] = {};
 char StdDocumentName[kStdNameSize] = {};
 FILE* gPrinterOut = stdout;
+FILE* gStatusOut = stderr;

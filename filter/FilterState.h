@@ -25,3 +25,7 @@ extern char StdDocumentName[kStdNameSize];
 // Where printer data goes: standard output in a real run. In-process drivers (tests, fuzzing) may
 // point it elsewhere before a run.
 extern FILE* gPrinterOut;
+
+// Where the usage message and the CUPS "PAGE:" lines go: standard error in a real run; may be
+// pointed elsewhere like gPrinterOut.
+extern FILE* gStatusOut;

@@ -1,0 +1,100 @@
+// The job-start, string-code-set, enter-PostScript and end-of-job sections, and the start-up that
+// prepares the derived texts the accounting and hold rows use.
+#include <cstdlib>
+#include <cstring>
+
+#include "CommandTables.h"
+#include "FilterState.h"
+#include "PrinterEncoding.h"
+
+char JBADocumentName[kPrintCommandSize];
+char AutoRetrieveDocumentName[kPrintCommandSize];
+char JBAAutoRetrieveUserName[kPrintCommandSize];
+
+// ---- Job start ----
+static constexpr char prtfmtStrXPJLHead[] = "%c%c-12345X@PJL COMMENT ===from OS X===%c";
+static constexpr const void* cmdParaListXPJLHead[] = {&CTRLSym_ESC, &CTRLSym_PERCENTAGE, &CTRLSym_LF};
+static constexpr int cmdParaNumXPJLHead = 3;
+static constexpr CmdParaList symParaXPJLHead = {cmdParaNumXPJLHead, cmdParaListXPJLHead};
+
+const PrtFmtRow prtStartFmtTable[] = {
+    {prtfmtStrXPJLHead, &symParaXPJLHead, nullptr},
+};
+const int prtStartFmtCount = 1;
+
+// ---- String code set: left out when the printer's encoding has no PJL name ----
+static constexpr char prtfmtStrPrtEncoding[] = "@PJL SET STRINGCODESET=%c%s%c%c";
+static constexpr const void* cmdParaListPrtEncoding[] = {&CTRLSym_DOUBLE, PrtLanguageEncoding,
+                                                         &CTRLSym_DOUBLE, &CTRLSym_LF};
+static constexpr int cmdParaNumPrtEncoding = 4;
+static constexpr CmdParaList symParaPrtEncoding = {cmdParaNumPrtEncoding, cmdParaListPrtEncoding};
+
+static constexpr ComparationItem comparationItemPrtEncoding[] = {
+    {PrtLanguageEncoding, OptionNULLStr, StrNoNULLCampareFunc},
+};
+static constexpr int comparationNumPrtEncoding = 1;
+static constexpr ComparationList comparationPrtEncoding = {comparationNumPrtEncoding,
+                                                           comparationItemPrtEncoding};
+
+const PrtFmtRow prtEncodingFmtTable[] = {
+    {prtfmtStrPrtEncoding, &symParaPrtEncoding, &comparationPrtEncoding},
+};
+const int prtEncodingFmtCount = 1;
+
+// ---- Enter PostScript ----
+static constexpr char prtfmtStrEnterPS[] = "@PJL ENTER LANGUAGE=POSTSCRIPT\n";
+
+const PrtFmtRow enterPSFmtTable[] = {
+    {prtfmtStrEnterPS, nullptr, nullptr},
+};
+const int enterPSFmtCount = 1;
+
+// ---- End of job ----
+static constexpr char prtfmtStrXPJLEOJ[] = "%c%c-12345X@PJL EOJ%c";
+static constexpr const void* cmdParaListXPJLEOJ[] = {&CTRLSym_ESC, &CTRLSym_PERCENTAGE, &CTRLSym_LF};
+static constexpr int cmdParaNumXPJLEOJ = 3;
+static constexpr CmdParaList symParaXPJLEOJ = {cmdParaNumXPJLEOJ, cmdParaListXPJLEOJ};
+
+const PrtFmtRow prtEOJFmtTable[] = {
+    {prtfmtStrXPJLEOJ, &symParaXPJLEOJ, nullptr},
+};
+const int prtEOJFmtCount = 1;
+
+void OutputXPJLStartCommand() { OutputCommandSection(prtStartFmtTable, prtStartFmtCount); }
+void OutputPrtEncodingCommand() { OutputCommandSection(prtEncodingFmtTable, prtEncodingFmtCount); }
+void OutputEnterPSXPJLCommand() { OutputCommandSection(enterPSFmtTable, enterPSFmtCount); }
+void OutputXPJLEOJCommand() { OutputCommandSection(prtEOJFmtTable, prtEOJFmtCount); }
+
+// ---- Start-up ----
+
+// How one derived text is made from a job argument.
+struct DerivedTextRow {
+  const char* keyName;  // key for the PPD length-limit lookup
+  const char* source;
+  char* destination;
+  int limit;
+  bool forceMakeData;   // cut an over-long text (true) or drop it (false)
+  bool onlyWhenSourceSet;
+};
+
+static const DerivedTextRow derivedTextTable[] = {
+    {"JBAAutoRetrieveDocName", StdDocumentName, JBADocumentName, 32, true, true},
+    {"SecureAutoRetrieveDocName", StdDocumentName, AutoRetrieveDocumentName, 12, false, true},
+    {"JBAAutoRetrieveUserName", StdUserName, JBAAutoRetrieveUserName, 32, true, false},
+};
+
+void InializeDescriptionTable() {
+  const char* ppdPath = getenv("PPD");
+  ppd_file_t* ppd = ppdPath != nullptr ? ppdOpenFile(ppdPath) : nullptr;
+  for (const DerivedTextRow& row : derivedTextTable) {
+    memset(row.destination, 0, kPrintCommandSize);
+    if (row.onlyWhenSourceSet && row.source[0] == '\0') continue;
+    ConvertToPrinterLanguageStr(row.keyName, row.source, row.destination, kPrintCommandSize, row.limit,
+                                ppd, row.forceMakeData, false);
+  }
+  if (ppd != nullptr) ppdClose(ppd);
+}
+
+void ResetDescriptionTableState() {
+  for (const DerivedTextRow& row : derivedTextTable) memset(row.destination, 0, kPrintCommandSize);
+}

@@ -1,0 +1,124 @@
+// PJL command description tables: every PJL line of the header and trailer is a row of a table
+// (format text, the values for its control symbols, optional conditions), rendered by one engine.
+#pragma once
+
+#include <cstdio>
+
+// ---- Control symbols: two-character placeholders in a format text ----
+
+struct CtrlSymRow {
+  const char* symbol;
+  int kind;
+};
+
+enum : int { CtrlSym_Dec = 0, CtrlSym_Char = 1, CtrlSym_String = 2 };
+
+inline constexpr int CtrlSymNum = 3;
+inline constexpr CtrlSymRow ctrlSymTalbe[CtrlSymNum] = {
+    {"%d", CtrlSym_Dec},     // the int at the parameter, in decimal
+    {"%c", CtrlSym_Char},    // the single byte at the parameter
+    {"%s", CtrlSym_String},  // the NUL-terminated text at the parameter
+};
+
+// One-byte values for "%c" parameters.
+inline constexpr char CTRLSym_ESC = 27;
+inline constexpr char CTRLSym_PERCENTAGE = 37;
+inline constexpr char CTRLSym_CR = 13;
+inline constexpr char CTRLSym_LF = 10;
+inline constexpr char CTRLSym_DOUBLE = 34;
+
+// Right operand of the text comparisons.
+inline constexpr const char* OptionNULLStr = nullptr;
+
+// ---- Rows and lists ----
+
+// The i-th control symbol of a format takes params[i].
+struct CmdParaList {
+  int count;
+  const void* const* params;
+};
+
+// Returns 1 when the condition holds, else 0.
+typedef int (*CampareFunc)(const void* left, const void* right);
+
+struct ComparationItem {
+  const void* left;
+  const void* right;
+  CampareFunc compare;
+};
+
+struct ComparationList {
+  int count;
+  const ComparationItem* items;
+};
+
+struct PrtFmtRow {
+  const char* format;
+  const CmdParaList* params;           // null only for formats without control symbols
+  const ComparationList* conditions;   // null: always written
+};
+
+int IntCampareFunc(const void* left, const void* right);         // *left == *right
+int IntNoEqualCampareFunc(const void* left, const void* right);  // *left != *right
+int StrNoNULLCampareFunc(const void* left, const void* right);   // left is a non-empty text
+int StrNULLCampareFunc(const void* left, const void* right);     // left is null or empty
+
+// ---- Engine ----
+
+// Size of a command (and of the builder's work areas), terminator included.
+inline constexpr int kPrintCommandSize = 1024;
+// Size of one line of outputXPJLCommandFromArray, terminator included.
+inline constexpr int kJobAttrCommandSize = 100;
+
+// First control symbol at or after text, or null. A "%" not followed by d, c or s is plain text.
+const char* GetNextCtrlSym(const char* text);
+
+// Renders value for symbol into out (outSize bytes, terminator included); returns the rendered
+// length, 0 for an unknown symbol or an empty value.
+int getCtrlSym(const char* symbol, const void* value, char* out, int outSize = kPrintCommandSize);
+
+// Renders format with params into out (kPrintCommandSize bytes). Stops short at the first
+// placeholder whose value renders empty, keeping only what was completed before its literal
+// piece. A command that would not fit is cut, and a cut command ends with a line feed so that the
+// next command still starts on its own line.
+void BuildPrintComand(const char* format, const CmdParaList* params, char* out);
+
+// 1 when every item holds (evaluated in order, stopping at the first that fails) or the list is
+// null or empty; 0 otherwise.
+int ConditionCompare(const ComparationList* conditions);
+
+// Writes, in table order, every row whose conditions hold, to gPrinterOut.
+void OutputCommandSection(const PrtFmtRow* rows, int count);
+
+// For each name up to the null entry: "@PJL SET JOBATTR=\"@<name>=<value>\"\n" with the int at the
+// same index, each line cut to kJobAttrCommandSize bytes.
+void outputXPJLCommandFromArray(const char* const* names, const int* values);
+
+// ---- The fixed sections and their writers ----
+
+extern const PrtFmtRow prtStartFmtTable[];
+extern const int prtStartFmtCount;
+extern const PrtFmtRow prtEncodingFmtTable[];
+extern const int prtEncodingFmtCount;
+extern const PrtFmtRow enterPSFmtTable[];
+extern const int enterPSFmtCount;
+extern const PrtFmtRow prtEOJFmtTable[];
+extern const int prtEOJFmtCount;
+
+void OutputXPJLStartCommand();    // ESC "%-12345X@PJL COMMENT ===from OS X===" LF
+void OutputPrtEncodingCommand();  // "@PJL SET STRINGCODESET=" + quoted PrtLanguageEncoding, if set
+void OutputEnterPSXPJLCommand();  // "@PJL ENTER LANGUAGE=POSTSCRIPT\n"
+void OutputXPJLEOJCommand();      // ESC "%-12345X@PJL EOJ" LF
+
+// ---- Derived texts for the accounting and hold rows ----
+
+extern char JBADocumentName[kPrintCommandSize];           // title for the accounting comment
+extern char AutoRetrieveDocumentName[kPrintCommandSize];  // title as held-job name
+extern char JBAAutoRetrieveUserName[kPrintCommandSize];   // CUPS user name for accounting
+
+// Fills the derived texts from StdDocumentName and StdUserName, converted for the printer named
+// by the PPD environment variable. Runs once per job, before any ticket is read.
+void InializeDescriptionTable();
+
+// Empties the derived texts (for in-process runs).
+void ResetDescriptionTableState();

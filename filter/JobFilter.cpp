@@ -1,0 +1,219 @@
+#include "JobFilter.h"
+
+#include <cups/cups.h>
+#include <cups/ppd.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "CommandTables.h"
+#include "FilterState.h"
+#include "PPDFind.h"
+#include "PPDKeywords.h"
+#include "PSPassThrough.h"
+#include "PrinterEncoding.h"
+#include "TicketRecords.h"
+#include "Watermark.h"
+
+namespace {
+
+constexpr char kDefaultLogDirectory[] = "/tmp";
+std::string gLogDirectory = kDefaultLogDirectory;
+
+// Big enough that a pipe to the backend gets writes of cat's size.
+constexpr size_t kPrinterOutBufferSize = 256 * 1024;
+
+// The debug logs are switched on by creating their files beforehand, and every job rewrites them.
+// The filter runs for every user's jobs in a folder that anyone can write, so a log is used only
+// when it already is a regular file with a single link, reached without following a symbolic link,
+// and owned by root or by the filter's effective user. It is never created.
+FILE* OpenExistingLog(const char* name) {
+  char path[PATH_MAX];
+  const int len = snprintf(path, sizeof path, "%s/%s", gLogDirectory.c_str(), name);
+  if (len < 0 || static_cast<size_t>(len) >= sizeof path) return nullptr;
+  // Non-blocking, so that a FIFO in its place cannot hold the job up; cleared once it is known to be
+  // a regular file.
+  const int fd = open(path, O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  const bool usable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+                      (st.st_uid == 0 || st.st_uid == geteuid());
+  const int flags = usable ? fcntl(fd, F_GETFL) : -1;
+  if (!usable || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ftruncate(fd, 0) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  FILE* log = fdopen(fd, "w");
+  if (log == nullptr) close(fd);
+  return log;
+}
+
+void OpenDebugLogs(int argc, char* argv[]) {
+  fpLog = OpenExistingLog("FFLOG");
+  if (fpLog) {
+    fprintf(fpLog, "LOG: user = %s\n", argv[2]);
+    fprintf(fpLog, "LOG: file name = %s\n", argv[3]);
+    fprintf(fpLog, "LOG: argc = %d\n", argc);
+    for (int i = 0; i < argc; ++i) fprintf(fpLog, "LOG: argv[%d] = %s\n", i, argv[i]);
+  }
+  fpErr = OpenExistingLog("FFERR");
+}
+
+void CloseDebugLogs() {
+  if (fpLog) fclose(fpLog);
+  if (fpErr) fclose(fpErr);
+  fpLog = nullptr;
+  fpErr = nullptr;
+}
+
+void InstallHandler(int signal, void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
+
+// Copies text into a buffer of size bytes, cut to size - 1 bytes.
+void CopyCut(char* buffer, size_t size, const char* text) {
+  memset(buffer, 0, size);
+  if (text == nullptr) return;
+  memcpy(buffer, text, strnlen(text, size - 1));
+}
+
+// Standard output gets a large buffer (set before anything is written to it); standard error is
+// unbuffered so that the page lines reach CUPS at once.
+void SetUpStandardStreams() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  if (gPrinterOut == stdout) {
+    static char* buffer = new char[kPrinterOutBufferSize];
+    setvbuf(stdout, buffer, _IOFBF, kPrinterOutBufferSize);
+  }
+  setvbuf(stderr, nullptr, _IONBF, 0);
+}
+
+struct TicketPresence {
+  bool accounting = false;
+  bool hold = false;
+};
+
+// Reads the accounting, hold and watermark tickets from argument 5, in this order, and says which
+// header sections they call for. No ticket is read yet, so no section is due.
+TicketPresence ReadJobTickets(char* /*argv*/[], ppd_file_t* /*ppd*/) { return {}; }
+
+// The accounting and held-job command sets; their tables are not built yet.
+void WriteAccountingSection() {}
+void WriteHoldSection() {}
+
+// Body of a job for a printer that wants its features as PJL. Until that path exists such jobs
+// pass through as ordinary ones, after the enter-PostScript command that the path writes itself.
+void OutputDecompositionBody(int argc, char* argv[]) {
+  OutputEnterPSXPJLCommand();
+  OutputPSStream(argc, argv);
+}
+
+}  // namespace
+
+void SignalHandler(int) { CancelJob = 1; }
+
+void SignalPipeHandler(int) { AbortJob = 1; }
+
+void GetNUp(char* argv[]) {
+  memset(NUp, 0, 4);
+  cups_option_t* options = nullptr;
+  const int count = cupsParseOptions(argv[5], 0, &options);
+  const char* value = cupsGetOption("number-up", count, options);
+  if (value == nullptr || atoi(value) == 1) {
+    snprintf(NUp, sizeof NUp, "1");
+  } else {
+    snprintf(NUp, sizeof NUp, "N%s", value);
+  }
+  cupsFreeOptions(count, options);
+}
+
+const char* DebugLogDirectory() { return gLogDirectory.c_str(); }
+
+void SetDebugLogDirectoryForTesting(const char* directory) {
+  gLogDirectory = directory != nullptr ? directory : kDefaultLogDirectory;
+}
+
+void JobFilterResetState() {
+  CloseDebugLogs();
+  CancelJob = 0;
+  AbortJob = 0;
+  memset(NUp, 0, sizeof NUp);
+  memset(StdUserName, 0, sizeof StdUserName);
+  memset(StdDocumentName, 0, sizeof StdDocumentName);
+  memset(PrtLanguageEncoding, 0, sizeof PrtLanguageEncoding);
+  xpjlOptionJBA = {};
+  xpjlOptionSecure = {};
+  psOptionWatermark = {};
+  ResetDescriptionTableState();
+  ResetWatermarkState();
+  signal(SIGTERM, SIG_DFL);
+  signal(SIGPIPE, SIG_DFL);
+  gPrinterOut = stdout;
+  gStatusOut = stderr;
+}
+
+int JobFilterMain(int argc, char* argv[]) {
+  if (argc != 6 && argc != 7) {
+    fputs("ERROR: (filter) job-id user title copies options [file]\n", gStatusOut);
+    return 1;
+  }
+
+  OpenDebugLogs(argc, argv);
+  InstallHandler(SIGTERM, SignalHandler);
+  InstallHandler(SIGPIPE, SignalPipeHandler);
+
+  GetNUp(argv);
+  CopyCut(StdUserName, sizeof StdUserName, argv[2]);
+  if (strpbrk(argv[3], "\r\n") == nullptr) {
+    CopyCut(StdDocumentName, sizeof StdDocumentName, argv[3]);
+  } else {
+    memset(StdDocumentName, 0, sizeof StdDocumentName);
+  }
+
+  InializeDescriptionTable();
+  SetUpStandardStreams();
+
+  const char* ppdPath = getenv("PPD");
+  ppd_file_t* ppd = ppdPath != nullptr ? ppdOpenFile(ppdPath) : nullptr;
+  // Presence alone selects the mode, whatever the value says.
+  const bool decomposition = ppdFindAttr_ALT(ppd, zt::ppdkw::kZTPSDecompMode) != nullptr;
+  if (fpLog) fprintf(fpLog, "LOG: feature decomposition mode = %d\n", decomposition ? 1 : 0);
+
+  const TicketPresence tickets = ReadJobTickets(argv, ppd);
+
+  if (tickets.accounting || tickets.hold || decomposition) {
+    OutputXPJLStartCommand();
+    SetPrinterEncodingStr(ppd, PrtLanguageEncoding, kPrtLanguageEncodingSize);
+    OutputPrtEncodingCommand();
+  }
+  if (tickets.accounting) WriteAccountingSection();
+  if (tickets.hold) WriteHoldSection();
+  if ((tickets.accounting || tickets.hold) && !decomposition) OutputEnterPSXPJLCommand();
+
+  if (decomposition) {
+    OutputDecompositionBody(argc, argv);
+  } else {
+    OutputPSStream(argc, argv);
+  }
+
+  if (ppd != nullptr) ppdClose(ppd);
+
+  OutputXPJLEOJCommand();
+  // Flushed here, so that a broken pipe is known before the exit status is.
+  fflush(gPrinterOut);
+  fflush(gStatusOut);
+  CloseDebugLogs();
+  return AbortJob ? 1 : 0;
+}

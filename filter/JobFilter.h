@@ -1,0 +1,27 @@
+// The filter's job flow: one run turns one CUPS job into a PJL-wrapped PostScript stream.
+#pragma once
+
+// Runs one job with the CUPS filter arguments (job-id user title copies options [file]); returns
+// the exit status: 1 for a wrong argument count or after a broken pipe, else 0. Printer data goes
+// to gPrinterOut, status lines to gStatusOut.
+int JobFilterMain(int argc, char* argv[]);
+
+// Puts every process-wide state of the filter back to its start (logs closed, flags cleared,
+// names, tickets and derived texts emptied, signal dispositions default, output streams standard),
+// so that several jobs can run in one process. Call it before each in-process run, then point
+// gPrinterOut and gStatusOut where wanted.
+void JobFilterResetState();
+
+// Termination request: the copying stops at the next page end.
+void SignalHandler(int signal);
+// Broken output pipe: only the exit status changes.
+void SignalPipeHandler(int signal);
+
+// Fills NUp from the "number-up" option of argument 5: "1" when absent or equal to 1, else "N"
+// followed by the option text (cut to fit).
+void GetNUp(char* argv[]);
+
+// Folder of the debug logs FFLOG and FFERR, "/tmp" unless a test changed it. Not reachable from
+// job input.
+const char* DebugLogDirectory();
+void SetDebugLogDirectoryForTesting(const char* directory);

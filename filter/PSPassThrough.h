@@ -1,0 +1,57 @@
+// PostScript pass-through: copies the job line by line, counting pages at the page-end lines,
+// reporting them to CUPS, stopping at a page end when the job is cancelled and giving the watermark
+// overlay its insertion points.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// A line longer than this is written out in pieces of this size; only its last piece is compared.
+inline constexpr size_t kPSLinePieceSize = 8065;
+
+// The lines that mean something to the copier, compared whole and case-sensitively.
+enum class PSHookOrder { kNone, kBeforeCopy, kAfterCopy };
+
+struct PSLineRow {
+  const char* line;
+  bool pageEnd;       // raises the page counter, writes the page line, cancel point
+  int hookEvent;      // watermark event, when hookOrder is not kNone
+  PSHookOrder hookOrder;
+};
+
+extern const PSLineRow psLineTable[];
+extern const int psLineTableCount;
+
+// The row a line matches, or null. The line is compared as NUL-terminated text: a NUL byte
+// inside it ends the compared text.
+const PSLineRow* FindPSLineRow(const char* line, size_t len);
+
+typedef void (*PSLineHook)(int event, int page, FILE* out);
+typedef void (*PSLineObserver)(const char* line, size_t len, void* context);
+
+// How one pass over the PostScript behaves.
+struct PSCopyOptions {
+  FILE* out = nullptr;                // where the PostScript goes
+  const char* copies = nullptr;       // non-null: write "PAGE:%d %s\n" with it to gStatusOut
+  PSLineHook hook = nullptr;          // called at the events of the line table
+  bool copyToLog = false;             // each copied line also goes to fpLog, when open
+  bool closingByte4 = false;          // end with the byte 4 unless the last byte written is 4
+  PSLineObserver observer = nullptr;  // sees each line's compared piece before the table applies
+  void* observerContext = nullptr;
+  size_t readSize = 0;                // bytes per read, 0 for the default
+};
+
+struct PSCopyResult {
+  bool emptyInput = false;  // the first read found the end: nothing was written
+  bool cancelled = false;   // stopped at a page end because CancelJob was set
+  int pages = 0;
+};
+
+// Copies the PostScript read from fd to options.out. Every input byte reaches the output once and
+// in order (up to the cancelled page's closing line), exactly as a byte-at-a-time copy with an
+// 8065-byte line buffer would write it.
+PSCopyResult CopyPSLines(int fd, const PSCopyOptions& options);
+
+// The ordinary body of a job: argument 6 when there are 7 arguments, else standard input, to
+// gPrinterOut with page lines, watermark events, log copies and the closing byte 4.
+void OutputPSStream(int argc, char* argv[]);

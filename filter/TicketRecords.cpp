@@ -1,0 +1,5 @@
+#include "TicketRecords.h"
+
+XpjlOptionJBA xpjlOptionJBA = {};
+XpjlOptionSecure xpjlOptionSecure = {};
+PsOptionWatermark psOptionWatermark = {};

@@ -1,0 +1,264 @@
+#include "FilterTestSupport.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "FilterState.h"
+#include "JobFilter.h"
+
+extern char** environ;
+
+namespace zt::test {
+
+std::string DataPath(const std::string& name) { return std::string(ZT_TEST_DATA) + "/filter/data/" + name; }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TempDir::TempDir() {
+  char pattern[] = "/tmp/zt-filter-test-XXXXXX";
+  const char* made = mkdtemp(pattern);
+  path_ = made != nullptr ? made : "";
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+std::string Escaped(const std::string& bytes) {
+  std::string s;
+  for (unsigned char c : bytes) {
+    if (c == '\n') {
+      s += "\\n";
+    } else if (c == '\r') {
+      s += "\\r";
+    } else if (c == '\\') {
+      s += "\\\\";
+    } else if (c >= 32 && c < 127) {
+      s += static_cast<char>(c);
+    } else {
+      char oct[8];
+      snprintf(oct, sizeof oct, "\\%03o", c);
+      s += oct;
+    }
+  }
+  return s;
+}
+
+testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual) {
+  if (expected == actual) return testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+  const size_t from = at > 40 ? at - 40 : 0;
+  return testing::AssertionFailure()
+         << "first difference at byte " << at << " (expected " << expected.size() << " bytes, got "
+         << actual.size() << ")\n  expected: ..." << Escaped(expected.substr(from, 80))
+         << "\n  actual:   ..." << Escaped(actual.substr(from, 80));
+}
+
+std::vector<std::string> FilterArgs(const std::string& options, const std::string& file,
+                                    const std::string& title, const std::string& copies) {
+  std::vector<std::string> args = {"jobfilter", "42", "user1", title, copies, options};
+  if (!file.empty()) args.push_back(file);
+  return args;
+}
+
+namespace {
+
+std::vector<char*> Argv(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// The environment of this process with PPD replaced.
+struct Environment {
+  std::vector<std::string> entries;
+  std::vector<char*> pointers;
+  explicit Environment(const std::string& ppd) {
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (strncmp(*e, "PPD=", 4) != 0) entries.emplace_back(*e);
+    }
+    if (!ppd.empty()) entries.push_back("PPD=" + ppd);
+    for (std::string& e : entries) pointers.push_back(e.data());
+    pointers.push_back(nullptr);
+  }
+};
+
+pid_t Spawn(const std::vector<std::string>& args, const std::string& ppd,
+            posix_spawn_file_actions_t* actions) {
+  Environment env(ppd);
+  std::vector<char*> argv = Argv(args);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, JOBFILTER, actions, nullptr, argv.data(), env.pointers.data()) != 0) return -1;
+  return pid;
+}
+
+}  // namespace
+
+void WaitFilterProcess(pid_t pid, RunResult& result) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.termSignal = WTERMSIG(status);
+}
+
+RunResult RunFilterProcess(const std::vector<std::string>& args, const std::string& ppd,
+                           const std::string& stdinPath) {
+  TempDir dir;
+  const std::string outPath = dir.file("out");
+  const std::string errPath = dir.file("err");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, stdinPath.empty() ? "/dev/null" : stdinPath.c_str(),
+                                   O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  RunResult result;
+  const pid_t pid = Spawn(args, ppd, &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  if (pid < 0) {
+    ADD_FAILURE() << "cannot start " << JOBFILTER;
+    return result;
+  }
+  WaitFilterProcess(pid, result);
+  result.out = ReadFile(outPath);
+  result.err = ReadFile(errPath);
+  return result;
+}
+
+RunResult RunFilterIntoBrokenPipe(const std::vector<std::string>& args, const std::string& stdinPath) {
+  RunResult result;
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << strerror(errno);
+    return result;
+  }
+  close(out[0]);  // closed before the filter starts, so its very first write breaks the pipe
+  TempDir dir;
+  const std::string errPath = dir.file("err");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, stdinPath.empty() ? "/dev/null" : stdinPath.c_str(),
+                                   O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const pid_t pid = Spawn(args, "", &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (pid < 0) {
+    ADD_FAILURE() << "cannot start " << JOBFILTER;
+    return result;
+  }
+  WaitFilterProcess(pid, result);
+  result.err = ReadFile(errPath);
+  return result;
+}
+
+FilterProcess StartFilterProcess(const std::vector<std::string>& args, const std::string& ppd) {
+  int in[2], out[2], err[2];
+  FilterProcess p;
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << strerror(errno);
+    return p;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  p.pid = Spawn(args, ppd, &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  p.stdinFd = in[1];
+  p.stdoutFd = out[0];
+  p.stderrFd = err[0];
+  if (p.pid < 0) ADD_FAILURE() << "cannot start " << JOBFILTER;
+  return p;
+}
+
+namespace {
+
+// Reads fd until done(got) holds or the data ends.
+template <typename Done>
+std::string ReadWhileNot(int fd, Done done) {
+  std::string got;
+  char chunk[4096];
+  while (!done(got)) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got.append(chunk, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+}  // namespace
+
+std::string ReadUntil(int fd, const std::string& needle) {
+  return ReadWhileNot(fd, [&](const std::string& got) { return got.find(needle) != std::string::npos; });
+}
+
+std::string ReadAll(int fd) {
+  return ReadWhileNot(fd, [](const std::string&) { return false; });
+}
+
+std::string StreamContents(FILE* stream) {
+  fflush(stream);
+  std::string s;
+  if (fseek(stream, 0, SEEK_SET) != 0) return s;
+  char chunk[4096];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, stream)) > 0) s.append(chunk, n);
+  return s;
+}
+
+RunResult RunFilterInProcess(const std::vector<std::string>& args, const std::string& ppd) {
+  JobFilterResetState();
+  FILE* out = tmpfile();
+  FILE* status = tmpfile();
+  gPrinterOut = out;
+  gStatusOut = status;
+  if (ppd.empty()) {
+    unsetenv("PPD");
+  } else {
+    setenv("PPD", ppd.c_str(), 1);
+  }
+  std::vector<char*> argv = Argv(args);
+  RunResult result;
+  result.exitStatus = JobFilterMain(static_cast<int>(args.size()), argv.data());
+  result.out = StreamContents(out);
+  result.err = StreamContents(status);
+  // The job's state stays for inspection; only the streams go back.
+  gPrinterOut = stdout;
+  gStatusOut = stderr;
+  fclose(out);
+  fclose(status);
+  return result;
+}
+
+}  // namespace zt::test

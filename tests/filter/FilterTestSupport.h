@@ -1,0 +1,82 @@
+// Helpers shared by the filter tests: files, byte comparison, running the filter in process and as
+// a real process.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace zt::test {
+
+std::string DataPath(const std::string& name);  // a fixture under tests/filter/data
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+
+// A fresh folder, removed with its contents at the end of the scope.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Success when both are equal; otherwise names the first differing offset and shows the bytes
+// around it (escaped), e.g. EXPECT_TRUE(SameBytes(expected, actual)).
+testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual);
+
+// Readable form of bytes: printable ASCII as is, everything else as \ooo or \n, \r.
+std::string Escaped(const std::string& bytes);
+
+struct RunResult {
+  int exitStatus = -1;   // -1 when the process did not exit normally
+  int termSignal = 0;    // the signal that ended it, if any
+  std::string out;       // standard output
+  std::string err;       // standard error
+};
+
+// The filter's standard arguments; file is left out when empty.
+std::vector<std::string> FilterArgs(const std::string& options = "", const std::string& file = "",
+                                    const std::string& title = "job title",
+                                    const std::string& copies = "1");
+
+// Runs the jobfilter program with args (argv[0] included), the PPD environment variable set to ppd
+// (unset when empty) and standard input read from stdinPath (/dev/null when empty).
+RunResult RunFilterProcess(const std::vector<std::string>& args, const std::string& ppd = "",
+                           const std::string& stdinPath = "");
+
+// Runs the jobfilter program with its standard output on a pipe that nobody reads any more, and
+// standard input from stdinPath (/dev/null when empty).
+RunResult RunFilterIntoBrokenPipe(const std::vector<std::string>& args, const std::string& stdinPath = "");
+
+// Starts the jobfilter program with pipes on standard input and output; the caller drives them.
+struct FilterProcess {
+  pid_t pid = -1;
+  int stdinFd = -1;   // write end
+  int stdoutFd = -1;  // read end
+  int stderrFd = -1;  // read end
+};
+FilterProcess StartFilterProcess(const std::vector<std::string>& args, const std::string& ppd = "");
+// Reads fd until it has seen needle in everything read so far (or end of data); returns all read.
+std::string ReadUntil(int fd, const std::string& needle);
+std::string ReadAll(int fd);
+// Waits for the process; fills exitStatus / termSignal.
+void WaitFilterProcess(pid_t pid, RunResult& result);
+
+// Runs JobFilterMain in this process from a fresh state, printer data and status lines captured,
+// the PPD environment variable set to ppd (unset when empty). The job's state (names, NUp...)
+// stays for inspection until the next run.
+RunResult RunFilterInProcess(const std::vector<std::string>& args, const std::string& ppd = "");
+
+// Reads what a stream holds from its start (for tmpfile streams).
+std::string StreamContents(FILE* stream);
+
+}  // namespace zt::test

@@ -1,0 +1,199 @@
+// The job flow: arguments, per-job values, mode selection and the stream of a job without tickets.
+#include <cups/ppd.h>
+
+#include <ostream>
+#include <string>
+
+#include "CommandTables.h"
+#include "FilterState.h"
+#include "FilterTestSupport.h"
+#include "JobFilter.h"
+#include "PPDFind.h"
+#include "PPDKeywords.h"
+
+using namespace zt::test;
+
+namespace {
+
+// Test names and failure messages show a case by its label.
+template <typename Case>
+  requires requires(const Case& c) { c.label; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.label;
+}
+
+const char kUsage[] = "ERROR: (filter) job-id user title copies options [file]\n";
+const char kJobStart[] = "\x1b%-12345X@PJL COMMENT ===from OS X===\n";
+const char kTrailer[] = "\x1b%-12345X@PJL EOJ\n";
+
+struct ArgCountCase {
+  const char* label;
+  int afterProgram;  // arguments after the program name
+  bool accepted;
+};
+
+class ArgumentCount : public testing::TestWithParam<ArgCountCase> {};
+
+TEST_P(ArgumentCount, OnlyFiveOrSixArgumentsRunAJob) {
+  const ArgCountCase c = GetParam();
+  std::vector<std::string> args = {"jobfilter"};
+  const std::string job = DataPath("job-ep.ps");
+  const std::string values[] = {"42", "user1", "title", "1", "", job, "extra"};
+  for (int i = 0; i < c.afterProgram; ++i) args.push_back(values[i]);
+
+  const RunResult r = RunFilterProcess(args, "", job);
+  if (c.accepted) {
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_TRUE(SameBytes(ReadFile(DataPath("job-ep.expected")), r.out));
+  } else {
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err, kUsage);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ArgumentCount,
+                         testing::Values(ArgCountCase{"Four", 4, false}, ArgCountCase{"Five", 5, true},
+                                         ArgCountCase{"Six", 6, true}, ArgCountCase{"Seven", 7, false}),
+                         [](const testing::TestParamInfo<ArgCountCase>& info) { return std::string(info.param.label); });
+
+struct NUpCase {
+  const char* label;
+  const char* options;
+  const char* nup;
+};
+
+class NumberUp : public testing::TestWithParam<NUpCase> {};
+
+TEST_P(NumberUp, BillingTextFromOption) {
+  JobFilterResetState();
+  std::vector<std::string> args = FilterArgs(GetParam().options);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  GetNUp(argv.data());
+  EXPECT_STREQ(NUp, GetParam().nup);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, NumberUp,
+    testing::Values(NUpCase{"Absent", "", "1"}, NUpCase{"OtherOptions", "copies=2 sides=one-sided", "1"},
+                    NUpCase{"One", "number-up=1", "1"}, NUpCase{"ZeroOne", "number-up=01", "1"},
+                    NUpCase{"Four", "number-up=4", "N4"}, NUpCase{"Zero", "number-up=0", "N0"},
+                    NUpCase{"Letters", "number-up=abc", "Nabc"},
+                    // cut to the 23 bytes that fit
+                    NUpCase{"TooLong", "number-up=12345678901234567890123456789", "N1234567890123456789012"}),
+    [](const testing::TestParamInfo<NUpCase>& info) { return std::string(info.param.label); });
+
+struct NameCase {
+  const char* label;
+  std::string user;
+  std::string title;
+  std::string expectedUser;
+  std::string expectedDocument;
+};
+
+class JobNames : public testing::TestWithParam<NameCase> {};
+
+TEST_P(JobNames, UserAndDocumentName) {
+  const NameCase& c = GetParam();
+  const RunResult r = RunFilterInProcess({"jobfilter", "1", c.user, c.title, "1", "", "/dev/null"});
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(std::string(StdUserName), c.expectedUser);
+  EXPECT_EQ(std::string(StdDocumentName), c.expectedDocument);
+  // The accounting document name is the document name, cut at 32 bytes.
+  EXPECT_EQ(std::string(JBADocumentName), c.expectedDocument.substr(0, 32));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, JobNames,
+    testing::Values(NameCase{"Plain", "alice", "Report", "alice", "Report"},
+                    NameCase{"EndsInCR", "alice", "Report\r", "alice", ""},
+                    NameCase{"HoldsLF", "alice", "Re\nport", "alice", ""},
+                    NameCase{"HoldsCRLF", "alice", "a\r\nb", "alice", ""},
+                    NameCase{"Empty", "", "", "", ""},
+                    NameCase{"LongCut", std::string(2000, 'u'), std::string(2000, 't'),
+                             std::string(1023, 'u'), std::string(1023, 't')}),
+    [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
+
+struct ModeCase {
+  const char* label;
+  const char* ppd;  // fixture name; "" for no PPD, "missing" for a path that does not exist
+  bool decomposition;
+};
+
+class DecompositionMode : public testing::TestWithParam<ModeCase> {
+ protected:
+  std::string PPDPath() const {
+    const std::string name = GetParam().ppd;
+    if (name.empty()) return "";
+    if (name == "missing") return DataPath("no-such.ppd");
+    return DataPath(name);
+  }
+};
+
+TEST_P(DecompositionMode, SelectedByKeywordPresence) {
+  const std::string path = PPDPath();
+  ppd_file_t* ppd = path.empty() ? nullptr : ppdOpenFile(path.c_str());
+  EXPECT_EQ(ppdFindAttr_ALT(ppd, zt::ppdkw::kZTPSDecompMode) != nullptr, GetParam().decomposition);
+  if (ppd != nullptr) ppdClose(ppd);
+
+  // A decomposition job always carries the PJL job start, even without tickets.
+  const RunResult r = RunFilterInProcess(FilterArgs("", DataPath("job-ep.ps")), path);
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.out.rfind(kJobStart, 0) == 0, GetParam().decomposition) << Escaped(r.out.substr(0, 60));
+  EXPECT_EQ(r.out.substr(r.out.size() - strlen(kTrailer)), kTrailer);
+}
+
+INSTANTIATE_TEST_SUITE_P(PPDs, DecompositionMode,
+                         testing::Values(ModeCase{"NoPPD", "", false},
+                                         ModeCase{"Unreadable", "missing", false},
+                                         ModeCase{"Plain", "plain.ppd", false},
+                                         ModeCase{"ValueFalse", "decomp.ppd", true},
+                                         ModeCase{"LongerKeyword", "decomp-prefix.ppd", true}),
+                         [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.label); });
+
+TEST(PPDPrefixLookup, FirstAttributeWhoseKeywordBeginsWithName) {
+  ppd_file_t* ppd = ppdOpenFile(DataPath("decomp-prefix.ppd").c_str());
+  ASSERT_NE(ppd, nullptr);
+  ppd_attr_t* attr = ppdFindAttr_ALT(ppd, "ZTPSDecomp");
+  ASSERT_NE(attr, nullptr);
+  EXPECT_STREQ(attr->name, "ZTPSDecompModeX");
+  EXPECT_STREQ(ppdFindAttr_ALT(ppd, "Language")->name, "LanguageVersion");  // file order, not sorted
+  EXPECT_EQ(ppdFindAttr_ALT(ppd, "ZTPSDecompModeXY"), nullptr);
+  EXPECT_EQ(ppdFindAttr_ALT(nullptr, "ZTPSDecompMode"), nullptr);
+  ppdClose(ppd);
+}
+
+struct StreamCase {
+  const char* label;
+  const char* options;
+  const char* input;     // fixture given as argument 6; "" reads standard input
+  const char* stdinFile; // fixture on standard input
+  const char* expected;  // fixture with the expected standard output
+};
+
+class JobWithoutTickets : public testing::TestWithParam<StreamCase> {};
+
+TEST_P(JobWithoutTickets, IsThePostScriptAndTheEndOfJob) {
+  const StreamCase& c = GetParam();
+  const std::string input = c.input[0] == '\0' ? "" : (c.input[0] == '/' ? c.input : DataPath(c.input));
+  const std::string in = c.stdinFile[0] == '\0' ? "" : DataPath(c.stdinFile);
+  const RunResult r = RunFilterProcess(FilterArgs(c.options, input), DataPath("plain.ppd"), in);
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_TRUE(SameBytes(ReadFile(DataPath(c.expected)), r.out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, JobWithoutTickets,
+    testing::Values(
+        StreamCase{"FileArgument", "", "job-ep.ps", "", "job-ep.expected"},
+        StreamCase{"StandardInput", "", "", "job-ep.ps", "job-ep.expected"},
+        // options that fall short of an accounting or hold ticket change nothing
+        StreamCase{"IncompleteTickets", "number-up=2 com.zentro.print.printsettings.PrintType=2",
+                   "job-ep.ps", "", "job-ep.expected"},
+        StreamCase{"EmptyInput", "", "/dev/null", "", "trailer-only.expected"},
+        StreamCase{"UnopenableInput", "", "/nonexistent/job.ps", "", "trailer-only.expected"}),
+    [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.label); });
+
+}  // namespace

@@ -1,0 +1,312 @@
+// The PostScript pass-through: the line table, pieces of long lines, the closing byte 4, page
+// lines, cancellation and broken pipes.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ostream>
+#include <random>
+#include <string>
+
+#include "FilterState.h"
+#include "FilterTestSupport.h"
+#include "JobFilter.h"
+#include "PSPassThrough.h"
+
+using namespace zt::test;
+
+namespace {
+
+// Test names and failure messages show a case by its label.
+template <typename Case>
+  requires requires(const Case& c) { c.label; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.label;
+}
+
+const std::string kTrailer = "\x1b%-12345X@PJL EOJ\n";
+
+struct PassCase {
+  const char* label;
+  std::string input;
+  std::string copies;
+  std::string output;  // expected PostScript part of standard output
+  std::string status;  // expected standard error
+};
+
+std::string S(const char* bytes, size_t n) { return std::string(bytes, n); }
+
+class PassThroughExamples : public testing::TestWithParam<PassCase> {};
+
+TEST_P(PassThroughExamples, WritesTheInputWithPageLines) {
+  const PassCase& c = GetParam();
+  TempDir dir;
+  WriteFile(dir.file("job.ps"), c.input);
+  const RunResult r = RunFilterProcess(FilterArgs("", dir.file("job.ps"), "t", c.copies));
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_TRUE(SameBytes(c.output + kTrailer, r.out));
+  EXPECT_EQ(r.err, c.status);
+}
+
+const std::string kLong20000(20000, 'x');
+const std::string kPiece(8065, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, PassThroughExamples,
+    testing::Values(
+        PassCase{"ShowpageDocument", "%!PS\nshowpage\n%%EOF\n", "1", "%!PS\nshowpage\n%%EOF\n\x04", "PAGE:1 1\n"},
+        PassCase{"CopiesVerbatim", "ep\nendp\n", "02", "ep\nendp\n\x04", "PAGE:1 02\nPAGE:2 02\n"},
+        PassCase{"Byte4AlreadyLast", "%!PS\nshowpage\n\x04", "1", "%!PS\nshowpage\n\x04", "PAGE:1 1\n"},
+        PassCase{"Byte4ThenLineEnd", "%!PS\n\x04\n", "1", "%!PS\n\x04\n\x04", ""},
+        // an unterminated last line is written but not compared
+        PassCase{"UnterminatedLastLine", "%!PS\nep\nshowpage", "1", "%!PS\nep\nshowpage\x04", "PAGE:1 1\n"},
+        PassCase{"IndentedShowpage", "  showpage\n", "1", "  showpage\n\x04", ""},
+        PassCase{"ShowpageWithComment", "showpage % end\n", "1", "showpage % end\n\x04", ""},
+        PassCase{"UpperCase", "SHOWPAGE\nEP\n", "1", "SHOWPAGE\nEP\n\x04", ""},
+        PassCase{"CRLF", "bp\r\nep\r\n", "1", "bp\r\nep\r\n\x04", "PAGE:1 1\n"},
+        PassCase{"CROnly", "ep\rendp\r", "1", "ep\rendp\r\x04", "PAGE:1 1\nPAGE:2 1\n"},
+        PassCase{"Line20000", kLong20000, "1", kLong20000 + "\x04", ""},
+        // the 8065-byte piece goes out first; the compared rest is "ep"
+        PassCase{"PieceThenEp", kPiece + "ep\n", "1", kPiece + "ep\n\x04", "PAGE:1 1\n"},
+        // the first piece takes the "e", so "p" is compared
+        PassCase{"EpAcrossPieces", kPiece.substr(1) + "ep\n", "1", kPiece.substr(1) + "ep\n\x04", ""},
+        PassCase{"NulEndsComparedText", S("ep\0junk\n", 8), "1", S("ep\0junk\n\x04", 9), "PAGE:1 1\n"},
+        PassCase{"NulFirst", S("\0ep\n", 4), "1", S("\0ep\n\x04", 5), ""},
+        PassCase{"EmptyInput", "", "1", "", ""}),
+    [](const testing::TestParamInfo<PassCase>& info) { return std::string(info.param.label); });
+
+// ---- In-process copier runs ----
+
+// A hook that marks where each event's fragment goes.
+void MarkerHook(int event, int /*page*/, FILE* out) { fprintf(out, "<%d>", event); }
+
+struct CopyRun {
+  std::string out;
+  std::string status;
+  std::string log;
+  PSCopyResult result;
+};
+
+// Runs the copier over input with a marker hook, page lines and log copies; cancel: the job is
+// cancelled from the start.
+CopyRun RunCopier(const std::string& input, size_t readSize = 0, bool cancel = false) {
+  JobFilterResetState();
+  CancelJob = cancel ? 1 : 0;
+  FILE* in = tmpfile();
+  fwrite(input.data(), 1, input.size(), in);
+  fflush(in);
+  lseek(fileno(in), 0, SEEK_SET);
+  FILE* out = tmpfile();
+  FILE* status = tmpfile();
+  FILE* log = tmpfile();
+  gStatusOut = status;
+  fpLog = log;
+  PSCopyOptions options;
+  options.out = out;
+  options.copies = "1";
+  options.hook = MarkerHook;
+  options.copyToLog = true;
+  options.closingByte4 = true;
+  options.readSize = readSize;
+  CopyRun run;
+  run.result = CopyPSLines(fileno(in), options);
+  run.out = StreamContents(out);
+  run.status = StreamContents(status);
+  run.log = StreamContents(log);
+  fpLog = nullptr;
+  gStatusOut = stderr;
+  fclose(in);
+  fclose(out);
+  fclose(status);
+  fclose(log);
+  return run;
+}
+
+TEST(PassThroughEvents, FragmentsGoBeforeOrAfterTheirLines) {
+  const std::string input =
+      "%%BeginProlog\n%%EndProlog\n%%EndSetup\nbp\n%%EndPageSetup\nep\nendp\nshowpage\n" + kPiece + "ep\n";
+  const std::string expected =
+      "%%BeginProlog\n<13><14>%%EndProlog\n<16>%%EndSetup\nbp\n<23>%%EndPageSetup\n<24><27>ep\n"
+      "<28>endp\nshowpage\n" +
+      kPiece + "<27>ep\n\x04";
+  const CopyRun run = RunCopier(input);
+  EXPECT_TRUE(SameBytes(expected, run.out));
+  EXPECT_EQ(run.status, "PAGE:1 1\nPAGE:2 1\nPAGE:3 1\nPAGE:4 1\n");
+  EXPECT_EQ(run.result.pages, 4);
+}
+
+TEST(PassThroughEvents, LogGetsCopiedLinesButNotEarlierPiecesOrTheLastLine) {
+  const CopyRun run = RunCopier("a\r\n" + kPiece + "yz\n" + "tail");
+  EXPECT_TRUE(SameBytes("a\r\nyz\n", run.log));
+  EXPECT_TRUE(SameBytes("a\r\n" + kPiece + "yz\ntail\x04", run.out));
+}
+
+// ---- Equivalence with the byte-at-a-time copy ----
+
+// The copy as the line table describes it, one byte at a time with an 8065-byte line buffer.
+CopyRun ReferenceCopy(const std::string& input, bool cancel) {
+  CopyRun run;
+  if (input.empty()) {
+    run.result.emptyInput = true;
+    return run;
+  }
+  char buf[8192];
+  size_t n = 0;
+  int last = -1;
+  auto write = [&](const char* p, size_t k) {
+    run.out.append(p, k);
+    if (k > 0) last = static_cast<unsigned char>(p[k - 1]);
+  };
+  auto hook = [&](int event) { run.out += "<" + std::to_string(event) + ">"; };
+  auto pageLine = [&] { run.status += "PAGE:" + std::to_string(++run.result.pages) + " 1\n"; };
+  for (char c : input) {
+    if (c != '\r' && c != '\n') {
+      buf[n++] = c;
+      if (n == 8065) {
+        write(buf, n);
+        n = 0;
+      }
+      continue;
+    }
+    buf[n] = '\0';
+    const std::string line(buf);  // up to the first NUL
+    auto copy = [&] {
+      write(buf, n);
+      write(&c, 1);
+      run.log.append(buf, n);
+      run.log += c;
+    };
+    bool pageEnd = false;
+    if (line == "ep" || line == "endp") {
+      pageEnd = true;
+      hook(line == "ep" ? 27 : 28);
+      pageLine();
+      copy();
+    } else if (line == "showpage") {
+      pageEnd = true;
+      pageLine();
+      copy();
+    } else if (line == "bp" || line == "%%EndPageSetup" || line == "%%BeginProlog") {
+      copy();
+      hook(line == "bp" ? 23 : line == "%%EndPageSetup" ? 24 : 13);
+    } else if (line == "%%EndSetup" || line == "%%EndProlog") {
+      hook(line == "%%EndSetup" ? 16 : 14);
+      copy();
+    } else {
+      copy();
+    }
+    n = 0;
+    if (pageEnd && cancel) {
+      run.result.cancelled = true;
+      break;
+    }
+  }
+  if (!run.result.cancelled) write(buf, n);
+  if (last != 4) run.out += '\x04';
+  return run;
+}
+
+// Random PostScript-like input: table lines (whole, decorated, after NULs), short lines with NULs
+// and control bytes, lines just below, at and above multiples of 8065 that end in table words,
+// mixed CR, LF, CRLF and missing line ends, sometimes ending in the byte 4.
+std::string RandomInput(std::mt19937& rng) {
+  static const char* const words[] = {"ep", "endp", "showpage", "bp", "%%EndSetup", "%%EndPageSetup",
+                                      "%%BeginProlog", "%%EndProlog", "e", "%%", "showpag", "ep "};
+  static const char* const ends[] = {"\n", "\r", "\r\n", "\n\r", "", "\n", "\n"};
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto randomBytes = [&](size_t len) {
+    std::string s;
+    for (size_t i = 0; i < len; ++i) {
+      const int kind = pick(20);
+      s += kind == 0 ? '\0' : kind == 1 ? '\x04' : static_cast<char>('a' + pick(26));
+    }
+    return s;
+  };
+  std::string input;
+  const int tokens = pick(40);
+  for (int t = 0; t < tokens; ++t) {
+    const std::string word = words[pick(12)];
+    switch (pick(6)) {
+      case 0:
+      case 1:
+        input += word;
+        break;
+      case 2:
+        input += word + std::string(1, '\0') + randomBytes(static_cast<size_t>(pick(5)));
+        break;
+      case 3:
+        input += randomBytes(static_cast<size_t>(pick(80)));
+        break;
+      default: {
+        const size_t around = 8065u * static_cast<size_t>(1 + pick(2));
+        const size_t len = around - 4 + static_cast<size_t>(pick(9));
+        std::string line = randomBytes(len);
+        line.replace(line.size() - std::min(line.size(), word.size()), word.size(), word);
+        input += line;
+      }
+    }
+    input += ends[pick(7)];
+  }
+  if (pick(4) == 0) input += '\x04';
+  return input;
+}
+
+TEST(PassThroughEquivalence, SameBytesAsTheByteAtATimeCopy) {
+  std::mt19937 rng(20240611);
+  const size_t readSizes[] = {1, 2, 7, 100, 8064, 8065, 8066, 16130, 65536, 0};
+  for (int i = 0; i < 400; ++i) {
+    const std::string input = RandomInput(rng);
+    size_t readSize = readSizes[rng() % (sizeof readSizes / sizeof readSizes[0])];
+    if (readSize < 64 && input.size() > 20000) readSize = 64;  // keep the tiny reads cheap
+    const bool cancel = rng() % 5 == 0;
+    const CopyRun expected = ReferenceCopy(input, cancel);
+    const CopyRun actual = RunCopier(input, readSize, cancel);
+    SCOPED_TRACE("case " + std::to_string(i) + ", " + std::to_string(input.size()) + " bytes, read size " +
+                 std::to_string(readSize) + (cancel ? ", cancelled" : ""));
+    ASSERT_TRUE(SameBytes(expected.out, actual.out));
+    ASSERT_EQ(expected.status, actual.status);
+    ASSERT_TRUE(SameBytes(expected.log, actual.log));
+    ASSERT_EQ(expected.result.cancelled, actual.result.cancelled);
+    ASSERT_EQ(expected.result.emptyInput, actual.result.emptyInput);
+  }
+  JobFilterResetState();
+}
+
+// ---- Real processes and signals ----
+
+TEST(PassThroughSignals, TerminationDuringSecondPageStopsAfterItsEnd) {
+  const std::string head = "%!PS-Adobe-3.0\n%%BeginProlog\n%%EndProlog\n";
+  auto page = [](int n) { return "%%Page: " + std::to_string(n) + "\nbp\n(page " + std::to_string(n) + ") show\nep\n"; };
+  FilterProcess p = StartFilterProcess(FilterArgs(""));
+  ASSERT_GT(p.pid, 0);
+
+  const std::string first = head + page(1);
+  ASSERT_EQ(write(p.stdinFd, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  // The first page's end is out, so the filter waits for more input: cancel now.
+  std::string out = ReadUntil(p.stdoutFd, "ep\n");
+  ASSERT_EQ(out, first);
+  ASSERT_EQ(kill(p.pid, SIGTERM), 0);
+
+  const std::string rest = page(2) + page(3) + "%%EOF\n";
+  ASSERT_EQ(write(p.stdinFd, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  close(p.stdinFd);
+  out += ReadAll(p.stdoutFd);
+  const std::string err = ReadAll(p.stderrFd);
+  close(p.stdoutFd);
+  close(p.stderrFd);
+  RunResult r;
+  WaitFilterProcess(p.pid, r);
+
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_TRUE(SameBytes(first + page(2) + "\x04" + kTrailer, out));
+  EXPECT_EQ(err, "PAGE:1 1\nPAGE:2 1\n");
+}
+
+TEST(PassThroughSignals, BrokenOutputPipeGivesExitStatusOne) {
+  const RunResult r = RunFilterIntoBrokenPipe(FilterArgs("", DataPath("job-ep.ps")));
+  EXPECT_EQ(r.termSignal, 0);
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.err, "PAGE:1 1\nPAGE:2 1\n");  // the job is still read to its end
+}
+
+}  // namespace
