@@ -1,0 +1,15 @@
+// The platform's own classes, which interface files may name.
+#include <AppKit/AppKit.h>
+
+namespace zplat {
+ClassRegistry& platformClasses() {
+  static ClassRegistry* registry = [] {
+    auto* r = new ClassRegistry();
+    for (Class c : {NSObject::klass(), NSString::klass(), NSMutableString::klass(), NSNumber::klass(), NSArray::klass(),
+                    NSMutableArray::klass(), NSDictionary::klass(), NSMutableDictionary::klass(), NSColor::klass()})
+      r->add(c);
+    return r;
+  }();
+  return *registry;
+}
+}  // namespace zplat

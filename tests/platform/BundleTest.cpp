@@ -1,0 +1,136 @@
+// Bundles: information dictionary, languages, resources, string tables, and two plug-ins with
+// same-named classes and functions loaded side by side.
+#include <PrintDialog/PDEPluginInterface.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+NSBundle* twin(const char* name) {
+  return NSBundle::bundleWithPath(NSString::stringWithFormat("%s/%s.plugin", ZT_FIXTURE_PLUGINS, name));
+}
+
+class BundleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("LANGUAGE");
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    setenv("LANG", "C.UTF-8", 1);
+    zplat::resetLocalizationCaches();
+  }
+};
+
+TEST_F(BundleTest, InformationDictionaryAndLookupByIdentifier) {
+  NSBundle* a = twin("TwinA");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(twin("TwinA"), a);  // one bundle object per folder
+  EXPECT_STREQ(a->bundleIdentifier()->UTF8String(), "com.zentro.test.TwinA");
+  EXPECT_EQ(NSBundle::bundleWithIdentifier(NSSTR("com.zentro.test.TwinA")), a);
+  EXPECT_EQ(CFBundleGetBundleWithIdentifier(NSSTR("com.zentro.test.TwinA")), a);
+  EXPECT_EQ(NSBundle::bundleWithIdentifier(NSSTR("com.zentro.test.None")), nullptr);
+  EXPECT_EQ(NSBundle::bundleWithPath(NSSTR("/nonexistent/X.plugin")), nullptr);
+  // Localised information: InfoPlist.strings wins over Info.plist, but not for the raw dictionary.
+  EXPECT_STREQ(ns_cast<NSString>(CFBundleGetValueForInfoDictionaryKey(a, NSSTR("CFBundleName")))->UTF8String(), "Twin (English)");
+  EXPECT_STREQ(ns_cast<NSString>(CFBundleGetInfoDictionary(a)->objectForKey("CFBundleName"))->UTF8String(), "TwinA");
+  EXPECT_STREQ(ns_cast<NSString>(a->objectForInfoDictionaryKey("CFBundleHelpBookName"))->UTF8String(), "Twin Help");
+  Ref<NSURL> url = CFBundleCopyBundleURL(a);
+  FSRef ref;
+  ASSERT_TRUE(CFURLGetFSRef(url, &ref));
+  EXPECT_EQ(ref.path, a->bundlePath()->utf8());
+}
+
+TEST_F(BundleTest, ResourcesComeFromTheLanguageFolderFirst) {
+  NSBundle* a = twin("TwinA");
+  ASSERT_TRUE(a);
+  EXPECT_STREQ(a->localization()->UTF8String(), "English");
+  struct Case {
+    const char* name;
+    const char* type;
+    const char* suffix;  // null: not found
+  } cases[] = {
+      {"both", "txt", "/Contents/Resources/English.lproj/both.txt"},
+      {"only", "txt", "/Contents/Resources/English.lproj/only.txt"},
+      {"plain", "txt", "/Contents/Resources/plain.txt"},
+      {"plain.txt", nullptr, "/Contents/Resources/plain.txt"},
+      {"missing", "txt", nullptr},
+      {"../Info", "plist", nullptr},
+  };
+  for (const Case& c : cases) {
+    Ref<NSString> p = a->pathForResource_ofType(NSString::stringWithUTF8(c.name), c.type ? NSString::stringWithUTF8(c.type) : nullptr);
+    if (!c.suffix) {
+      EXPECT_EQ(p, nullptr) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(p) << c.name;
+    EXPECT_EQ(p->utf8(), a->bundlePath()->utf8() + c.suffix);
+  }
+}
+
+TEST_F(BundleTest, LocalizedStringsFallBackToTheKey) {
+  NSBundle* a = twin("TwinA");
+  ASSERT_TRUE(a);
+  auto L = [&](const char* key, NSString* value, NSString* table) {
+    return a->localizedStringForKey_value_table(NSString::stringWithUTF8(key), value, table)->utf8();
+  };
+  EXPECT_EQ(L("Custom PDE Title", nullptr, nullptr), "Twin Panel");
+  EXPECT_EQ(L("Custom PDE Title", nullptr, NSSTR("Localizable")), "Twin Panel");
+  EXPECT_EQ(L("Both", nullptr, NSSTR("Localizable2")), "Both (printer table)");
+  EXPECT_EQ(L("Custom PDE Title", nullptr, NSSTR("Localizable2")), "Custom PDE Title");  // not in that table
+  EXPECT_EQ(L("No Such Key", nullptr, nullptr), "No Such Key");
+  EXPECT_EQ(L("No Such Key", NSSTR(""), nullptr), "No Such Key");
+  EXPECT_EQ(L("No Such Key", NSSTR("Fallback"), nullptr), "Fallback");
+  EXPECT_EQ(L("No Such Key", nullptr, NSSTR("NoSuchTable")), "No Such Key");
+}
+
+TEST_F(BundleTest, TheUsersLanguageChoosesTheFolder) {
+  setenv("LANG", "de_DE.UTF-8", 1);
+  zplat::resetLocalizationCaches();
+  NSBundle* a = twin("TwinA");
+  ASSERT_TRUE(a);
+  EXPECT_STREQ(a->localization()->UTF8String(), "de");
+  EXPECT_STREQ(a->localizedStringForKey_value_table(NSSTR("Custom PDE Title"), nullptr, nullptr)->UTF8String(), "Zwillingsfeld");
+  EXPECT_STREQ(a->localizedStringForKey_value_table(NSSTR("OK"), nullptr, nullptr)->UTF8String(), "OK");
+  setenv("LANG", "C.UTF-8", 1);
+  zplat::resetLocalizationCaches();
+}
+
+TEST_F(BundleTest, TwoBundlesWithSameNamedClassesAndFunctionsStayApart) {
+  NSBundle* a = twin("TwinA");
+  NSBundle* b = twin("TwinB");
+  ASSERT_TRUE(a && b);
+  ASSERT_TRUE(a->load());
+  ASSERT_TRUE(b->load());
+  Class pa = a->principalClass();
+  Class pb = b->principalClass();
+  ASSERT_TRUE(pa && pb);
+  EXPECT_STREQ(pa->name(), "com_zentro_test_TwinA_Plugin");
+  EXPECT_STREQ(pb->name(), "com_zentro_test_TwinB_Plugin");
+  EXPECT_NE(pa, pb);
+  // Neither registry sees the other's classes.
+  EXPECT_EQ(a->classNamed("com_zentro_test_TwinB_Panel"), nullptr);
+  EXPECT_EQ(b->classNamed("com_zentro_test_TwinA_Panel"), nullptr);
+  EXPECT_NE(a->classNamed("com_zentro_test_TwinA_Panel"), nullptr);
+  // The same unprefixed plain function in both: each bundle's classes call their own.
+  for (NSBundle* bundle : {a, b}) {
+    Ref<NSObject> obj = bundle->principalClass()->createInstance();
+    auto* plugin = ns_cast<PDEPlugIn>(obj);
+    ASSERT_TRUE(plugin);
+    EXPECT_TRUE(plugin->initWithBundle(bundle));
+    Ref<NSArray> none = plugin->PDEPanelsForType_withHostInfo(NSSTR("other"), nullptr);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->count(), 0u);
+    Ref<NSArray> panels = plugin->PDEPanelsForType_withHostInfo(kGeneralPrintDialogTypeIDStr, nullptr);
+    ASSERT_EQ(panels->count(), 1u);
+    auto* panel = ns_cast<PDEPanel>(panels->firstObject());
+    ASSERT_TRUE(panel);
+    std::string expected = bundle == a ? "TwinA" : "TwinB";
+    EXPECT_EQ(panel->panelName()->utf8(), expected);
+    EXPECT_TRUE(panel->panelKind()->isEqualToString(bundle->bundleIdentifier()));
+    EXPECT_EQ(std::string(panel->className()->UTF8String()), "com_zentro_test_" + expected + "_Panel");
+  }
+}
+
+}  // namespace
