@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config git
   libcups2-dev libicu-dev libplist-dev libplist-utils
   libgtest-dev libgmock-dev
-  cups cups-client cups-bsd cups-filters ghostscript poppler-utils
+  cups cups-client cups-bsd cups-filters cups-ipp-utils ghostscript poppler-utils python3
   clang libclang-rt-14-dev
   hyperfine time
 )

@@ -438,9 +438,9 @@ class PdfJobTest(CupsTestCase):
 def big_job(path, pages):
     """A multi-page job far larger than the pipes between the filters and the device."""
     with open(path, "w") as f:
-        f.write("%!PS-Adobe-3.0\n%%Title: Big job\n%%Pages: {}\n%%EndComments\n%%BeginProlog\n"
+        f.write(f"%!PS-Adobe-3.0\n%%Title: Big job\n%%Pages: {pages}\n%%EndComments\n%%BeginProlog\n"
                 "/pgsave 0 def /bp { /pgsave save def } bind def\n"
-                "/ep { pgsave restore showpage } bind def\n%%EndProlog\n".format(pages))
+                "/ep { pgsave restore showpage } bind def\n%%EndProlog\n")
         line = "72 {y} moveto (line {y} of page {p}) show\n"
         for p in range(1, pages + 1):
             f.write(f"%%Page: {p} {p}\nbp\n/Helvetica findfont 10 scalefont setfont\n")
@@ -516,11 +516,14 @@ def main():
     PPD_DIR = os.path.abspath(args.ppd_dir)
     prog = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
     result = prog.result
-    if result.testsRun and len(result.skipped) == result.testsRun and result.wasSuccessful():
+    if result.wasSuccessful() and result.skipped and result.testsRun <= len(result.skipped):
+        # A class skipped in its set-up counts no test run: everything was skipped.
         print("SKIPPED: " + "; ".join(sorted({reason for _, reason in result.skipped})))
         sys.exit(SKIP_RETURN_CODE)
+    if not result.testsRun:
+        print("no test ran")
+        sys.exit(1)
     sys.exit(0 if result.wasSuccessful() else 1)
-
 
 if __name__ == "__main__":
     main()
