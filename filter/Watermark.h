@@ -1,4 +1,5 @@
-// Watermark overlay: PostScript fragments inserted by the pass-through loops at marked lines.
+// Watermark overlay: PostScript fragments inserted by the copying loops at marked lines. The
+// settings come from psOptionWatermark; the overlay checks none of them and never fails.
 #pragma once
 
 #include <cstdio>
@@ -14,9 +15,16 @@ enum WatermarkEvent : int {
   kWatermarkEndPageEndp = 28,    // before "endp"
 };
 
+// Field separator of every formatted watermark line.
+inline constexpr char WATERMARKSPACE = ' ';
+
 // Writes the fragment for event (if any) to out and a copy to the debug log. page is the current
 // page count of the loop, not used.
 void WatermarkOutputPSCommandFromFilter(int event, int page, FILE* out);
+
+// Start point of the watermark text: its box, rotated about that point, centred on the page and
+// shifted by the offsets; just the offsets for an angle outside 0 to 360.
+void GetWatermarkPostion(float* x, float* y);
 
 // Puts the overlay's per-job state back to its start values (for in-process runs).
 void ResetWatermarkState();
