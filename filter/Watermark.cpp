@@ -135,10 +135,14 @@ void GetWatermarkPostion(float* x, float* y) {
   *y = cy - dy + w.WMARKvOffsetTicket;
 }
 
+// Only text watermarks are drawn, and only named ones.
+bool WatermarkOutputWanted() {
+  return psOptionWatermark.WMARKNameTicket[0] != '\0' && psOptionWatermark.WMARKTypeTicket == 0;
+}
+
 void WatermarkOutputPSCommandFromFilter(int event, int /*page*/, FILE* out) {
+  if (!WatermarkOutputWanted()) return;
   const PsOptionWatermark& w = psOptionWatermark;
-  // Only text watermarks are drawn, and only named ones.
-  if (w.WMARKNameTicket[0] == '\0' || w.WMARKTypeTicket != 0) return;
   for (const WatermarkEventRow& row : watermarkEventTable) {
     if (row.event != event) continue;
     if (!bToPrint[row.kind]) return;

@@ -22,6 +22,10 @@ inline constexpr char WATERMARKSPACE = ' ';
 // page count of the loop, not used.
 void WatermarkOutputPSCommandFromFilter(int event, int page, FILE* out);
 
+// False when no event can write anything for this job (no watermark requested), so that the
+// copying loops may leave the events out.
+bool WatermarkOutputWanted();
+
 // Start point of the watermark text: its box, rotated about that point, centred on the page and
 // shifted by the offsets; just the offsets for an angle outside 0 to 360.
 void GetWatermarkPostion(float* x, float* y);

@@ -288,6 +288,7 @@ TEST_P(WatermarkGate, WritesNothingForAnyEvent) {
   SetText(w.WMARKNameTicket, GetParam().name);
   w.WMARKTypeTicket = GetParam().type;
   StartJob(w);
+  EXPECT_FALSE(WatermarkOutputWanted());
   for (int event : {13, 14, 16, 23, 24, 27, 28}) {
     const Written written = SendEvent(event);
     EXPECT_EQ(written.out, "") << "event " << event;
@@ -304,6 +305,7 @@ TEST(WatermarkFlags, EachKindHasItsOwnFirstOccurrence) {
   PsOptionWatermark w = ExampleSettings();
   w.WMARKOnlyFirstTicket = 1;
   StartJob(w);
+  EXPECT_TRUE(WatermarkOutputWanted());
   const std::string pmBlock =
       ExampleBlock("pm restore /pm save store gsave", "0.70 0.70 0.70", "221.15 268.72", "45", "(DRAFT)");
   struct Step {

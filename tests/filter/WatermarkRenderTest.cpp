@@ -1,0 +1,268 @@
+// Watermarked jobs rendered by Ghostscript: the pages still render without a PostScript error, the
+// job's own marks survive, and the watermark's colour lies where the start point puts its text.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <numbers>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "FilterState.h"
+#include "FilterTestSupport.h"
+#include "JobFilter.h"
+#include "PSPassThrough.h"
+#include "TicketRecords.h"
+#include "Watermark.h"
+
+extern char** environ;
+
+using namespace zt::test;
+
+namespace {
+
+// Test names and failure messages show a case by its label.
+template <typename Case>
+  requires requires(const Case& c) { c.label; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.label;
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+struct RenderCase {
+  const char* label;
+  const char* job;  // fixture
+  int pageWidth, pageHeight;  // media size, in points and so in pixels at 72 dpi
+  // watermark settings
+  int orientation, angle;
+  float hOffset, vOffset;
+  int density;
+  float red, green, blue;
+  int onlyFirst;
+  // what the page must show
+  float startX, startY;            // the text's start point, from the same figures
+  Rgb colour;                      // the colour after density
+  std::vector<bool> watermarked;   // per page
+  int markX, markY;                // a pixel of the job's own black marks
+};
+
+constexpr int kFontSize = 96;
+constexpr char kFont[] = "Helvetica-Bold";
+constexpr char kText[] = "(HOLD)";  // the first glyph's left stem is solid
+
+void SetText(char (&field)[kWatermarkTextSize], const char* text) { snprintf(field, sizeof field, "%s", text); }
+
+PsOptionWatermark Settings(const RenderCase& c) {
+  PsOptionWatermark w = {};
+  SetText(w.WMARKNameTicket, "Held copy");
+  SetText(w.WMARKTextTicket, kText);
+  SetText(w.WMARKFontTicket, kFont);
+  w.WMARKFontSizeTicket = kFontSize;
+  w.WMARKOnlyFirstTicket = c.onlyFirst;
+  w.WMARKColorRTicket = c.red;
+  w.WMARKColorGTicket = c.green;
+  w.WMARKColorBTicket = c.blue;
+  w.WMARKDensityTicket = c.density;
+  w.WMARKAngleTicket = c.angle;
+  w.WMARKWidthTicket = 300;
+  w.WMARKHeightTicket = 60;
+  w.WMARKhOffsetTicket = c.hOffset;
+  w.WMARKvOffsetTicket = c.vOffset;
+  w.WMARKOrientationTicket = c.orientation;
+  w.WMARKPaperWidthTicket = 612;
+  w.WMARKPaperHeightTicket = 792;
+  return w;
+}
+
+// The job as the ordinary path writes it for the case's settings.
+std::string WatermarkedJob(const RenderCase& c) {
+  JobFilterResetState();
+  psOptionWatermark = Settings(c);
+  FILE* out = tmpfile();
+  FILE* status = tmpfile();
+  gPrinterOut = out;
+  gStatusOut = status;
+  std::vector<std::string> args = FilterArgs("", DataPath(c.job));
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  OutputPSStream(static_cast<int>(args.size()), argv.data());
+  std::string job = StreamContents(out);
+  gPrinterOut = stdout;
+  gStatusOut = stderr;
+  fclose(out);
+  fclose(status);
+  return job;
+}
+
+// The PostScript of a printer stream: PJL lines (also one that follows the closing byte 4) and the
+// byte 4 taken off.
+std::string PostScriptOnly(const std::string& stream) {
+  std::string ps;
+  size_t at = 0;
+  while (at < stream.size()) {
+    size_t end = stream.find('\n', at);
+    end = end == std::string::npos ? stream.size() : end + 1;
+    std::string line = stream.substr(at, end - at);
+    at = end;
+    while (!line.empty() && line[0] == '\x04') line.erase(0, 1);
+    if (line.rfind("\x1b%-12345X", 0) == 0 || line.rfind("@PJL", 0) == 0) continue;
+    ps += line;
+  }
+  while (!ps.empty() && ps.back() == '\x04') ps.pop_back();
+  return ps;
+}
+
+// Renders psPath at 72 dpi into one PPM file per page; returns gs's exit status, its messages in log.
+int RenderPages(const std::string& psPath, const std::string& outPattern, std::string& log, const TempDir& dir) {
+  const std::string logPath = dir.file("gs.log");
+  std::vector<std::string> args = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r72",
+                                   "-sOutputFile=" + outPattern, psPath};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, "gs", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    log = std::string("cannot start gs: ") + strerror(spawned);
+    return -1;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  log = ReadFile(logPath);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A binary PPM (P6, maxval 255).
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::string pixels;
+
+  Rgb at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
+    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+    return {static_cast<unsigned char>(pixels[i]), static_cast<unsigned char>(pixels[i + 1]),
+            static_cast<unsigned char>(pixels[i + 2])};
+  }
+};
+
+Image ReadPPM(const std::string& path) {
+  const std::string data = ReadFile(path);
+  Image image;
+  size_t at = 0;
+  std::vector<std::string> header;
+  while (header.size() < 4 && at < data.size()) {
+    if (isspace(static_cast<unsigned char>(data[at]))) {
+      ++at;
+    } else if (data[at] == '#') {
+      at = data.find('\n', at);
+      if (at == std::string::npos) return image;
+    } else {
+      const size_t from = at;
+      while (at < data.size() && !isspace(static_cast<unsigned char>(data[at]))) ++at;
+      header.push_back(data.substr(from, at - from));
+    }
+  }
+  if (header.size() < 4 || header[0] != "P6" || header[3] != "255") return image;
+  ++at;  // the one whitespace byte before the pixels
+  image.width = atoi(header[1].c_str());
+  image.height = atoi(header[2].c_str());
+  image.pixels = data.substr(at);
+  if (image.pixels.size() != static_cast<size_t>(image.width) * image.height * 3) image = Image{};
+  return image;
+}
+
+bool Near(const Rgb& a, const Rgb& b, int tolerance) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+  return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+// The pixel under the text-space point (u, v) of the rotated text that starts at (x, y).
+struct Pixel {
+  int column, row;
+};
+Pixel UnderTextPoint(const RenderCase& c, double u, double v) {
+  const double a = c.angle * std::numbers::pi / 180;
+  const double px = c.startX + u * cos(a) - v * sin(a);
+  const double py = c.startY + u * sin(a) + v * cos(a);
+  return {static_cast<int>(floor(px)), static_cast<int>(floor(c.pageHeight - py))};
+}
+
+// Every pixel of the 3 x 3 square around p is near colour.
+testing::AssertionResult SquareIs(const Image& image, Pixel p, const Rgb& colour, int tolerance) {
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      const Rgb got = image.at(p.column + dx, p.row + dy);
+      if (!Near(got, colour, tolerance)) {
+        return testing::AssertionFailure() << "pixel (" << p.column + dx << ", " << p.row + dy << ") is " << got
+                                           << ", expected " << colour;
+      }
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+const Rgb kWhite = {255, 255, 255};
+const Rgb kBlack = {0, 0, 0};
+
+class WatermarkRender : public testing::TestWithParam<RenderCase> {};
+
+TEST_P(WatermarkRender, DrawsTheTextAtItsStartPoint) {
+  const RenderCase& c = GetParam();
+  TempDir dir;
+  const std::string psPath = dir.file("job.ps");
+  WriteFile(psPath, PostScriptOnly(WatermarkedJob(c)));
+  std::string log;
+  ASSERT_EQ(RenderPages(psPath, dir.file("page-%d.ppm"), log, dir), 0) << log;
+  EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+
+  // In the first glyph's left stem, and left of the start point.
+  const Pixel inStem = UnderTextPoint(c, 0.14 * kFontSize, 0.15 * kFontSize);
+  const Pixel beforeText = UnderTextPoint(c, -0.3 * kFontSize, 0.15 * kFontSize);
+  for (size_t page = 0; page < c.watermarked.size(); ++page) {
+    SCOPED_TRACE("page " + std::to_string(page + 1));
+    const Image image = ReadPPM(dir.file("page-" + std::to_string(page + 1) + ".ppm"));
+    ASSERT_EQ(image.width, c.pageWidth);
+    ASSERT_EQ(image.height, c.pageHeight);
+    EXPECT_TRUE(SquareIs(image, inStem, c.watermarked[page] ? c.colour : kWhite, 3));
+    EXPECT_TRUE(SquareIs(image, beforeText, kWhite, 0));
+    EXPECT_TRUE(SquareIs(image, {c.markX, c.markY}, kBlack, 0));
+  }
+  EXPECT_FALSE(std::ifstream(dir.file("page-" + std::to_string(c.watermarked.size() + 1) + ".ppm")).good())
+      << "more pages than the job has";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, WatermarkRender,
+    testing::Values(
+        // Letter portrait, every page; 0.2 0.4 0.6 at full density.
+        RenderCase{"PgsaveEpPages", "wm-pgsave-ep.ps", 612, 792, 1, 45, 0, 0, 100, 0.2f, 0.4f, 0.6f, 0,
+                   221.15f, 268.72f, {51, 102, 153}, {true, true, true}, 300, 744},
+        // Letter landscape, first page only; 0 0.5 1 at half density gives 0.5 0.75 1.
+        RenderCase{"PmEndpPages", "wm-pm-endp.ps", 792, 612, 2, 30, 10, -5, 50, 0.0f, 0.5f, 1.0f, 1, 291.10f,
+                   200.02f, {128, 191, 255}, {true, false}, 36, 306}),
+    [](const testing::TestParamInfo<RenderCase>& info) { return std::string(info.param.label); });
+
+}  // namespace
