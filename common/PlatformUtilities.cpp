@@ -35,17 +35,17 @@ namespace {
 
 struct PrinterEncodingRow {
   const char* ppdValue;
-  uint32_t encoding;
+  CFStringEncoding encoding;
 };
 
 // Searched in order; the first exact match wins.
 constexpr PrinterEncodingRow kPrinterEncodingTable[] = {
-    {"UTF-8", 0x08000100},       // kCFStringEncodingUTF8
-    {"JIS83-RKSJ", 0x0628},      // kCFStringEncodingShiftJIS_X0213
-    {"ISOLatin1", 0x0201},       // kCFStringEncodingISOLatin1
-    {"WindowsANSI", 0x0500},     // kCFStringEncodingWindowsLatin1
+    {"UTF-8", kCFStringEncodingUTF8},
+    {"JIS83-RKSJ", kCFStringEncodingShiftJIS_X0213},
+    {"ISOLatin1", kCFStringEncodingISOLatin1},
+    {"WindowsANSI", kCFStringEncodingWindowsLatin1},
 };
-constexpr uint32_t kDefaultPrinterEncoding = 0x0628;
+constexpr CFStringEncoding kDefaultPrinterEncoding = kCFStringEncodingShiftJIS_X0213;
 
 bool IsAscii(const char* text) {
   for (; *text != '\0'; ++text) {
@@ -56,7 +56,14 @@ bool IsAscii(const char* text) {
 
 }  // namespace
 
-uint32_t GetEncodingInfoFromPPD(ppd_file_t* ppd) {
+Ref<NSString> CopyPPDAttribute(ppd_file_t* ppd, const char* name) {
+  if (ppd == nullptr) return nullptr;
+  const ppd_attr_t* attr = ppdFindAttr_ALT(ppd, name, nullptr);
+  if (attr == nullptr || attr->value == nullptr) return nullptr;
+  return CFStringCreateWithCString(kCFAllocatorDefault, attr->value, kCFStringEncodingUTF8);
+}
+
+CFStringEncoding GetEncodingInfoFromPPD(ppd_file_t* ppd) {
   if (ppd == nullptr) return kDefaultPrinterEncoding;
   const ppd_attr_t* attr = ppdFindAttr_ALT(ppd, zt::ppdkw::kZTPrinterLanguageEncoding, nullptr);
   if (attr == nullptr || attr->value == nullptr || !IsAscii(attr->value)) return kDefaultPrinterEncoding;
@@ -114,6 +121,46 @@ std::string BytesFromSlashDecimal(const std::string& text) {
     start = end + 1;
   }
   return bytes;
+}
+
+// ---- Ticket-string encoding -----------------------------------------------------------------
+
+namespace {
+
+// A ticket string is converted into 256 bytes: at most 255 and the terminator.
+constexpr CFIndex kTicketBufferSize = 256;
+// The slash-decimal form of a ticket string is at most this long.
+constexpr size_t kMaxSlashDecimalLength = 1023;
+
+}  // namespace
+
+Ref<NSString> CopyEncodedString(CFStringRef string, CFStringEncoding encoding) {
+  if (string == nullptr) return nullptr;
+  char bytes[kTicketBufferSize] = {};
+  if (!CFStringGetCString(string, bytes, sizeof bytes, encoding)) {
+    std::fputs("CopyEncodedString : CFStringGetCString failed.\n", stderr);
+    return nullptr;
+  }
+  if (!NeedsSlashDecimal(bytes)) return Ref<NSString>(string);
+  const std::string text = SlashDecimalFromBytes(bytes, kMaxSlashDecimalLength);
+  return CFStringCreateWithCString(kCFAllocatorDefault, text.c_str(), encoding);
+}
+
+Ref<NSString> CopyDecodedString(CFStringRef string, CFStringEncoding encoding) {
+  if (string == nullptr) {
+    std::fputs("CopyDecodedString : an argument is NULL.\n", stderr);
+    return nullptr;
+  }
+  if (CFStringGetLength(string) == 0 || CFStringGetCharacterAtIndex(string, 0) != u'/') {
+    return Ref<NSString>(string);
+  }
+  char text[kTicketBufferSize] = {};
+  if (!CFStringGetCString(string, text, sizeof text, encoding)) {
+    std::fputs("CopyDecodedString : CFStringGetCString failed.\n", stderr);
+    return nullptr;
+  }
+  const std::string bytes = BytesFromSlashDecimal(text);
+  return CFStringCreateWithCString(kCFAllocatorDefault, bytes.c_str(), encoding);
 }
 
 // ---- System version -------------------------------------------------------------------------

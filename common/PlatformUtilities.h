@@ -2,6 +2,7 @@
 // slash-decimal form, the system version, user and group tests, address resolution, UTF-16 buffers.
 #pragma once
 
+#include <CoreFoundation/CoreFoundation.h>
 #include <cups/ppd.h>
 
 #include <cstddef>
@@ -19,9 +20,25 @@ namespace ZT_PDE_PREFIX {
 // a longer keyword that begins with it when that one comes first. The PPD must not be null.
 ppd_attr_t* ppdFindAttr_ALT(ppd_file_t* ppd, const char* name, const char* spec);
 
+// The value of the first attribute that begins with name, read as UTF-8; null without a PPD, without
+// such an attribute, or when its value is not UTF-8.
+Ref<NSString> CopyPPDAttribute(ppd_file_t* ppd, const char* name);
+
 // The encoding of the texts that the panels put into the print settings, chosen by the PPD's
 // ZTPrinterLanguageEncoding value (exact, case-sensitive); Shift_JIS X0213 for anything else.
-uint32_t GetEncodingInfoFromPPD(ppd_file_t* ppd);
+CFStringEncoding GetEncodingInfoFromPPD(ppd_file_t* ppd);
+
+// ---- Ticket-string encoding -----------------------------------------------------------------
+
+// The string in the given encoding as it goes into the print settings: the string itself, or its
+// slash-decimal form when its bytes hold a comma, apostrophe, backslash or slash. Null (with a
+// message on standard error) when it does not fit 255 bytes or the encoding cannot represent it.
+Ref<NSString> CopyEncodedString(CFStringRef string, CFStringEncoding encoding);
+
+// The reverse of CopyEncodedString: a text that does not begin with "/" is returned as it is.
+// Null (with a message on standard error) for a null string, a text of more than 255 bytes, or
+// bytes that are not valid in the encoding.
+Ref<NSString> CopyDecodedString(CFStringRef string, CFStringEncoding encoding);
 
 // ---- Slash-decimal texts --------------------------------------------------------------------
 

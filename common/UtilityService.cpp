@@ -1,0 +1,81 @@
+#include "UtilityService.h"
+
+#include <CoreFoundation/CoreFoundation.h>
+#include <sys/stat.h>
+
+#include "PlatformUtilities.h"
+
+namespace ZT_PDE_PREFIX {
+
+ZP_IMPLEMENT_CLASS(UtilityService, ZT_PDE_CLASS_NAME("UtilityService")) {}
+
+namespace {
+
+// The help book's URL of a cache entry ("RegisteredBooks" -> identifier -> [ { url } ]), or nil.
+NSString* RegisteredBookURL(NSObject* entry) {
+  NSArray* registrations = ns_cast<NSArray>(entry);
+  if (registrations == nullptr) return nullptr;
+  NSDictionary* first = ns_cast<NSDictionary>(registrations->firstObject());
+  return first ? ns_cast<NSString>(first->objectForKey("url")) : nullptr;
+}
+
+// Whether only the owner may read the file: keep it that way when it is rewritten.
+bool IsPrivateFile(NSString* path) {
+  struct stat info {};
+  return stat(path->UTF8String(), &info) == 0 && (info.st_mode & (S_IRGRP | S_IROTH)) == 0;
+}
+
+}  // namespace
+
+void UtilityService::removeHelpCacheForBundleID(NSString* bundleID) {
+  Ref<NSString> path = NSSTR("~/Library/Preferences/com.apple.help.plist")->stringByExpandingTildeInPath();
+  if (bundleID == nullptr || path == nullptr || !NSFileManager::defaultManager()->fileExistsAtPath(path)) return;
+
+  Ref<NSData> data = NSData::dataWithContentsOfFile(path);
+  if (data == nullptr) return;
+  Ref<NSObject> plist = NSPropertyListSerialization::propertyListWithData_options_format_error(
+      data, NSPropertyListMutableContainers, nullptr, nullptr);
+  NSMutableDictionary* root = ns_cast<NSMutableDictionary>(plist);
+  NSMutableDictionary* books = root ? ns_cast<NSMutableDictionary>(root->objectForKey("RegisteredBooks")) : nullptr;
+  if (books == nullptr) return;
+
+  Ref<NSArray> keys = books->allKeys();
+  for (NSObject* key : *keys) {
+    NSString* name = ns_cast<NSString>(key);
+    if (name == nullptr || !name->isEqualToString(bundleID)) continue;
+
+    NSString* url = RegisteredBookURL(books->objectForKey(name));
+    if (url == nullptr || !url->containsString(NSSTR(".lproj"))) return;
+    books->removeObjectForKey(name);
+    if (NSMutableArray* order = ns_cast<NSMutableArray>(root->objectForKey("RegistrationOrder"))) {
+      const NSUInteger index = order->indexOfObject(bundleID);
+      if (index != static_cast<NSUInteger>(NSNotFound)) order->removeObjectAtIndex(index);
+    }
+    if (!NSPropertyListSerialization::propertyList_isValidForFormat(root, NSPropertyListXMLFormat_v1_0)) {
+      NSLog("Illegal Property List.");
+    }
+    Ref<NSData> xml = NSPropertyListSerialization::dataWithPropertyList_format_options_error(
+        root, NSPropertyListXMLFormat_v1_0, 0, nullptr);
+    if (xml != nullptr) xml->writeToFile(path->utf8(), true, IsPrivateFile(path));
+    return;
+  }
+}
+
+int UtilityService::isSandboxed() {
+  static int sandboxed = -1;
+  if (sandboxed == -1) {
+    NSString* home = NSHomeDirectory();
+    sandboxed = home != nullptr && home->containsString(NSSTR("Containers")) ? 1 : 0;
+  }
+  return sandboxed;
+}
+
+Ref<NSString> UtilityService::stringFromUnicodeBuf_ofLength(const unichar* buffer, NSInteger lengthInBytes) {
+  if (buffer == nullptr || lengthInBytes <= 0) return nullptr;
+  const int units = unicharLength(buffer, lengthInBytes);
+  if (units <= 0) return nullptr;
+  return CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(buffer),
+                                 static_cast<CFIndex>(units) * 2, kCFStringEncodingUTF16LE, false);
+}
+
+}  // namespace ZT_PDE_PREFIX

@@ -1,0 +1,39 @@
+#include "FrameworkTestSupport.h"
+
+#include <cstdlib>
+
+namespace zt::test {
+
+ZP_IMPLEMENT_CLASS(TestCallback, "zt_test_TestCallback") {}
+
+NSBundle* TwinBundle(const char* name) {
+  return NSBundle::bundleWithPath(NSString::stringWithFormat("%s/%s.plugin", ZT_FRAMEWORK_TWINS, name));
+}
+
+LogCapture::LogCapture() {
+  zplat::setLogHandler([this](const std::string& line) { lines_.push_back(line); });
+}
+
+LogCapture::~LogCapture() { zplat::setLogHandler(nullptr); }
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+  if (const char* old = std::getenv(name)) {
+    had_ = true;
+    old_ = old;
+  }
+  if (value) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (had_) {
+    setenv(name_.c_str(), old_.c_str(), 1);
+  } else {
+    unsetenv(name_.c_str());
+  }
+}
+
+}  // namespace zt::test
