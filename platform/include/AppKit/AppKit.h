@@ -3,3 +3,6 @@
 
 #include <Foundation/Foundation.h>
 #include <AppKit/NSColor.h>
+#include <AppKit/NSFormatter.h>
+#include <AppKit/NSView.h>
+#include <AppKit/NSWindow.h>

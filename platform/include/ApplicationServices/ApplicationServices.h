@@ -7,6 +7,8 @@
 #include <cups/cups.h>
 #include <cups/ppd.h>
 
+#include <functional>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,4 +58,74 @@ int PMPrintSettingsCopyCUPSOptions(PMPrintSettings settings, int numOptions, cup
 std::vector<std::pair<std::string, std::string>> PMPrintSettingsEntries(PMPrintSettings settings);
 // A printer with its identifier; takes ownership of ppd (may be null).
 Ref<OpaquePMPrinter> PMPrinterCreate(NSString* printerID, ppd_file_t* ppd, const std::string& ppdPath);
+}  // namespace zplat
+
+// ---- Apple Help --------------------------------------------------------------------------
+// A help book is the folder named by the bundle's CFBundleHelpBookFolder (language folder
+// first), titled by CFBundleHelpBookName. Registration records it in the process and in the
+// user's help cache ~/Library/Preferences/com.apple.help.plist (under HOME):
+//   RegisteredBooks = { <bundle id> = ( { name = <book>; url = "file://<folder>/"; } ) }
+//   RegistrationOrder = ( <bundle id>, ... )
+inline constexpr OSStatus kAHInternalErr = -10790;
+inline constexpr OSStatus kAHInternetConfigPrefErr = -10791;
+OSStatus AHRegisterHelpBook(const FSRef* appBundleRef);
+// Opens <book folder>/<path> (a page that leaves the book folder is refused): reports it
+// (zplat::setHelpHandler; default "Help: <file>[#anchor]" on standard error) and starts the
+// desktop opener ($ZT_HELP_OPENER, else xdg-open when a display is there; empty: none).
+OSStatus AHGotoPage(CFStringRef bookname, CFStringRef path, CFStringRef anchor);
+
+namespace zplat {
+void setHelpHandler(std::function<void(const std::string& file, const std::string& anchor)> handler);
+std::string helpCachePath();  // ~/Library/Preferences/com.apple.help.plist under HOME
+}  // namespace zplat
+
+// ---- Identity services -------------------------------------------------------------------
+// Over the system's user and group databases (or, for tests, the files named by
+// ZT_PASSWD_FILE and ZT_GROUP_FILE).
+typedef CFIndex CSIdentityClass;
+inline constexpr CSIdentityClass kCSIdentityClassUser = 1;
+inline constexpr CSIdentityClass kCSIdentityClassGroup = 2;
+typedef CFIndex CSIdentityQueryStringComparisonMethod;
+inline constexpr CSIdentityQueryStringComparisonMethod kCSIdentityQueryStringEquals = 1;
+inline constexpr CSIdentityQueryStringComparisonMethod kCSIdentityQueryStringBeginsWith = 2;
+typedef CFOptionFlags CSIdentityQueryFlags;
+
+class OpaqueCSIdentityAuthority : public NSObject {
+  ZP_CLASS(OpaqueCSIdentityAuthority, NSObject)
+};
+class OpaqueCSIdentity : public NSObject {
+  ZP_CLASS(OpaqueCSIdentity, NSObject)
+  CSIdentityClass identityClass = kCSIdentityClassUser;
+  Ref<NSString> posixName;
+  unsigned posixID = 0;
+};
+class OpaqueCSIdentityQuery : public NSObject {
+  ZP_CLASS(OpaqueCSIdentityQuery, NSObject)
+  std::function<Ref<NSArray>()> search;
+  Ref<NSArray> results;
+  bool stopped = false;
+};
+typedef OpaqueCSIdentityAuthority* CSIdentityAuthorityRef;
+typedef OpaqueCSIdentity* CSIdentityRef;
+typedef OpaqueCSIdentityQuery* CSIdentityQueryRef;
+
+CSIdentityAuthorityRef CSGetLocalIdentityAuthority();
+Ref<OpaqueCSIdentityQuery> CSIdentityQueryCreateForName(CFAllocatorRef alloc, CFStringRef name,
+                                                        CSIdentityQueryStringComparisonMethod comparison,
+                                                        CSIdentityClass identityClass, CSIdentityAuthorityRef authority);
+// The members of a group: users listed in it and users whose primary group it is.
+Ref<OpaqueCSIdentityQuery> CSIdentityCreateGroupMembershipQuery(CFAllocatorRef alloc, CSIdentityRef group);
+Boolean CSIdentityQueryExecute(CSIdentityQueryRef query, CSIdentityQueryFlags flags, Ref<NSError>* error);
+Ref<NSArray> CSIdentityQueryCopyResults(CSIdentityQueryRef query);  // CSIdentity objects; null before Execute
+void CSIdentityQueryStop(CSIdentityQueryRef query);
+CFStringRef CSIdentityGetPosixName(CSIdentityRef identity);
+unsigned CSIdentityGetPosixID(CSIdentityRef identity);
+CSIdentityClass CSIdentityGetClass(CSIdentityRef identity);
+
+namespace zplat {
+// Test hook: the named call ("CSGetLocalIdentityAuthority", "CSIdentityQueryCreateForName",
+// "CSIdentityQueryExecute", "CSIdentityQueryCopyResults", "CSIdentityCreateGroupMembershipQuery")
+// fails from now on; an empty name ends that. The environment variable ZT_CSIDENTITY_FAIL
+// does the same for a whole process.
+void setIdentityFailure(const std::string& callName);
 }  // namespace zplat

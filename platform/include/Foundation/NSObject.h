@@ -54,6 +54,10 @@ class Ref {
 
   Ref& operator=(const Ref& o) { Ref(o).swap(*this); return *this; }
   Ref& operator=(Ref&& o) noexcept { Ref(std::move(o)).swap(*this); return *this; }
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref& operator=(const Ref<U>& o) { Ref(o).swap(*this); return *this; }
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref& operator=(Ref<U>&& o) { Ref(std::move(o)).swap(*this); return *this; }
   Ref& operator=(T* p) { Ref(p).swap(*this); return *this; }
   Ref& operator=(std::nullptr_t) { Ref().swap(*this); return *this; }
 

@@ -1,0 +1,70 @@
+// Host side of the headless user interface: drawing views as text, finding controls by
+// identifier, and scripted user actions (typing, choosing, clicking, answering alerts) that
+// also drive modal dialogs opened on the way.
+#pragma once
+
+#include <AppKit/AppKit.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zplat {
+
+// The view tree as text, one control per line, indented by depth:
+//   label "User name:"            field #userName "bob"        secure #password "•••"
+//   checkbox #useName [x] "Name"  radio #r1 (o) "One"          button #defaults "Defaults"
+//   popup #jobType "Secure" [Normal | *Secure* | Proof]        box "Options"
+//   table #list [Name | Size]     tabs #tabs  /  tab "General" (selected)
+// Flags follow: "(disabled)", "(hidden)" (children of hidden views are left out),
+// "{lightGray}" for a text colour other than black.
+std::string drawView(NSView* view, int indent = 0);
+std::string drawWindow(NSWindow* window);  // title line, then the content view
+
+// Depth first, tab items' views included; null when none.
+NSView* findViewWithIdentifier(NSView* root, const std::string& identifier);
+// A button by identifier, else the first button whose title equals `title`.
+NSButton* findButton(NSView* root, const std::string& identifierOrTitle);
+
+struct UIAction {
+  enum Kind { Type, Choose, Click, Answer, Draw, Custom } kind;
+  std::string target;  // identifier (Type, Choose, Click), button title (Answer), name (Custom)
+  std::string value;   // text (Type), item title or "#index" (Choose)
+};
+
+// Runs actions in order against a root view. A click that opens a modal dialog hands the
+// following actions to the dialog until it closes; an alert takes an Answer that comes next
+// (else its first button). Problems (unknown control, refused edit, disabled control) are
+// reported through `report` and the action is skipped.
+class UIScript {
+ public:
+  std::vector<UIAction> actions;
+  std::function<void(const std::string&)> report;  // default: standard error
+  std::function<void(const std::string&)> output;  // drawings; default: standard output
+  // Custom actions (host commands such as choosing another panel); may change the root.
+  std::function<void(const UIAction&, NSView*& root)> custom;
+
+  // Applies every remaining action to root (root may be changed by custom actions).
+  void run(NSView* root);
+  bool finished() const { return next_ >= actions.size(); }
+  size_t problems() const { return problems_; }
+
+ private:
+  bool step(NSView*& root, NSWindow* modal);
+  void problem(const std::string& text);
+  size_t next_ = 0;
+  size_t problems_ = 0;
+};
+
+// Where modal runs get their events: called with the modal window, returns false when there
+// are no more events (the run is then aborted). Null: every modal run aborts at once.
+void setModalEventSource(std::function<bool(NSWindow*)> source);
+// How alerts are shown and answered: the handler returns the chosen button index (0-based).
+// Default: message and informative text on standard error, first button.
+void setAlertHandler(std::function<NSInteger(NSAlert*)> handler);
+// The default presentation of an alert (standard error), for handlers that answer themselves.
+void printAlert(NSAlert* alert);
+// Alerts shown so far in this process.
+size_t alertCount();
+
+}  // namespace zplat

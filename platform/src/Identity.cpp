@@ -1,0 +1,155 @@
+// Identity services over the user and group databases.
+#include <ApplicationServices/ApplicationServices.h>
+
+#include <grp.h>
+#include <pwd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+ZP_IMPLEMENT_CLASS(OpaqueCSIdentityAuthority, "CSIdentityAuthority") {}
+ZP_IMPLEMENT_CLASS(OpaqueCSIdentity, "CSIdentity") {}
+ZP_IMPLEMENT_CLASS(OpaqueCSIdentityQuery, "CSIdentityQuery") {}
+
+namespace {
+
+std::string& failingCall() {
+  static std::string call;
+  return call;
+}
+
+bool fails(const char* call) {
+  if (!failingCall().empty()) return failingCall() == call;
+  const char* env = getenv("ZT_CSIDENTITY_FAIL");
+  return env && std::string(env) == call;
+}
+
+struct Account {
+  std::string name;
+  unsigned id;
+  unsigned gid;
+  std::vector<std::string> members;
+};
+
+// Every entry of the database (the test file when one is named).
+std::vector<Account> users() {
+  std::vector<Account> out;
+  const char* file = getenv("ZT_PASSWD_FILE");
+  if (file && *file) {
+    FILE* f = fopen(file, "r");
+    if (!f) return out;
+    while (struct passwd* pw = fgetpwent(f)) out.push_back({pw->pw_name, pw->pw_uid, pw->pw_gid, {}});
+    fclose(f);
+    return out;
+  }
+  setpwent();
+  while (struct passwd* pw = getpwent()) out.push_back({pw->pw_name, pw->pw_uid, pw->pw_gid, {}});
+  endpwent();
+  return out;
+}
+
+std::vector<Account> groups() {
+  std::vector<Account> out;
+  auto add = [&](struct group* gr) {
+    Account a{gr->gr_name, gr->gr_gid, gr->gr_gid, {}};
+    for (char** m = gr->gr_mem; m && *m; ++m) a.members.emplace_back(*m);
+    out.push_back(std::move(a));
+  };
+  const char* file = getenv("ZT_GROUP_FILE");
+  if (file && *file) {
+    FILE* f = fopen(file, "r");
+    if (!f) return out;
+    while (struct group* gr = fgetgrent(f)) add(gr);
+    fclose(f);
+    return out;
+  }
+  setgrent();
+  while (struct group* gr = getgrent()) add(gr);
+  endgrent();
+  return out;
+}
+
+Ref<OpaqueCSIdentity> identity(const Account& a, CSIdentityClass cls) {
+  Ref<OpaqueCSIdentity> i(new OpaqueCSIdentity());
+  i->identityClass = cls;
+  i->posixName = NSString::stringWithUTF8(a.name);
+  i->posixID = a.id;
+  return i;
+}
+
+}  // namespace
+
+namespace zplat {
+void setIdentityFailure(const std::string& callName) { failingCall() = callName; }
+}  // namespace zplat
+
+CSIdentityAuthorityRef CSGetLocalIdentityAuthority() {
+  if (fails("CSGetLocalIdentityAuthority")) return nullptr;
+  static OpaqueCSIdentityAuthority* local = [] { auto* a = new OpaqueCSIdentityAuthority(); a->retain(); return a; }();
+  return local;
+}
+
+Ref<OpaqueCSIdentityQuery> CSIdentityQueryCreateForName(CFAllocatorRef, CFStringRef name, CSIdentityQueryStringComparisonMethod comparison,
+                                                        CSIdentityClass identityClass, CSIdentityAuthorityRef authority) {
+  if (fails("CSIdentityQueryCreateForName") || !name || !authority) return nullptr;
+  if (identityClass != kCSIdentityClassUser && identityClass != kCSIdentityClassGroup) return nullptr;
+  if (comparison != kCSIdentityQueryStringEquals && comparison != kCSIdentityQueryStringBeginsWith) return nullptr;
+  Ref<OpaqueCSIdentityQuery> q(new OpaqueCSIdentityQuery());
+  std::string wanted = name->utf8();
+  q->search = [wanted, comparison, identityClass]() -> Ref<NSArray> {
+    Ref<NSMutableArray> found = NSMutableArray::array();
+    for (const Account& a : identityClass == kCSIdentityClassUser ? users() : groups()) {
+      bool match = comparison == kCSIdentityQueryStringEquals ? a.name == wanted : a.name.compare(0, wanted.size(), wanted) == 0;
+      if (match) found->addObject(identity(a, identityClass));
+    }
+    return found;
+  };
+  return q;
+}
+
+Ref<OpaqueCSIdentityQuery> CSIdentityCreateGroupMembershipQuery(CFAllocatorRef, CSIdentityRef group) {
+  if (fails("CSIdentityCreateGroupMembershipQuery") || !group || group->identityClass != kCSIdentityClassGroup) return nullptr;
+  Ref<OpaqueCSIdentityQuery> q(new OpaqueCSIdentityQuery());
+  std::string groupName = group->posixName ? group->posixName->utf8() : std::string();
+  unsigned gid = group->posixID;
+  q->search = [groupName, gid]() -> Ref<NSArray> {
+    Ref<NSMutableArray> found = NSMutableArray::array();
+    std::vector<Account> all = users();
+    std::vector<std::string> names;
+    for (const Account& g : groups())
+      if (g.name == groupName) names = g.members;
+    for (const Account& u : all)
+      if (u.gid == gid && std::find(names.begin(), names.end(), u.name) == names.end()) names.push_back(u.name);
+    for (const std::string& n : names) {
+      Account a{n, 0, 0, {}};
+      for (const Account& u : all)
+        if (u.name == n) a = u;
+      found->addObject(identity(a, kCSIdentityClassUser));
+    }
+    return found;
+  };
+  return q;
+}
+
+Boolean CSIdentityQueryExecute(CSIdentityQueryRef query, CSIdentityQueryFlags, Ref<NSError>* error) {
+  if (!query || fails("CSIdentityQueryExecute")) {
+    if (error) *error = NSError::errorWithDomain_code_userInfo(NSSTR("CSIdentityErrorDomain"), -2, nullptr);
+    return false;
+  }
+  query->results = query->search ? query->search() : NSArray::array();
+  return true;
+}
+
+Ref<NSArray> CSIdentityQueryCopyResults(CSIdentityQueryRef query) {
+  if (!query || fails("CSIdentityQueryCopyResults")) return nullptr;
+  return query->results ? NSArray::arrayWithArray(query->results) : nullptr;
+}
+
+void CSIdentityQueryStop(CSIdentityQueryRef query) {
+  if (query) query->stopped = true;
+}
+
+CFStringRef CSIdentityGetPosixName(CSIdentityRef identity) { return identity ? identity->posixName.get() : nullptr; }
+unsigned CSIdentityGetPosixID(CSIdentityRef identity) { return identity ? identity->posixID : 0; }
+CSIdentityClass CSIdentityGetClass(CSIdentityRef identity) { return identity ? identity->identityClass : 0; }
