@@ -1,0 +1,196 @@
+// printdialog as a program: fixture plug-ins, scripted actions, refusal, outputs.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Runs printdialog with the fixture folder and the letter PPD unless the arguments name others.
+Result printdialog(std::vector<std::string> args, bool defaults = true) {
+  if (defaults) {
+    args.insert(args.begin(), {"--plugins", ZT_HOST_PLUGINS, "--ppd", std::string(ZT_TEST_DATA) + "/host/data/Letter.ppd"});
+  }
+  char dir[] = "/tmp/printdialog-test-XXXXXX";
+  std::string tmp = mkdtemp(dir);
+  std::string outPath = tmp + "/out", errPath = tmp + "/err";
+  std::vector<char*> argv;
+  std::string prog = PRINTDIALOG;
+  argv.push_back(prog.data());
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid;
+  Result r;
+  if (posix_spawn(&pid, prog.c_str(), &fa, nullptr, argv.data(), environ) == 0) {
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  }
+  posix_spawn_file_actions_destroy(&fa);
+  r.out = slurp(outPath);
+  r.err = slurp(errPath);
+  unlink(outPath.c_str());
+  unlink(errPath.c_str());
+  rmdir(tmp.c_str());
+  return r;
+}
+
+class PrintDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/printdialog-home-XXXXXX";
+    home = mkdtemp(dir);
+    setenv("HOME", home.c_str(), 1);
+    setenv("ZT_HELP_OPENER", "", 1);
+    setenv("LANG", "C.UTF-8", 1);
+  }
+  void TearDown() override { std::system(("rm -rf '" + home + "'").c_str()); }
+  std::string home;
+};
+
+}  // namespace
+
+namespace {
+
+const std::string kA = "com.zentro.test.HostFixtureA";
+const std::string kB = "com.zentro.test.HostFixtureB";
+
+TEST_F(PrintDialog, OptionsWithFixturePlugIns) {
+  // Restored from the initial settings, saved unchanged; keys in the order set.
+  Result r = printdialog({"-o", "media=A4", "-o", kA + ".Mode=2 " + kA + ".Name=ann", "--options"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "media=A4\n" +
+            kA + ".Mode=2\n" + kA + ".Name=ann\n" + kA + ".Printer=Letter\n" + kA + ".PageSize=A4\n" +
+            kB + ".Mode=1\n" + kB + ".Name=\n" + kB + ".Printer=Letter\n" + kB + ".PageSize=A4\n");
+}
+
+TEST_F(PrintDialog, ScriptedActionsIncludingAModalDialog) {
+  Result r = printdialog({"--printer", "Office", "--show", kA,
+                       "--choose", "mode=Hold at printer",
+                       "--type", "name=tooLongName1",  // refused by the formatter: the field keeps ""
+                       "--type", "name=bob",
+                       "--click", "draft",
+                       "--click", "note",               // opens the modal note dialog
+                       "--type", "noteText=hi there",
+                       "--draw",
+                       "--click", "OK",                 // closes it; actions go to the panel again
+                       "--show", "HostFixtureA Panel",
+                       "--options"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "printdialog: the field \"name\" refused \"tooLongName1\"\n");
+  EXPECT_EQ(r.out,
+            "panel \"HostFixtureA Panel\" (" + kA + ")\n"
+            "  view #root\n"
+            "    label #nameLabel \"Name:\" {lightGray}\n"
+            "    field #name \"\" (disabled)\n"
+            "    popup #mode \"Print now\" [*Print now* | Hold at printer]\n"
+            "    checkbox #draft [ ] \"Draft\"\n"
+            "    button #defaults \"Defaults\"\n"
+            "    button #note \"Note...\"\n"
+            "window \"Note\"\n"
+            "  view\n"
+            "    field #noteText \"hi there\"\n"
+            "    button #noteOK \"OK\"\n"
+            "    button #noteCancel \"Cancel\"\n"
+            "panel \"HostFixtureA Panel\" (" + kA + ")\n"
+            "  view #root\n"
+            "    label #nameLabel \"Name:\"\n"
+            "    field #name \"bob\"\n"
+            "    popup #mode \"Hold at printer\" [Print now | *Hold at printer*]\n"
+            "    checkbox #draft [x] \"Draft\"\n"
+            "    button #defaults \"Defaults\"\n"
+            "    button #note \"Note...\"\n" +
+            kA + ".Mode=2\n" + kA + ".Name=bob\n" + kA + ".Draft=True\n" + kA + ".Note=hi there\n" +
+            kA + ".Printer=Office\n" + kA + ".PageSize=Letter\n" +
+            kB + ".Mode=1\n" + kB + ".Name=\n" + kB + ".Printer=Office\n" + kB + ".PageSize=Letter\n");
+}
+
+TEST_F(PrintDialog, CancelInTheDialogRestoresAndScriptProblemsAreReported) {
+  Result r = printdialog({"--panel", kB, "--click", "note", "--type", "noteText=draft text", "--click", "noteCancel",
+                       "--click", "nothere", "--choose", "mode=Sideways", "--show", "No Such Panel", "--options"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "printdialog: no button \"nothere\" to click\n"
+            "printdialog: the pop-up \"mode\" has no item \"Sideways\"\n"
+            "printdialog: no panel \"No Such Panel\"\n");
+  EXPECT_EQ(r.out.find(".Note="), std::string::npos) << r.out;
+}
+
+TEST_F(PrintDialog, ARefusingPanelShowsItsAlertAndWritesNothing) {
+  for (const char* mode : {"--options", "--summary"}) {
+    Result r = printdialog({"--panel", kB, "--choose", "mode=#1", mode});
+    EXPECT_EQ(r.status, 1) << mode;
+    EXPECT_EQ(r.out, "") << mode;
+    EXPECT_EQ(r.err, "A held job needs a name.\n") << mode;
+  }
+}
+
+TEST_F(PrintDialog, SummaryOfEveryPanelInDisplayOrder) {
+  Result r = printdialog({"--panel", kB, "--choose", "mode=Hold at printer", "--type", "name=carl", "--summary"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "HostFixtureA Panel\n"
+            "  Job: Print now\n"
+            "HostFixtureB Panel\n"
+            "  Job: Hold at printer\n"
+            "  Name: carl\n");
+}
+
+TEST_F(PrintDialog, HelpButtonOpensThePanelsPage) {
+  Result r = printdialog({"--panel", kA, "--help-button", "--options"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("Help: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("/HostFixtureA.plugin/Contents/Resources/English.lproj/FixtureHelp/Fixture.html"), std::string::npos) << r.err;
+}
+
+TEST_F(PrintDialog, BadCommandLinesAndPrinters) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* err;  // a part of the message
+  } cases[] = {
+      {{"--options"}, 2, "name a printer"},
+      {{"--ppd"}, 2, "missing value after --ppd"},
+      {{"--ppd", "/nonexistent.ppd"}, 1, "cannot read the PPD /nonexistent.ppd"},
+      {{"--ppd", std::string(ZT_TEST_DATA) + "/host/data/Letter.ppd", "--plugins", "/nonexistent"}, 1, "cannot read the plug-in folder"},
+      {{"--ppd", std::string(ZT_TEST_DATA) + "/host/data/Letter.ppd", "--print", "/etc/hostname"}, 2, "--print needs a CUPS queue"},
+      {{"--ppd", std::string(ZT_TEST_DATA) + "/host/data/Letter.ppd", "--type", "noequals"}, 2, "bad argument --type noequals"},
+  };
+  for (const Case& c : cases) {
+    Result r = printdialog(c.args, false);
+    EXPECT_EQ(r.status, c.status) << c.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+}  // namespace
