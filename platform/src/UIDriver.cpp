@@ -85,31 +85,28 @@ std::string drawWindow(NSWindow* window) {
   return out;
 }
 
-NSView* findViewWithIdentifier(NSView* root, const std::string& identifier) {
+// The first view of the tree (depth first, tab items' views included) that matches.
+static NSView* findView(NSView* root, const std::function<bool(NSView*)>& match) {
   if (!root) return nullptr;
-  if (root->identifier() && root->identifier()->utf8() == identifier) return root;
+  if (match(root)) return root;
   if (auto* tabs = ns_cast<NSTabView>(root))
     for (NSObject* o : *tabs->tabViewItems())
-      if (NSView* v = findViewWithIdentifier(static_cast<NSTabViewItem*>(o)->view(), identifier)) return v;
+      if (NSView* v = findView(static_cast<NSTabViewItem*>(o)->view(), match)) return v;
   for (NSObject* o : *root->subviews())
-    if (NSView* v = findViewWithIdentifier(static_cast<NSView*>(o), identifier)) return v;
+    if (NSView* v = findView(static_cast<NSView*>(o), match)) return v;
   return nullptr;
 }
 
-static NSButton* findButtonByTitle(NSView* root, const std::string& title) {
-  if (!root) return nullptr;
-  if (auto* b = ns_cast<NSButton>(root); b && !ns_cast<NSPopUpButton>(root) && b->title()->utf8() == title) return b;
-  if (auto* tabs = ns_cast<NSTabView>(root))
-    for (NSObject* o : *tabs->tabViewItems())
-      if (NSButton* b = findButtonByTitle(static_cast<NSTabViewItem*>(o)->view(), title)) return b;
-  for (NSObject* o : *root->subviews())
-    if (NSButton* b = findButtonByTitle(static_cast<NSView*>(o), title)) return b;
-  return nullptr;
+NSView* findViewWithIdentifier(NSView* root, const std::string& identifier) {
+  return findView(root, [&](NSView* v) { return v->identifier() && v->identifier()->utf8() == identifier; });
 }
 
 NSButton* findButton(NSView* root, const std::string& identifierOrTitle) {
   if (auto* b = ns_cast<NSButton>(findViewWithIdentifier(root, identifierOrTitle))) return b;
-  return findButtonByTitle(root, identifierOrTitle);
+  return static_cast<NSButton*>(findView(root, [&](NSView* v) {
+    auto* b = ns_cast<NSButton>(v);
+    return b && !ns_cast<NSPopUpButton>(v) && b->title()->utf8() == identifierOrTitle;
+  }));
 }
 
 void UIScript::problem(const std::string& text) {

@@ -134,3 +134,29 @@ TEST_F(BundleTest, TwoBundlesWithSameNamedClassesAndFunctionsStayApart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BundleBuild, APlugInExportsOnlyItsEntryPoint) {
+  for (const char* twin : {"TwinA", "TwinB"}) {
+    std::string so = std::string(ZT_FIXTURE_PLUGINS) + "/" + twin + ".plugin/Contents/Linux/" + twin + ".so";
+    FILE* p = popen(("nm -D --defined-only '" + so + "' 2>&1").c_str(), "r");
+    ASSERT_TRUE(p);
+    std::string out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    int rc = pclose(p);
+    ASSERT_EQ(rc, 0) << out;
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start < out.size()) {
+      size_t nl = out.find('\n', start);
+      std::string line = out.substr(start, nl - start);
+      names.push_back(line.substr(line.rfind(' ') + 1));
+      start = nl == std::string::npos ? out.size() : nl + 1;
+    }
+    EXPECT_EQ(names, std::vector<std::string>{ZP_BUNDLE_ENTRY_NAME}) << out;
+  }
+}
+
+}  // namespace
