@@ -9,6 +9,10 @@
 extern FILE* fpLog;
 extern FILE* fpErr;
 
+// Shown in the logs in place of a password's text: the scrambled form is what the printer accepts,
+// so it is as good as the password itself.
+inline constexpr char kHiddenLogText[] = "(hidden)";
+
 // Set asynchronously by the SIGTERM and SIGPIPE handlers, read afresh by the copying loops.
 extern volatile sig_atomic_t CancelJob;
 extern volatile sig_atomic_t AbortJob;

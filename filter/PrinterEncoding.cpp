@@ -35,9 +35,7 @@ using namespace zt::enc;
 // normalisation. The length line in front of each dump always gives the full count.
 constexpr int kMaxDumpUnits = 1024;
 
-// Shown in the debug log instead of a password's text (the scrambled form is what the printer
-// accepts, so it is as good as the password itself).
-constexpr const char kHiddenText[] = "(hidden)";
+constexpr const char* kHiddenText = kHiddenLogText;
 
 __attribute__((format(printf, 1, 2))) void Log(const char* fmt, ...) {
   if (!fpLog) return;

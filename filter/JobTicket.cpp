@@ -1,0 +1,256 @@
+// Reading the job ticket from the job options into the three ticket records.
+#include "JobTicket.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "FilterState.h"
+#include "PrinterEncoding.h"
+#include "TicketTables.h"
+
+namespace {
+
+constexpr const char* kPasswordTicketKeys[] = {
+    "com.zentro.print.printsettings.JBAUserPasswordTextEditTicket",
+    "com.zentro.print.printsettings.JBAAdminUserPasswordTextEditTicket",
+    "com.zentro.print.printsettings.PrintTypePassword",
+};
+
+// atoi without its undefined overflow: the leading decimal number, clamped to the int range, 0
+// when there is none.
+int LeadingInt(const char* text) {
+  errno = 0;
+  const long value = strtol(text, nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+// Copies text into area (size bytes), cut to what fits with the terminator; a cut never splits a
+// UTF-8 sequence, so that the kept part stays convertible.
+void CopyCutText(char* area, size_t size, const char* text) {
+  size_t len = strnlen(text, size);
+  if (len == size) {
+    len = size - 1;
+    while (len > 0 && (static_cast<unsigned char>(text[len]) & 0xC0) == 0x80) --len;
+  }
+  memcpy(area, text, len);
+  area[len] = '\0';
+}
+
+// A row's value as the logs may show it.
+const char* Shown(const char* key, bool isBase64, const char* text) {
+  return isBase64 || IsPasswordTicketKey(key) ? kHiddenLogText : text;
+}
+
+// Parses argv[5], logs the options and runs the rows in order. With stopAtFailure the first reader
+// that fails ends the reading with 0; otherwise every row is read and 0 tells that one failed.
+int ReadTicket(const char* heading, const TicketDataRow* rows, int rowCount, const char* versionKey,
+               bool stopAtFailure, char* argv[], ppd_file_t* ppd) {
+  cups_option_t* options = nullptr;
+  const int numOptions = cupsParseOptions(argv[5], 0, &options);
+  if (fpLog) {
+    fputs(heading, fpLog);
+    fprintf(fpLog, "LOG: num_options = %d\n", numOptions);
+    for (int i = 0; i < numOptions; ++i) {
+      fprintf(fpLog, "LOG: options%d.name = %s\n", i, options[i].name);
+      fprintf(fpLog, "LOG: options%d.value = %s\n", i, Shown(options[i].name, false, options[i].value));
+    }
+  }
+  int result = 1;
+  for (int i = 0; i < rowCount; ++i) {
+    const TicketDataRow& row = rows[i];
+    if (row.reader(row.key, numOptions, options, row.dest, row.destSize, row.limit, row.forceMakeData,
+                   ppd, versionKey, row.isBase64) != 1) {
+      result = 0;
+      if (stopAtFailure) break;
+    }
+  }
+  // The records hold copies; nothing refers to the parsed list any more.
+  cupsFreeOptions(numOptions, options);
+  return result;
+}
+
+// Writes value for the options text of the log: quoted when cupsParseOptions would not read it
+// back as one value.
+void AppendOptionValue(std::string& out, const char* value) {
+  if (*value != '\0' && strpbrk(value, " \t\n\r\f\v\"'\\{") == nullptr) {
+    out += value;
+    return;
+  }
+  out += '"';
+  for (const char* p = value; *p != '\0'; ++p) {
+    if (*p == '"' || *p == '\\') out += '\\';
+    out += *p;
+  }
+  out += '"';
+}
+
+}  // namespace
+
+bool IsPasswordTicketKey(const char* key) {
+  if (key == nullptr) return false;
+  for (const char* secret : kPasswordTicketKeys) {
+    if (strcmp(key, secret) == 0) return true;
+  }
+  return false;
+}
+
+std::string OptionsTextForLog(const char* options) {
+  if (options == nullptr) return "(null)";
+  cups_option_t* parsed = nullptr;
+  const int count = cupsParseOptions(options, 0, &parsed);
+  bool secret = false;
+  for (int i = 0; i < count && !secret; ++i) secret = IsPasswordTicketKey(parsed[i].name);
+  std::string text;
+  if (!secret) {
+    text = options;
+  } else {
+    for (int i = 0; i < count; ++i) {
+      if (i > 0) text += ' ';
+      text += parsed[i].name;
+      text += '=';
+      AppendOptionValue(text, IsPasswordTicketKey(parsed[i].name) ? kHiddenLogText : parsed[i].value);
+    }
+  }
+  cupsFreeOptions(count, parsed);
+  return text;
+}
+
+int GetPDEVersion(int numOptions, cups_option_t* options, const char* versionKey) {
+  const char* value = cupsGetOption(versionKey, numOptions, options);
+  const int version = value != nullptr ? LeadingInt(value) : 0;
+  if (fpLog) fprintf(fpLog, "LOG: GetPDEVersion Get %s version = %d\n", versionKey, version);
+  return version;
+}
+
+void numstrtochar(char* text, int size) {
+  if (text == nullptr || size <= 0) return;
+  if (text[0] != '/') {
+    if (fpErr) fputs("ERR: numstrtochar char does not start / charactor\n", fpErr);
+    return;
+  }
+  const size_t end = strnlen(text, static_cast<size_t>(size));
+  if (fpLog) fprintf(fpLog, "LOG: numstrtochar source char = %.*s\n", static_cast<int>(end), text);
+  // Element k starts at index k+1 or later and is read before output byte k goes to index k and
+  // its NUL to k+1, so the output never overtakes the input.
+  size_t at = 1;
+  size_t out = 0;
+  while (at < end) {
+    size_t stop = at;
+    while (stop < end && text[stop] != '/') ++stop;
+    const int value = LeadingInt(text + at);  // stops at the "/" that ends the element
+    if (fpLog) {
+      fprintf(fpLog, "LOG: numstrtochar char = %.*s\n", static_cast<int>(stop - at), text + at);
+      fprintf(fpLog, "LOG: numstrtochar atoi val = %d\n", value);
+    }
+    text[out] = value <= 256 ? static_cast<char>(static_cast<uint8_t>(value & 0xFF)) : '\0';
+    text[out + 1] = '\0';
+    ++out;
+    at = stop + 1;
+  }
+  if (fpLog) {
+    fprintf(fpLog, "LOG: numstrtochar dest char = %.*s\n",
+            static_cast<int>(strnlen(text, static_cast<size_t>(size))), text);
+  }
+}
+
+int GetTicketInteger(const char* key, int numOptions, cups_option_t* options, void* dest, int /*destSize*/,
+                     int /*limit*/, bool /*forceMakeData*/, ppd_file_t* /*ppd*/,
+                     const char* /*versionKey*/, bool /*isBase64*/) {
+  int32_t* field = static_cast<int32_t*>(dest);
+  const char* value = cupsGetOption(key, numOptions, options);
+  if (value == nullptr) {
+    *field = 0;
+    if (fpLog) fprintf(fpLog, "LOG(error): %s ticketDataPtr = NULL in GetTicketInteger\n", key);
+    if (fpErr) fprintf(fpErr, "ERR: %s ticketDataPtr = NULL in GetTicketInteger\n", key);
+    return 0;
+  }
+  *field = LeadingInt(value);
+  if (fpLog) fprintf(fpLog, "LOG: %s ticketData = %s in GetTicketInteger\n", key, value);
+  return 1;
+}
+
+int GetTicketFloat(const char* key, int numOptions, cups_option_t* options, void* dest, int /*destSize*/,
+                   int /*limit*/, bool /*forceMakeData*/, ppd_file_t* /*ppd*/, const char* /*versionKey*/,
+                   bool /*isBase64*/) {
+  float* field = static_cast<float*>(dest);
+  const char* value = cupsGetOption(key, numOptions, options);
+  if (value == nullptr) {
+    *field = -1.0f;
+    return 0;
+  }
+  // strtof rather than a narrowed atof: out-of-range numbers become infinities, never undefined.
+  *field = strtof(value, nullptr);
+  return 1;
+}
+
+int GetTicketString(const char* key, int numOptions, cups_option_t* options, void* dest, int destSize,
+                    int limit, bool /*forceMakeData*/, ppd_file_t* /*ppd*/, const char* /*versionKey*/,
+                    bool isBase64) {
+  char* field = static_cast<char*>(dest);
+  const char* value = cupsGetOption(key, numOptions, options);
+  if (value == nullptr) {
+    if (fpLog) fprintf(fpLog, "LOG(error): %s ticketDataPtr = NULL in GetTicketString\n", key);
+    if (fpErr) fprintf(fpErr, "ERR: %s ticketDataPtr = NULL in GetTicketString\n", key);
+    return 0;
+  }
+  memset(field, 0, static_cast<size_t>(destSize));
+  const size_t keep = strnlen(value, static_cast<size_t>(limit < destSize - 1 ? limit : destSize - 1));
+  memcpy(field, value, keep);
+  if (fpLog) fprintf(fpLog, "LOG: %s ticketData = %s in GetTicketString\n", key, Shown(key, isBase64, field));
+  return 1;
+}
+
+int GetTicketStringConvertedToPrtLang(const char* key, int numOptions, cups_option_t* options,
+                                      void* dest, int destSize, int limit, bool forceMakeData,
+                                      ppd_file_t* ppd, const char* versionKey, bool isBase64) {
+  char* field = static_cast<char*>(dest);
+  const char* value = cupsGetOption(key, numOptions, options);
+  if (value == nullptr) {
+    if (fpLog) {
+      fprintf(fpLog, "LOG(error): %s ticketDataPtr = NULL in GetTicketStringConvertedToPrtLangt\n", key);
+    }
+    if (fpErr) fprintf(fpErr, "ERR: %s ticketDataPtr = NULL in GetTicketStringConvertedToPrtLangt\n", key);
+    return 1;
+  }
+  if (fpLog) {
+    fprintf(fpLog, "LOG: %s ticketData(UTF-8) = %s in GetTicketStringConvertedToPrtLangt\n", key,
+            Shown(key, isBase64, value));
+  }
+  char work[kTicketWorkSize];
+  CopyCutText(work, sizeof work, value);
+  // A scrambled password is Base64, which may begin with "/" but is never slash-decimal.
+  if (GetPDEVersion(numOptions, options, versionKey) > 199 && !isBase64) numstrtochar(work, sizeof work);
+  if (fpLog) fprintf(fpLog, "LOG: ticketData(UTF-8 converted) = %s \n", Shown(key, isBase64, work));
+
+  // Converted in a work area of its own and then cut to the field: a conversion straight into a
+  // field smaller than the row's limit (the watermark texts) would drop a text that should be cut.
+  char converted[kTicketWorkSize];
+  ConvertToPrinterLanguageStr(key, work, converted, sizeof converted, limit, ppd, forceMakeData, isBase64);
+  memset(field, 0, static_cast<size_t>(destSize));
+  memcpy(field, converted, strnlen(converted, static_cast<size_t>(destSize) - 1));
+  if (fpLog) {
+    fprintf(fpLog, "LOG: %s ticketData(Converted) = %s in GetTicketStringConvertedToPrtLangt\n", key,
+            Shown(key, isBase64, field));
+  }
+  return 1;
+}
+
+int GetJBATicketFromPDE(char* argv[], ppd_file_t* ppd) {
+  return ReadTicket("LOG: *** Get tichet from JobAccount plugin. ***\n", JBAticketData, JBATicketDataNum,
+                    kJBAVersionKey, true, argv, ppd);
+}
+
+int GetSecureTicketFromPDE(char* argv[], ppd_file_t* ppd) {
+  return ReadTicket("LOG: *** Get tichet from SecurePrint plugin. ***\n", secureTicketData,
+                    secureTicketDataNum, kSecureVersionKey, true, argv, ppd);
+}
+
+int GetWaterMarkTicketFromPDE(char* argv[], ppd_file_t* ppd) {
+  return ReadTicket("LOG: *** Get tichet from SecurePrint plugin. ***\n", waterMarkTicketData,
+                    waterMarkTicketDataNum, kWaterMarkVersionKey, false, argv, ppd);
+}

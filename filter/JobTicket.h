@@ -1,0 +1,61 @@
+// The job ticket: the panels' print settings as they reach the filter in the job options
+// (argument 5), read into the three ticket records.
+#pragma once
+
+#include <cups/cups.h>
+#include <cups/ppd.h>
+
+#include <string>
+
+// Key prefixes of the accounting and hold keys, and of the watermark keys.
+inline constexpr char kPrintSettingsPrefix[] = "com.zentro.print.printsettings.";
+inline constexpr char kWatermarkSettingsPrefix[] = "com.zentro.vtz.printsettings.";
+
+// Version keys: above 199, slash-decimal texts of that ticket are decoded.
+inline constexpr char kJBAVersionKey[] = "com.zentro.print.printsettings.JBAVersion";
+inline constexpr char kSecureVersionKey[] = "com.zentro.print.printsettings.SecureVersion";
+inline constexpr char kWaterMarkVersionKey[] = "com.zentro.vtz.printsettings.WaterMarkVersion";
+
+// Size of the work area a converted text is decoded in, terminator included.
+inline constexpr int kTicketWorkSize = 1024;
+
+// Read the accounting, hold and watermark tickets from argv[5] into their records. The accounting
+// and hold readers stop at the first row whose reader fails and return 0; 1 when every row was
+// read, which makes the ticket present. The watermark reader reads every row; 1 when all succeeded.
+int GetJBATicketFromPDE(char* argv[], ppd_file_t* ppd);
+int GetSecureTicketFromPDE(char* argv[], ppd_file_t* ppd);
+int GetWaterMarkTicketFromPDE(char* argv[], ppd_file_t* ppd);
+
+// The four row readers share one parameter list; each returns 1 or 0.
+typedef int (*TicketReaderFunc)(const char* key, int numOptions, cups_option_t* options, void* dest,
+                                int destSize, int limit, bool forceMakeData, ppd_file_t* ppd,
+                                const char* versionKey, bool isBase64);
+
+// Integer text (atoi) into an int32_t; missing: 0 and failure.
+int GetTicketInteger(const char* key, int numOptions, cups_option_t* options, void* dest, int destSize,
+                     int limit, bool forceMakeData, ppd_file_t* ppd, const char* versionKey, bool isBase64);
+// Number text (atof) into a float; missing: -1.0 and failure.
+int GetTicketFloat(const char* key, int numOptions, cups_option_t* options, void* dest, int destSize,
+                   int limit, bool forceMakeData, ppd_file_t* ppd, const char* versionKey, bool isBase64);
+// Plain text, cut to the limit and to destSize - 1 bytes; missing: unchanged and failure.
+int GetTicketString(const char* key, int numOptions, cups_option_t* options, void* dest, int destSize,
+                    int limit, bool forceMakeData, ppd_file_t* ppd, const char* versionKey, bool isBase64);
+// Text decoded from slash-decimal form (version above 199, never for Base64 rows) and converted
+// for the printer; missing: unchanged. Always succeeds.
+int GetTicketStringConvertedToPrtLang(const char* key, int numOptions, cups_option_t* options,
+                                      void* dest, int destSize, int limit, bool forceMakeData,
+                                      ppd_file_t* ppd, const char* versionKey, bool isBase64);
+
+// atoi of the version key's value, 0 when missing.
+int GetPDEVersion(int numOptions, cups_option_t* options, const char* versionKey);
+
+// Decodes a slash-decimal text ("/47/97" -> "/a") in place; size is the text's buffer size. A text
+// that does not begin with "/" stays as it is.
+void numstrtochar(char* text, int size);
+
+// True for the keys whose values are passwords; their values never reach a log.
+bool IsPasswordTicketKey(const char* key);
+
+// The options text as the debug log may show it: unchanged when it holds no password key, else
+// the parsed options written out again with every password value replaced by kHiddenLogText.
+std::string OptionsTextForLog(const char* options);
