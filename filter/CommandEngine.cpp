@@ -97,7 +97,7 @@ struct BoundedText {
 
 }  // namespace
 
-void BuildPrintComand(const char* format, const CmdParaList* params, char* out) {
+void BuildPrintComand(const char* format, const CmdParaList* params, char* out, bool hideValuesInLog) {
   if (out == nullptr) return;
   out[0] = '\0';
   if (format == nullptr) return;
@@ -109,6 +109,9 @@ void BuildPrintComand(const char* format, const CmdParaList* params, char* out) 
   char value[kPrintCommandSize] = {};
   BoundedText result{out, kPrintCommandSize};
   result.cut = workText.cut;
+  // What the log shows of a command whose values are hidden.
+  char shownText[kPrintCommandSize] = {};
+  BoundedText shown{shownText, kPrintCommandSize};
 
   const char* pos = work;
   int index = 0;
@@ -116,6 +119,7 @@ void BuildPrintComand(const char* format, const CmdParaList* params, char* out) 
     const char* sym = GetNextCtrlSym(pos);
     if (sym == nullptr) {
       result.append(pos, strlen(pos));
+      shown.append(pos, strlen(pos));
       break;
     }
     const void* param =
@@ -125,12 +129,18 @@ void BuildPrintComand(const char* format, const CmdParaList* params, char* out) 
     if (valueLen == 0) break;  // stop short: keep what was completed before this literal piece
     result.append(pos, static_cast<size_t>(sym - pos));
     result.append(value, static_cast<size_t>(valueLen));
+    shown.append(pos, static_cast<size_t>(sym - pos));
+    if (FindCtrlSym(sym)->kind == CtrlSym_String) {
+      shown.append(kHiddenLogText, strlen(kHiddenLogText));
+    } else {
+      shown.append(value, static_cast<size_t>(valueLen));
+    }
     pos = sym + 2;
     ++index;
   }
   result.endCutLine();
 
-  if (fpLog) fprintf(fpLog, "LOG:BuildPrintComand  outPrintCommand = %s\n", out);
+  if (fpLog) fprintf(fpLog, "LOG:BuildPrintComand  outPrintCommand = %s\n", hideValuesInLog ? shownText : out);
 }
 
 int ConditionCompare(const ComparationList* conditions) {
@@ -147,7 +157,7 @@ void OutputCommandSection(const PrtFmtRow* rows, int count) {
   char command[kPrintCommandSize];
   for (int i = 0; i < count; ++i) {
     if (rows[i].conditions != nullptr && ConditionCompare(rows[i].conditions) != 1) continue;
-    BuildPrintComand(rows[i].format, rows[i].params, command);
+    BuildPrintComand(rows[i].format, rows[i].params, command, rows[i].hideValuesInLog);
     fputs(command, gPrinterOut);
   }
 }

@@ -2,6 +2,7 @@
 // (format text, the values for its control symbols, optional conditions), rendered by one engine.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 // ---- Control symbols: two-character placeholders in a format text ----
@@ -56,6 +57,7 @@ struct PrtFmtRow {
   const char* format;
   const CmdParaList* params;           // null only for formats without control symbols
   const ComparationList* conditions;   // null: always written
+  bool hideValuesInLog = false;        // the row carries a password: the log shows no "%s" value
 };
 
 int IntCampareFunc(const void* left, const void* right);         // *left == *right
@@ -80,8 +82,10 @@ int getCtrlSym(const char* symbol, const void* value, char* out, int outSize = k
 // Renders format with params into out (kPrintCommandSize bytes). Stops short at the first
 // placeholder whose value renders empty, keeping only what was completed before its literal
 // piece. A command that would not fit is cut, and a cut command ends with a line feed so that the
-// next command still starts on its own line.
-void BuildPrintComand(const char* format, const CmdParaList* params, char* out);
+// next command still starts on its own line. With hideValuesInLog the debug log shows every "%s"
+// value as kHiddenLogText.
+void BuildPrintComand(const char* format, const CmdParaList* params, char* out,
+                      bool hideValuesInLog = false);
 
 // 1 when every item holds (evaluated in order, stopping at the first that fails) or the list is
 // null or empty; 0 otherwise.
@@ -109,6 +113,21 @@ void OutputXPJLStartCommand();    // ESC "%-12345X@PJL COMMENT ===from OS X===" 
 void OutputPrtEncodingCommand();  // "@PJL SET STRINGCODESET=" + quoted PrtLanguageEncoding, if set
 void OutputEnterPSXPJLCommand();  // "@PJL ENTER LANGUAGE=POSTSCRIPT\n"
 void OutputXPJLEOJCommand();      // ESC "%-12345X@PJL EOJ" LF
+
+// ---- The accounting and held-job sections ----
+
+extern const PrtFmtRow prtJBAFmtTable[];
+extern const int prtJBAFmtCount;
+extern const PrtFmtRow prtSecureFmtTable[];
+extern const int prtSecureFmtCount;
+
+// Each first removes from the texts its rows use every double quote and every byte below 0x20 but
+// the tab, so that a value stays inside its quotes and on its line; then writes the section.
+void OutputJBAXPJLCommand();     // host, group, user, password, number-up, address, comments
+void OutputSecureXPJLCommand();  // hold, hold type, user name, hold key, job name
+
+// Removes those bytes from the text in a buffer of size bytes, in place.
+void RemoveUnsafeTextBytes(char* text, size_t size);
 
 // ---- Derived texts for the accounting and hold rows ----
 

@@ -14,6 +14,7 @@
 
 #include "CommandTables.h"
 #include "FilterState.h"
+#include "JobTicket.h"
 #include "PPDFind.h"
 #include "PPDKeywords.h"
 #include "PSPassThrough.h"
@@ -60,7 +61,10 @@ void OpenDebugLogs(int argc, char* argv[]) {
     fprintf(fpLog, "LOG: user = %s\n", argv[2]);
     fprintf(fpLog, "LOG: file name = %s\n", argv[3]);
     fprintf(fpLog, "LOG: argc = %d\n", argc);
-    for (int i = 0; i < argc; ++i) fprintf(fpLog, "LOG: argv[%d] = %s\n", i, argv[i]);
+    for (int i = 0; i < argc; ++i) {
+      // The options may carry passwords, which the log never shows.
+      fprintf(fpLog, "LOG: argv[%d] = %s\n", i, i == 5 ? OptionsTextForLog(argv[i]).c_str() : argv[i]);
+    }
   }
   fpErr = OpenExistingLog("FFERR");
 }
@@ -106,12 +110,14 @@ struct TicketPresence {
 };
 
 // Reads the accounting, hold and watermark tickets from argument 5, in this order, and says which
-// header sections they call for. No ticket is read yet, so no section is due.
-TicketPresence ReadJobTickets(char* /*argv*/[], ppd_file_t* /*ppd*/) { return {}; }
-
-// The accounting and held-job command sets; their tables are not built yet.
-void WriteAccountingSection() {}
-void WriteHoldSection() {}
+// header sections they call for.
+TicketPresence ReadJobTickets(char* argv[], ppd_file_t* ppd) {
+  TicketPresence presence;
+  presence.accounting = GetJBATicketFromPDE(argv, ppd) == 1;
+  presence.hold = GetSecureTicketFromPDE(argv, ppd) == 1;
+  GetWaterMarkTicketFromPDE(argv, ppd);
+  return presence;
+}
 
 // Body of a job for a printer that wants its features as PJL. Until that path exists such jobs
 // pass through as ordinary ones, after the enter-PostScript command that the path writes itself.
@@ -198,8 +204,8 @@ int JobFilterMain(int argc, char* argv[]) {
     SetPrinterEncodingStr(ppd, PrtLanguageEncoding, kPrtLanguageEncodingSize);
     OutputPrtEncodingCommand();
   }
-  if (tickets.accounting) WriteAccountingSection();
-  if (tickets.hold) WriteHoldSection();
+  if (tickets.accounting) OutputJBAXPJLCommand();
+  if (tickets.hold) OutputSecureXPJLCommand();
   if ((tickets.accounting || tickets.hold) && !decomposition) OutputEnterPSXPJLCommand();
 
   if (decomposition) {

@@ -1,0 +1,306 @@
+// The accounting and held-job sections of the PJL header, written from real CUPS option strings,
+// and whole jobs of the jobfilter program compared byte for byte.
+#include <ostream>
+#include <string>
+
+#include "CommandTables.h"
+#include "FilterTestSupport.h"
+#include "JobFilter.h"
+
+using namespace zt::test;
+
+namespace {
+
+// Test names and failure messages show a case by its label.
+template <typename Case>
+  requires requires(const Case& c) { c.label; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.label;
+}
+
+template <typename Case>
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+  return info.param.label;
+}
+
+const std::string P = "com.zentro.print.printsettings.";
+const char kJobStart[] = "\x1b%-12345X@PJL COMMENT ===from OS X===\n";
+const char kEnterPS[] = "@PJL ENTER LANGUAGE=POSTSCRIPT\n";
+const char kTrailer[] = "\x1b%-12345X@PJL EOJ\n";
+
+// ---- Sections ----
+
+struct SectionCase {
+  const char* label;
+  std::string options;
+  std::string expected;  // fixture under sections/ with the lines between job start and enter
+                         // PostScript; "" when no header is due at all
+  std::string user = "user1";
+  std::string title = "Report";
+};
+
+// The job runs without PostScript on a Latin-1 printer without a string-code-set name, so its
+// output is the job start, the sections, the enter-PostScript line and the end of job.
+class Sections : public testing::TestWithParam<SectionCase> {};
+
+TEST_P(Sections, WrittenAsTheTicketSays) {
+  const SectionCase& c = GetParam();
+  const RunResult r = RunFilterInProcess({"jobfilter", "42", c.user, c.title, "1", c.options, "/dev/null"},
+                                         DataPath("plain.ppd"));
+  ASSERT_EQ(r.exitStatus, 0);
+  if (c.expected.empty()) {
+    EXPECT_TRUE(SameBytes(kTrailer, r.out)) << "no header expected";
+    return;
+  }
+  const std::string head = kJobStart;
+  const std::string tail = std::string(kEnterPS) + kTrailer;
+  ASSERT_GE(r.out.size(), head.size() + tail.size()) << Escaped(r.out);
+  EXPECT_TRUE(SameBytes(head, r.out.substr(0, head.size())));
+  EXPECT_TRUE(SameBytes(tail, r.out.substr(r.out.size() - tail.size())));
+  const std::string sections = r.out.substr(head.size(), r.out.size() - head.size() - tail.size());
+  EXPECT_TRUE(SameBytes(ReadFile(DataPath("sections/" + c.expected)), sections))
+      << "sections/" << c.expected << ", whole output:\n" << Escaped(r.out);
+}
+
+// The three keys that make the accounting ticket present, with the mode and the two user types.
+std::string Accounting(int mode, int userType, int adminType) {
+  return P + "JBAManageTypeListTicketKey=" + std::to_string(mode) + " " + P +
+         "JBAUserIDListCtrlTicket=" + std::to_string(userType) + " " + P +
+         "JBAAdminUserIDListCtrlTicket=" + std::to_string(adminType);
+}
+
+// As the colour-accounting panel writes them: date, time and the version of its encoding.
+const std::string kStamp = P + "JBAVersion=201 " + P + "JBADateStringTicket=/48/52/47/48/49/47/50/48/50/54 " +
+                           P + "JBATimeStringTicket=10:11:12";
+const std::string kUserPassword = P + "JBAUserPasswordTextEditTicket=dXNlcnB3";
+const std::string kAdminPassword = P + "JBAAdminUserPasswordTextEditTicket=YWRtaW5wdw==";
+const std::string kNoUserPassword = P + "JBAUserPasswordTextEditTicket=";
+
+INSTANTIATE_TEST_SUITE_P(
+    Accounting, Sections,
+    testing::Values(
+        SectionCase{"UserLoginEmptyPassword", Accounting(2, 1, 1) + " " + kStamp + " " + kNoUserPassword,
+                    "acct-user-login-empty-password.txt"},
+        SectionCase{"UserLoginPassword", Accounting(2, 1, 1) + " " + kStamp + " " + kUserPassword + " " + kAdminPassword,
+                    "acct-user-login-password.txt"},
+        SectionCase{"UserEnteredID", Accounting(2, 2, 1) + " " + P + "JBAUserIDTextEditTicket=u-42 " + kUserPassword,
+                    "acct-user-entered-id.txt"},
+        SectionCase{"UserEnteredEmptyID", Accounting(2, 2, 1) + " " + P + "JBAUserIDTextEditTicket= " + kUserPassword,
+                    "acct-no-user.txt"},
+        SectionCase{"UserLoginEmptyUserName", Accounting(2, 1, 1) + " " + kUserPassword, "acct-no-user.txt", ""},
+        // a login name that the printer's Latin-1 cannot hold converts to nothing
+        SectionCase{"UserLoginUnrepresentable", Accounting(2, 1, 1) + " " + kUserPassword, "acct-no-user.txt",
+                    "\xE5\xB1\xB1\xE7\x94\xB0"},
+        SectionCase{"UserTypeOther", Accounting(2, 3, 1) + " " + kUserPassword, "acct-no-user.txt"},
+        SectionCase{"ModeOther", Accounting(3, 1, 1) + " " + kUserPassword + " " + P + "JBAGroupIDTextEditTicket=grp",
+                    "acct-no-user.txt"},
+        SectionCase{"UserGroup",
+                    Accounting(2, 1, 1) + " " + kNoUserPassword + " " + P + "JBAGroupIDTextEditTicket=grp " + P +
+                        "JBAAdminGroupIDTextEditTicket=agrp",
+                    "acct-user-group.txt"},
+        SectionCase{"AdminGroup",
+                    Accounting(1, 1, 2) + " " + P + "JBAAdminUserIDTextEditTicket=adm " + kAdminPassword + " " + P +
+                        "JBAGroupIDTextEditTicket=grp " + P + "JBAAdminGroupIDTextEditTicket=acct7",
+                    "acct-admin-group.txt"},
+        // administrator mode ignores the user mode's group and password
+        SectionCase{"AdminIgnoresUserGroup",
+                    Accounting(1, 1, 2) + " " + P + "JBAAdminUserIDTextEditTicket=adm " + kUserPassword + " " + P +
+                        "JBAGroupIDTextEditTicket=grp " + P + "JBAAdminGroupIDTextEditTicket=",
+                    "acct-admin-ignores-user-group.txt"},
+        SectionCase{"AdminLoginPassword", Accounting(1, 2, 1) + " " + kUserPassword + " " + kAdminPassword,
+                    "acct-admin-login-password.txt"},
+        SectionCase{"BothHostNames",
+                    Accounting(2, 1, 1) + " " + kNoUserPassword + " " + P + "JBAMacHostNameStringTicket=AliceMac " + P +
+                        "JBAHostNameStringTicket=alice.local",
+                    "acct-both-host-names.txt"},
+        SectionCase{"NetworkHostNameOnly",
+                    Accounting(2, 1, 1) + " " + kNoUserPassword + " " + P + "JBAMacHostNameStringTicket= " + P +
+                        "JBAHostNameStringTicket=alice.local",
+                    "acct-network-host-name.txt"},
+        SectionCase{"Address", Accounting(2, 1, 1) + " " + kNoUserPassword + " " + P + "JBAIPAddressStringTicket=IC0A80001",
+                    "acct-address.txt"},
+        SectionCase{"NumberUp4", Accounting(2, 1, 1) + " " + kNoUserPassword + " number-up=4", "acct-number-up.txt"},
+        // no date comment, the lines after it all the same
+        SectionCase{"EmptyDate",
+                    Accounting(2, 1, 1) + " " + kNoUserPassword + " " + P + "JBADateStringTicket= " + P +
+                        "JBATimeStringTicket=10:11:12",
+                    "acct-empty-date.txt"},
+        SectionCase{"LongTitleCut", Accounting(2, 1, 1) + " " + kNoUserPassword, "acct-long-title.txt", "user1",
+                    "Quarterly report for the whole sales department"},
+        // quote, line feed and escape go; the tab stays: one line, one pair of quotes
+        SectionCase{"UserIDWithControls",
+                    Accounting(2, 2, 1) + " " + P + "JBAUserIDTextEditTicket='ab\"c\nd\x1b" "e\tf' " + kNoUserPassword,
+                    "acct-user-id-controls.txt", "user1", "Re\"port\x1b"},
+        SectionCase{"UserIDOnlyControls",
+                    Accounting(2, 2, 1) + " " + P + "JBAUserIDTextEditTicket='\"\r\n\x1b' " + kUserPassword,
+                    "acct-no-user.txt"},
+        SectionCase{"SlashDecimalUserID",
+                    Accounting(2, 2, 1) + " " + kStamp + " " + P + "JBAUserIDTextEditTicket=/97/47/98 " + kUserPassword,
+                    "acct-slash-decimal-user-id.txt"},
+        // two of the three integer keys: no accounting ticket, so no header, even in user mode
+        SectionCase{"TwoOfThreeKeys",
+                    P + "JBAManageTypeListTicketKey=2 " + P + "JBAUserIDListCtrlTicket=1 " + kUserPassword, ""}),
+    CaseName<SectionCase>);
+
+// A hold ticket of the job-type panel.
+std::string Hold(int printType, const std::string& user, const std::string& password, int nameType = 1,
+                 const std::string& name = "") {
+  return P + "SecureVersion=201 " + P + "PrintType=" + std::to_string(printType) + " " + P +
+         "PrintTypeUserName=" + user + " " + P + "PrintTypePassword=" + password + " " + P +
+         "DocumentNameType=" + std::to_string(nameType) + " " + P + "DocumentName=" + name;
+}
+
+const char kPass[] = "c2VjcmV0";
+
+INSTANTIATE_TEST_SUITE_P(
+    Hold, Sections,
+    testing::Values(
+        SectionCase{"None", Hold(1, "alice", kPass, 2, "Budget"), "hold-none.txt"},
+        SectionCase{"NoneWithoutUser", Hold(1, "", ""), "hold-none.txt"},
+        SectionCase{"PrivateUserPassword", Hold(2, "alice", kPass), "hold-private.txt"},
+        SectionCase{"PrivateUser", Hold(2, "alice", ""), "hold-store-user.txt"},
+        SectionCase{"PrivatePasswordOnly", Hold(2, "", kPass), "hold-job-name-only.txt"},
+        SectionCase{"ProofUserPassword", Hold(3, "alice", kPass), "hold-proof.txt"},
+        SectionCase{"ProofUser", Hold(3, "alice", ""), "hold-proof.txt"},
+        SectionCase{"ProofPasswordOnly", Hold(3, "", kPass), "hold-job-name-only.txt"},
+        SectionCase{"PublicUserPassword", Hold(4, "alice", kPass), "hold-public.txt"},
+        SectionCase{"PublicUser", Hold(4, "alice", ""), "hold-public.txt"},
+        SectionCase{"PublicPasswordOnly", Hold(4, "", kPass), "hold-job-name-only.txt"},
+        SectionCase{"SecuredUserPassword", Hold(5, "alice", kPass), "hold-secured.txt"},
+        SectionCase{"SecuredUser", Hold(5, "alice", ""), "hold-store-user.txt"},
+        SectionCase{"SecuredPasswordOnly", Hold(5, "", kPass), "hold-job-name-only.txt"},
+        SectionCase{"Type6UserPassword", Hold(6, "alice", kPass), "hold-store-key.txt"},
+        SectionCase{"Type6User", Hold(6, "alice", ""), "hold-store-user.txt"},
+        SectionCase{"Type6PasswordOnly", Hold(6, "", kPass), "hold-job-name-only.txt"},
+        SectionCase{"EnteredName", Hold(5, "alice", kPass, 2, "Budget"), "hold-entered-name.txt"},
+        SectionCase{"EnteredNameEmpty", Hold(5, "alice", kPass, 2, ""), "hold-no-job-name.txt"},
+        SectionCase{"EnteredNameWithoutUser", Hold(5, "", kPass, 2, "Budget"), "hold-entered-name-only.txt"},
+        SectionCase{"NameTypeOther", Hold(5, "alice", kPass, 3, "Budget"), "hold-no-job-name.txt"},
+        // the title does not fit the 12 of a held job's name: an empty quoted name
+        SectionCase{"TitleTooLong", Hold(5, "alice", kPass), "hold-empty-job-name.txt", "user1", "Quarterly Rep"},
+        SectionCase{"TitleEmpty", Hold(5, "alice", kPass), "hold-empty-job-name.txt", "user1", ""},
+        SectionCase{"TitleWithLineFeed", Hold(5, "alice", kPass), "hold-empty-job-name.txt", "user1", "Re\nport"},
+        SectionCase{"SlashDecimalUser", Hold(5, "/97/47/98", kPass), "hold-slash-decimal-user.txt"},
+        SectionCase{"UserWithControls", Hold(5, "'al\"i\x1b" "ce'", kPass), "hold-secured.txt"},
+        // "abc" is no number: type 0, which is none of the five and so treated like 6
+        SectionCase{"TypeNotANumber", P + "PrintType=abc " + P + "PrintTypeUserName=alice " + P +
+                                          "PrintTypePassword=" + kPass + " " + P + "DocumentNameType=1",
+                    "hold-store-key.txt"},
+        // accounting first, then the held job
+        SectionCase{"AccountingAndHold", Accounting(2, 1, 1) + " " + kStamp + " " + kUserPassword + " " +
+                                             Hold(5, "alice", kPass),
+                    "both.txt"}),
+    CaseName<SectionCase>);
+
+TEST(TextOperands, LoseQuotesAndControlBytesButTheTab) {
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  for (const Case& c : {Case{"plain", "plain"}, Case{"a\"b\r\nc\x1b\td", "abc\td"}, Case{"\x01\x1f\x7f\xC3\xA9", "\x7f\xC3\xA9"},
+                        Case{"\"\"", ""}, Case{"", ""}}) {
+    char text[16] = {};
+    c.in.copy(text, sizeof text - 1);
+    RemoveUnsafeTextBytes(text, sizeof text);
+    EXPECT_EQ(Escaped(text), Escaped(c.out)) << Escaped(c.in);
+  }
+  char full[4] = {'a', '\n', 'b', 'c'};  // no terminator within the buffer
+  RemoveUnsafeTextBytes(full, sizeof full);
+  EXPECT_STREQ(full, "abc");
+}
+
+// ---- Logs ----
+
+struct SecretCase {
+  const char* label;
+  int mode;  // accounting mode: which password the JOEP line carries
+};
+
+class PasswordsInLogs : public testing::TestWithParam<SecretCase> {
+ protected:
+  void TearDown() override { SetDebugLogDirectoryForTesting(nullptr); }
+};
+
+TEST_P(PasswordsInLogs, NeverShown) {
+  // one that looks slash-decimal, one longer than its limit
+  const std::string userPassword = "/VXNlcg==";
+  const std::string adminPassword = "QWRtaW5TZWNyZXRLZXkxMjM0";
+  const std::string holdPassword = "SG9sZEtleQ==";
+  TempDir dir;
+  WriteFile(dir.file("FFLOG"), "");
+  WriteFile(dir.file("FFERR"), "");
+  SetDebugLogDirectoryForTesting(dir.path().c_str());
+  const std::string options = "number-up=1 " + Accounting(GetParam().mode, 1, 1) + " " + kStamp + " " + P +
+                              "JBAUserPasswordTextEditTicket=" + userPassword + " " + P +
+                              "JBAAdminUserPasswordTextEditTicket='" + adminPassword + "' " +
+                              Hold(5, "alice", holdPassword);
+  const RunResult r = RunFilterInProcess(FilterArgs(options, DataPath("job-ep.ps")), DataPath("plain.ppd"));
+  ASSERT_EQ(r.exitStatus, 0);
+  const std::string sent = GetParam().mode == 2 ? userPassword : adminPassword.substr(0, 16);
+  ASSERT_NE(r.out.find("@JOEP=" + sent + "\""), std::string::npos) << "the printer gets the password";
+  ASSERT_NE(r.out.find("HOLDKEY=\"" + holdPassword + "\""), std::string::npos);
+
+  const std::string log = ReadFile(dir.file("FFLOG")) + ReadFile(dir.file("FFERR"));
+  ASSERT_NE(log.find("LOG: options"), std::string::npos) << "the log was written";
+  for (const std::string& secret : {userPassword, adminPassword, holdPassword}) {
+    for (size_t at = 0; at + 6 <= secret.size(); ++at) {
+      EXPECT_EQ(log.find(secret.substr(at, 6)), std::string::npos)
+          << "a piece of " << secret << " at " << log.find(secret.substr(at, 6)) << ":\n" << log;
+    }
+  }
+  // each place names the password as hidden instead
+  for (const std::string& line :
+       {std::string("JBAUserPasswordTextEditTicket=(hidden) "), std::string(".PrintTypePassword\nLOG: options"),
+        std::string("ticketData(Converted) = (hidden) in"),
+        std::string("LOG:BuildPrintComand  outPrintCommand = @PJL SET JOBATTR=\"@JOEP=(hidden)\"\n\n"),
+        std::string("LOG:BuildPrintComand  outPrintCommand = @PJL SET HOLDKEY=\"(hidden)\"\n\n"),
+        // other lines stay as they are
+        std::string("LOG:BuildPrintComand  outPrintCommand = @PJL SET USERNAME=\"alice\"\n\n")}) {
+    EXPECT_NE(log.find(line), std::string::npos) << Escaped(line);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PasswordsInLogs,
+                         testing::Values(SecretCase{"UserMode", 2}, SecretCase{"AdminMode", 1}),
+                         CaseName<SecretCase>);
+
+// ---- Whole jobs ----
+
+struct GoldenCase {
+  const char* label;
+  std::string options;
+  const char* expected;
+};
+
+// The program as CUPS runs it, on a UTF-8 printer, with the options that cupsd passes on.
+class GoldenJob : public testing::TestWithParam<GoldenCase> {};
+
+TEST_P(GoldenJob, SameBytesAsExpected) {
+  const GoldenCase& c = GetParam();
+  const RunResult r =
+      RunFilterProcess({"jobfilter", "17", "alice", "Budget 2026", "1", c.options, DataPath("job-ep.ps")},
+                       DataPath("utf8.ppd"));
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_TRUE(SameBytes(ReadFile(DataPath(c.expected)), r.out)) << c.expected;
+}
+
+const std::string kCupsOptions = "job-uuid=urn:uuid:4c3a1e9e-0c55-3c0a-6b5e-1d3c1c3e2f10 "
+                                 "job-originating-host-name=localhost PageSize=A4 number-up=2 ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, GoldenJob,
+    testing::Values(
+        GoldenCase{"AccountingOnly",
+                   kCupsOptions + Accounting(2, 2, 1) + " " + kStamp + " " + P +
+                       "JBAUserIDTextEditTicket=/115/97/108/101/115/47/101/117 " + kUserPassword + " " + P +
+                       "JBAGroupIDTextEditTicket=acct-7 " + P + "JBAMacHostNameStringTicket=/65/108/105/99/101/39/115/32/77/97/99 " + P +
+                       "JBAHostNameStringTicket=alice.local " + P + "JBAIPAddressStringTicket=IC0A80001",
+                   "golden-accounting.expected"},
+        GoldenCase{"HoldOnly", kCupsOptions + Hold(5, "alice", kPass), "golden-hold.expected"},
+        GoldenCase{"AccountingAndHold",
+                   kCupsOptions + Accounting(1, 1, 1) + " " + kStamp + " " + kAdminPassword + " " + P +
+                       "JBAAdminGroupIDTextEditTicket=acct-7 " + Hold(2, "alice", kPass, 2, "Q1\\ figures"),
+                   "golden-both.expected"}),
+    CaseName<GoldenCase>);
+
+}  // namespace
