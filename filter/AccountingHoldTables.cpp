@@ -7,23 +7,25 @@
 #include "TicketTables.h"
 
 // A command's parameter list: cmdParaList<name>, cmdParaNum<name>, symPara<name>.
-#define ZT_PARAMS(name, ...)                                                                    \
-  static constexpr const void* cmdParaList##name[] = {__VA_ARGS__};                             \
+#define ZT_PARAMS(name, ...)                                                                      \
+  static constexpr const void* cmdParaList##name[] = {__VA_ARGS__};                               \
   static constexpr int cmdParaNum##name = sizeof cmdParaList##name / sizeof cmdParaList##name[0]; \
   static constexpr CmdParaList symPara##name = {cmdParaNum##name, cmdParaList##name};
 
 // A command's condition list: comparationItem<name>, comparationNum<name>, comparation<name>.
-#define ZT_CONDITIONS(name, ...)                                                        \
-  static constexpr ComparationItem comparationItem##name[] = {__VA_ARGS__};             \
-  static constexpr int comparationNum##name =                                           \
-      sizeof comparationItem##name / sizeof comparationItem##name[0];                   \
+#define ZT_CONDITIONS(name, ...)                                            \
+  static constexpr ComparationItem comparationItem##name[] = {__VA_ARGS__}; \
+  static constexpr int comparationNum##name =                               \
+      sizeof comparationItem##name / sizeof comparationItem##name[0];       \
   static constexpr ComparationList comparation##name = {comparationNum##name, comparationItem##name};
 
 // Condition items.
+// clang-format off
 #define ZT_IS(field, constant) {&(field), &(constant), IntCampareFunc}
 #define ZT_IS_NOT(field, constant) {&(field), &(constant), IntNoEqualCampareFunc}
 #define ZT_SET(text) {(text), OptionNULLStr, StrNoNULLCampareFunc}
 #define ZT_EMPTY(text) {(text), OptionNULLStr, StrNULLCampareFunc}
+// clang-format on
 
 namespace {
 
@@ -37,15 +39,16 @@ constexpr const XpjlOptionSecure& hold = xpjlOptionSecure;
 #define ZT_USER_MODE ZT_IS(jba.JBAManageTypeListTicketKey, JBAModeListUser)
 #define ZT_ADMIN_MODE ZT_IS(jba.JBAManageTypeListTicketKey, JBAModeListAdmin)
 // The user lines of rows 8 to 11; the password rows repeat them and add the password test.
-#define ZT_USER_LOGIN \
-  ZT_USER_MODE, ZT_IS(jba.JBAUserIDListCtrlTicket, OptionComInUserTypeUseLogin), ZT_SET(JBAAutoRetrieveUserName)
-#define ZT_USER_ENTERED                                                         \
+#define ZT_USER_LOGIN                                                            \
+  ZT_USER_MODE, ZT_IS(jba.JBAUserIDListCtrlTicket, OptionComInUserTypeUseLogin), \
+      ZT_SET(JBAAutoRetrieveUserName)
+#define ZT_USER_ENTERED                                                           \
   ZT_USER_MODE, ZT_IS(jba.JBAUserIDListCtrlTicket, OptionComInUserTypeEnterName), \
       ZT_SET(jba.JBAUserIDTextEditTicket)
-#define ZT_ADMIN_LOGIN                                                                   \
+#define ZT_ADMIN_LOGIN                                                                      \
   ZT_ADMIN_MODE, ZT_IS(jba.JBAAdminUserIDListCtrlTicket, OptionComInUserTypeUseLoginAdmin), \
       ZT_SET(JBAAutoRetrieveUserName)
-#define ZT_ADMIN_ENTERED                                                                  \
+#define ZT_ADMIN_ENTERED                                                                     \
   ZT_ADMIN_MODE, ZT_IS(jba.JBAAdminUserIDListCtrlTicket, OptionComInUserTypeEnterNameAdmin), \
       ZT_SET(jba.JBAAdminUserIDTextEditTicket)
 
@@ -81,8 +84,7 @@ static constexpr char prtfmtStrComInTypeUseEnterName[] = "@PJL SET JOBATTR=%c@JO
 ZT_PARAMS(ComInTypeUseEnterName, &CTRLSym_DOUBLE, jba.JBAUserIDTextEditTicket, &CTRLSym_DOUBLE, &CTRLSym_LF)
 ZT_CONDITIONS(ComInTypeUseEnterName, ZT_USER_ENTERED)
 static constexpr char prtfmtStrComInTypeUseLoginNameAdmin[] = "@PJL SET JOBATTR=%c@JOAU=%s%c%c";
-ZT_PARAMS(ComInTypeUseLoginNameAdmin, &CTRLSym_DOUBLE, JBAAutoRetrieveUserName, &CTRLSym_DOUBLE,
-          &CTRLSym_LF)
+ZT_PARAMS(ComInTypeUseLoginNameAdmin, &CTRLSym_DOUBLE, JBAAutoRetrieveUserName, &CTRLSym_DOUBLE, &CTRLSym_LF)
 ZT_CONDITIONS(ComInTypeUseLoginNameAdmin, ZT_ADMIN_LOGIN)
 static constexpr char prtfmtStrComInTypeUseEnterNameAdmin[] = "@PJL SET JOBATTR=%c@JOAU=%s%c%c";
 ZT_PARAMS(ComInTypeUseEnterNameAdmin, &CTRLSym_DOUBLE, jba.JBAAdminUserIDTextEditTicket, &CTRLSym_DOUBLE,
@@ -128,8 +130,11 @@ static constexpr char prtfmtStrJBAIPAddress[] = "@PJL SET JOBATTR=%c@HOAD=%s%c%c
 ZT_PARAMS(JBAIPAddress, &CTRLSym_DOUBLE, jba.JBAIPAddressStringTicket, &CTRLSym_DOUBLE, &CTRLSym_LF)
 ZT_CONDITIONS(JBAIPAddress, ZT_SET(jba.JBAIPAddressStringTicket))
 
+// A row with its format, parameters and conditions; a secret row's values never reach the log.
+// clang-format off
 #define ZT_ROW(name) {prtfmtStr##name, &symPara##name, &comparation##name}
 #define ZT_SECRET_ROW(name) {prtfmtStr##name, &symPara##name, &comparation##name, true}
+// clang-format on
 
 const PrtFmtRow prtJBAFmtTable[] = {
     {prtfmtStrJBAPrintDate, &symParaJBAPrintDate, nullptr},
@@ -167,8 +172,10 @@ static_assert(sizeof prtJBAFmtTable / sizeof prtJBAFmtTable[0] == 21);
 static constexpr char prtfmtStrSecurePrint[] = "@PJL SET HOLD=STORE\n";
 static constexpr ComparationItem comparationItemSecurePrint[] = {
     ZT_TYPE_IS_NOT(OptionSecurePrintNone), ZT_TYPE_IS_NOT(OptionSamplePrint), ZT_SET(hold.PrintTypeUserName)};
-static constexpr int comaprationNumSecurePrint = sizeof comparationItemSecurePrint / sizeof comparationItemSecurePrint[0];
-static constexpr ComparationList comparationSecurePrint = {comaprationNumSecurePrint, comparationItemSecurePrint};
+static constexpr int comaprationNumSecurePrint =
+    sizeof comparationItemSecurePrint / sizeof comparationItemSecurePrint[0];
+static constexpr ComparationList comparationSecurePrint = {comaprationNumSecurePrint,
+                                                           comparationItemSecurePrint};
 
 static constexpr char prtfmtStrPrivateMailBoxPrintHold[] = "@PJL SET HOLDTYPE=PRIVATE\n";
 ZT_CONDITIONS(PrivateMailBoxPrintHold, ZT_TYPE_IS(OptionPrivateMailBoxPrint), ZT_SET(hold.PrintTypeUserName),
@@ -229,18 +236,26 @@ struct TextOperand {
   size_t size;
 };
 
+// clang-format off
 #define ZT_OPERAND(buffer) {(buffer), sizeof(buffer)}
+// clang-format on
 
 // Every text the rows of a section quote or compare.
 const TextOperand jbaTextOperands[] = {
-    ZT_OPERAND(xpjlOptionJBA.JBADateStringTicket),        ZT_OPERAND(xpjlOptionJBA.JBATimeStringTicket),
-    ZT_OPERAND(JBADocumentName),                          ZT_OPERAND(xpjlOptionJBA.JBAMacHostNameStringTicket),
-    ZT_OPERAND(xpjlOptionJBA.JBAHostNameStringTicket),    ZT_OPERAND(xpjlOptionJBA.JBAGroupIDTextEditTicket),
-    ZT_OPERAND(xpjlOptionJBA.JBAAdminGroupIDTextEditTicket), ZT_OPERAND(JBAAutoRetrieveUserName),
-    ZT_OPERAND(xpjlOptionJBA.JBAUserIDTextEditTicket),    ZT_OPERAND(xpjlOptionJBA.JBAAdminUserIDTextEditTicket),
+    ZT_OPERAND(xpjlOptionJBA.JBADateStringTicket),
+    ZT_OPERAND(xpjlOptionJBA.JBATimeStringTicket),
+    ZT_OPERAND(JBADocumentName),
+    ZT_OPERAND(xpjlOptionJBA.JBAMacHostNameStringTicket),
+    ZT_OPERAND(xpjlOptionJBA.JBAHostNameStringTicket),
+    ZT_OPERAND(xpjlOptionJBA.JBAGroupIDTextEditTicket),
+    ZT_OPERAND(xpjlOptionJBA.JBAAdminGroupIDTextEditTicket),
+    ZT_OPERAND(JBAAutoRetrieveUserName),
+    ZT_OPERAND(xpjlOptionJBA.JBAUserIDTextEditTicket),
+    ZT_OPERAND(xpjlOptionJBA.JBAAdminUserIDTextEditTicket),
     ZT_OPERAND(xpjlOptionJBA.JBAUserPasswordTextEditTicket),
     ZT_OPERAND(xpjlOptionJBA.JBAAdminUserPasswordTextEditTicket),
-    ZT_OPERAND(NUp),                                      ZT_OPERAND(xpjlOptionJBA.JBAIPAddressStringTicket),
+    ZT_OPERAND(NUp),
+    ZT_OPERAND(xpjlOptionJBA.JBAIPAddressStringTicket),
 };
 
 const TextOperand secureTextOperands[] = {

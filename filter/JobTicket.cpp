@@ -63,8 +63,8 @@ int ReadTicket(const char* heading, const TicketDataRow* rows, int rowCount, con
   int result = 1;
   for (int i = 0; i < rowCount; ++i) {
     const TicketDataRow& row = rows[i];
-    if (row.reader(row.key, numOptions, options, row.dest, row.destSize, row.limit, row.forceMakeData,
-                   ppd, versionKey, row.isBase64) != 1) {
+    if (row.reader(row.key, numOptions, options, row.dest, row.destSize, row.limit, row.forceMakeData, ppd,
+                   versionKey, row.isBase64) != 1) {
       result = 0;
       if (stopAtFailure) break;
     }
@@ -159,8 +159,8 @@ void numstrtochar(char* text, int size) {
 }
 
 int GetTicketInteger(const char* key, int numOptions, cups_option_t* options, void* dest, int /*destSize*/,
-                     int /*limit*/, bool /*forceMakeData*/, ppd_file_t* /*ppd*/,
-                     const char* /*versionKey*/, bool /*isBase64*/) {
+                     int /*limit*/, bool /*forceMakeData*/, ppd_file_t* /*ppd*/, const char* /*versionKey*/,
+                     bool /*isBase64*/) {
   int32_t* field = static_cast<int32_t*>(dest);
   const char* value = cupsGetOption(key, numOptions, options);
   if (value == nullptr) {
@@ -205,9 +205,9 @@ int GetTicketString(const char* key, int numOptions, cups_option_t* options, voi
   return 1;
 }
 
-int GetTicketStringConvertedToPrtLang(const char* key, int numOptions, cups_option_t* options,
-                                      void* dest, int destSize, int limit, bool forceMakeData,
-                                      ppd_file_t* ppd, const char* versionKey, bool isBase64) {
+int GetTicketStringConvertedToPrtLang(const char* key, int numOptions, cups_option_t* options, void* dest,
+                                      int destSize, int limit, bool forceMakeData, ppd_file_t* ppd,
+                                      const char* versionKey, bool isBase64) {
   char* field = static_cast<char*>(dest);
   const char* value = cupsGetOption(key, numOptions, options);
   if (value == nullptr) {

@@ -42,9 +42,9 @@ int GetTicketString(const char* key, int numOptions, cups_option_t* options, voi
                     int limit, bool forceMakeData, ppd_file_t* ppd, const char* versionKey, bool isBase64);
 // Text decoded from slash-decimal form (version above 199, never for Base64 rows) and converted
 // for the printer; missing: unchanged. Always succeeds.
-int GetTicketStringConvertedToPrtLang(const char* key, int numOptions, cups_option_t* options,
-                                      void* dest, int destSize, int limit, bool forceMakeData,
-                                      ppd_file_t* ppd, const char* versionKey, bool isBase64);
+int GetTicketStringConvertedToPrtLang(const char* key, int numOptions, cups_option_t* options, void* dest,
+                                      int destSize, int limit, bool forceMakeData, ppd_file_t* ppd,
+                                      const char* versionKey, bool isBase64);
 
 // atoi of the version key's value, 0 when missing.
 int GetPDEVersion(int numOptions, cups_option_t* options, const char* versionKey);

@@ -6,13 +6,13 @@
 #include "TicketRecords.h"
 
 struct TicketDataRow {
-  const char* key;          // full print-settings key
-  void* dest;               // the record field
-  int destSize;             // its size in bytes
-  int limit;                // default length limit of a text
-  bool forceMakeData;       // an over-long text is cut (true) or dropped (false)
+  const char* key;     // full print-settings key
+  void* dest;          // the record field
+  int destSize;        // its size in bytes
+  int limit;           // default length limit of a text
+  bool forceMakeData;  // an over-long text is cut (true) or dropped (false)
   TicketReaderFunc reader;
-  bool isBase64;            // Base64 text: a PPD limit is scaled, and it is never slash-decoded
+  bool isBase64;  // Base64 text: a PPD limit is scaled, and it is never slash-decoded
 };
 
 // ---- Stored choice numbers (a panel's zero-based choice plus one) ----
@@ -52,8 +52,8 @@ inline constexpr TicketDataRow JBAticketData[JBATicketDataNum] = {
      true, GetTicketStringConvertedToPrtLang, false},
     {"com.zentro.print.printsettings.JBAIPAddressStringTicket", ZT_JBA_FIELD(JBAIPAddressStringTicket), 9,
      true, GetTicketStringConvertedToPrtLang, false},
-    {"com.zentro.print.printsettings.JBAManageTypeListTicketKey", ZT_JBA_FIELD(JBAManageTypeListTicketKey),
-     0, false, GetTicketInteger, false},
+    {"com.zentro.print.printsettings.JBAManageTypeListTicketKey", ZT_JBA_FIELD(JBAManageTypeListTicketKey), 0,
+     false, GetTicketInteger, false},
     {"com.zentro.print.printsettings.JBAUserIDListCtrlTicket", ZT_JBA_FIELD(JBAUserIDListCtrlTicket), 0,
      false, GetTicketInteger, false},
     {"com.zentro.print.printsettings.JBAUserIDTextEditTicket", ZT_JBA_FIELD(JBAUserIDTextEditTicket), 32,

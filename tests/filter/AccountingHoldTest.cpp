@@ -6,6 +6,7 @@
 #include "CommandTables.h"
 #include "FilterTestSupport.h"
 #include "JobFilter.h"
+#include "JobTicket.h"
 
 using namespace zt::test;
 
@@ -13,17 +14,10 @@ namespace {
 
 // Test names and failure messages show a case by its label.
 template <typename Case>
-  requires requires(const Case& c) { c.label; }
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.label;
-}
+requires requires(const Case& c) { c.label; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.label; }
 
-template <typename Case>
-std::string CaseName(const testing::TestParamInfo<Case>& info) {
-  return info.param.label;
-}
-
-const std::string P = "com.zentro.print.printsettings.";
+const std::string P = kPrintSettingsPrefix;
 const char kJobStart[] = "\x1b%-12345X@PJL COMMENT ===from OS X===\n";
 const char kEnterPS[] = "@PJL ENTER LANGUAGE=POSTSCRIPT\n";
 const char kTrailer[] = "\x1b%-12345X@PJL EOJ\n";
@@ -59,7 +53,8 @@ TEST_P(Sections, WrittenAsTheTicketSays) {
   EXPECT_TRUE(SameBytes(tail, r.out.substr(r.out.size() - tail.size())));
   const std::string sections = r.out.substr(head.size(), r.out.size() - head.size() - tail.size());
   EXPECT_TRUE(SameBytes(ReadFile(DataPath("sections/" + c.expected)), sections))
-      << "sections/" << c.expected << ", whole output:\n" << Escaped(r.out);
+      << "sections/" << c.expected << ", whole output:\n"
+      << Escaped(r.out);
 }
 
 // The three keys that make the accounting ticket present, with the mode and the two user types.
@@ -81,65 +76,78 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SectionCase{"UserLoginEmptyPassword", Accounting(2, 1, 1) + " " + kStamp + " " + kNoUserPassword,
                     "acct-user-login-empty-password.txt"},
-        SectionCase{"UserLoginPassword", Accounting(2, 1, 1) + " " + kStamp + " " + kUserPassword + " " + kAdminPassword,
+        SectionCase{"UserLoginPassword",
+                    Accounting(2, 1, 1) + " " + kStamp + " " + kUserPassword + " " + kAdminPassword,
                     "acct-user-login-password.txt"},
-        SectionCase{"UserEnteredID", Accounting(2, 2, 1) + " " + P + "JBAUserIDTextEditTicket=u-42 " + kUserPassword,
+        SectionCase{"UserEnteredID",
+                    Accounting(2, 2, 1) + " " + P + "JBAUserIDTextEditTicket=u-42 " + kUserPassword,
                     "acct-user-entered-id.txt"},
-        SectionCase{"UserEnteredEmptyID", Accounting(2, 2, 1) + " " + P + "JBAUserIDTextEditTicket= " + kUserPassword,
+        SectionCase{"UserEnteredEmptyID",
+                    Accounting(2, 2, 1) + " " + P + "JBAUserIDTextEditTicket= " + kUserPassword,
                     "acct-no-user.txt"},
-        SectionCase{"UserLoginEmptyUserName", Accounting(2, 1, 1) + " " + kUserPassword, "acct-no-user.txt", ""},
+        SectionCase{"UserLoginEmptyUserName", Accounting(2, 1, 1) + " " + kUserPassword, "acct-no-user.txt",
+                    ""},
         // a login name that the printer's Latin-1 cannot hold converts to nothing
         SectionCase{"UserLoginUnrepresentable", Accounting(2, 1, 1) + " " + kUserPassword, "acct-no-user.txt",
                     "\xE5\xB1\xB1\xE7\x94\xB0"},
         SectionCase{"UserTypeOther", Accounting(2, 3, 1) + " " + kUserPassword, "acct-no-user.txt"},
-        SectionCase{"ModeOther", Accounting(3, 1, 1) + " " + kUserPassword + " " + P + "JBAGroupIDTextEditTicket=grp",
+        SectionCase{"ModeOther",
+                    Accounting(3, 1, 1) + " " + kUserPassword + " " + P + "JBAGroupIDTextEditTicket=grp",
                     "acct-no-user.txt"},
         SectionCase{"UserGroup",
-                    Accounting(2, 1, 1) + " " + kNoUserPassword + " " + P + "JBAGroupIDTextEditTicket=grp " + P +
-                        "JBAAdminGroupIDTextEditTicket=agrp",
+                    Accounting(2, 1, 1) + " " + kNoUserPassword + " " + P + "JBAGroupIDTextEditTicket=grp " +
+                        P + "JBAAdminGroupIDTextEditTicket=agrp",
                     "acct-user-group.txt"},
         SectionCase{"AdminGroup",
-                    Accounting(1, 1, 2) + " " + P + "JBAAdminUserIDTextEditTicket=adm " + kAdminPassword + " " + P +
-                        "JBAGroupIDTextEditTicket=grp " + P + "JBAAdminGroupIDTextEditTicket=acct7",
+                    Accounting(1, 1, 2) + " " + P + "JBAAdminUserIDTextEditTicket=adm " + kAdminPassword +
+                        " " + P + "JBAGroupIDTextEditTicket=grp " + P + "JBAAdminGroupIDTextEditTicket=acct7",
                     "acct-admin-group.txt"},
         // administrator mode ignores the user mode's group and password
         SectionCase{"AdminIgnoresUserGroup",
-                    Accounting(1, 1, 2) + " " + P + "JBAAdminUserIDTextEditTicket=adm " + kUserPassword + " " + P +
-                        "JBAGroupIDTextEditTicket=grp " + P + "JBAAdminGroupIDTextEditTicket=",
+                    Accounting(1, 1, 2) + " " + P + "JBAAdminUserIDTextEditTicket=adm " + kUserPassword +
+                        " " + P + "JBAGroupIDTextEditTicket=grp " + P + "JBAAdminGroupIDTextEditTicket=",
                     "acct-admin-ignores-user-group.txt"},
         SectionCase{"AdminLoginPassword", Accounting(1, 2, 1) + " " + kUserPassword + " " + kAdminPassword,
                     "acct-admin-login-password.txt"},
         SectionCase{"BothHostNames",
-                    Accounting(2, 1, 1) + " " + kNoUserPassword + " " + P + "JBAMacHostNameStringTicket=AliceMac " + P +
-                        "JBAHostNameStringTicket=alice.local",
+                    Accounting(2, 1, 1) + " " + kNoUserPassword + " " + P +
+                        "JBAMacHostNameStringTicket=AliceMac " + P + "JBAHostNameStringTicket=alice.local",
                     "acct-both-host-names.txt"},
         SectionCase{"NetworkHostNameOnly",
-                    Accounting(2, 1, 1) + " " + kNoUserPassword + " " + P + "JBAMacHostNameStringTicket= " + P +
-                        "JBAHostNameStringTicket=alice.local",
+                    Accounting(2, 1, 1) + " " + kNoUserPassword + " " + P +
+                        "JBAMacHostNameStringTicket= " + P + "JBAHostNameStringTicket=alice.local",
                     "acct-network-host-name.txt"},
-        SectionCase{"Address", Accounting(2, 1, 1) + " " + kNoUserPassword + " " + P + "JBAIPAddressStringTicket=IC0A80001",
-                    "acct-address.txt"},
-        SectionCase{"NumberUp4", Accounting(2, 1, 1) + " " + kNoUserPassword + " number-up=4", "acct-number-up.txt"},
+        SectionCase{
+            "Address",
+            Accounting(2, 1, 1) + " " + kNoUserPassword + " " + P + "JBAIPAddressStringTicket=IC0A80001",
+            "acct-address.txt"},
+        SectionCase{"NumberUp4", Accounting(2, 1, 1) + " " + kNoUserPassword + " number-up=4",
+                    "acct-number-up.txt"},
         // no date comment, the lines after it all the same
         SectionCase{"EmptyDate",
                     Accounting(2, 1, 1) + " " + kNoUserPassword + " " + P + "JBADateStringTicket= " + P +
                         "JBATimeStringTicket=10:11:12",
                     "acct-empty-date.txt"},
-        SectionCase{"LongTitleCut", Accounting(2, 1, 1) + " " + kNoUserPassword, "acct-long-title.txt", "user1",
-                    "Quarterly report for the whole sales department"},
+        SectionCase{"LongTitleCut", Accounting(2, 1, 1) + " " + kNoUserPassword, "acct-long-title.txt",
+                    "user1", "Quarterly report for the whole sales department"},
         // quote, line feed and escape go; the tab stays: one line, one pair of quotes
         SectionCase{"UserIDWithControls",
-                    Accounting(2, 2, 1) + " " + P + "JBAUserIDTextEditTicket='ab\"c\nd\x1b" "e\tf' " + kNoUserPassword,
+                    Accounting(2, 2, 1) + " " + P +
+                        "JBAUserIDTextEditTicket='ab\"c\nd\x1b"
+                        "e\tf' " +
+                        kNoUserPassword,
                     "acct-user-id-controls.txt", "user1", "Re\"port\x1b"},
         SectionCase{"UserIDOnlyControls",
                     Accounting(2, 2, 1) + " " + P + "JBAUserIDTextEditTicket='\"\r\n\x1b' " + kUserPassword,
                     "acct-no-user.txt"},
         SectionCase{"SlashDecimalUserID",
-                    Accounting(2, 2, 1) + " " + kStamp + " " + P + "JBAUserIDTextEditTicket=/97/47/98 " + kUserPassword,
+                    Accounting(2, 2, 1) + " " + kStamp + " " + P + "JBAUserIDTextEditTicket=/97/47/98 " +
+                        kUserPassword,
                     "acct-slash-decimal-user-id.txt"},
         // two of the three integer keys: no accounting ticket, so no header, even in user mode
         SectionCase{"TwoOfThreeKeys",
-                    P + "JBAManageTypeListTicketKey=2 " + P + "JBAUserIDListCtrlTicket=1 " + kUserPassword, ""}),
+                    P + "JBAManageTypeListTicketKey=2 " + P + "JBAUserIDListCtrlTicket=1 " + kUserPassword,
+                    ""}),
     CaseName<SectionCase>);
 
 // A hold ticket of the job-type panel.
@@ -177,18 +185,26 @@ INSTANTIATE_TEST_SUITE_P(
         SectionCase{"EnteredNameWithoutUser", Hold(5, "", kPass, 2, "Budget"), "hold-entered-name-only.txt"},
         SectionCase{"NameTypeOther", Hold(5, "alice", kPass, 3, "Budget"), "hold-no-job-name.txt"},
         // the title does not fit the 12 of a held job's name: an empty quoted name
-        SectionCase{"TitleTooLong", Hold(5, "alice", kPass), "hold-empty-job-name.txt", "user1", "Quarterly Rep"},
+        SectionCase{"TitleTooLong", Hold(5, "alice", kPass), "hold-empty-job-name.txt", "user1",
+                    "Quarterly Rep"},
         SectionCase{"TitleEmpty", Hold(5, "alice", kPass), "hold-empty-job-name.txt", "user1", ""},
-        SectionCase{"TitleWithLineFeed", Hold(5, "alice", kPass), "hold-empty-job-name.txt", "user1", "Re\nport"},
+        SectionCase{"TitleWithLineFeed", Hold(5, "alice", kPass), "hold-empty-job-name.txt", "user1",
+                    "Re\nport"},
         SectionCase{"SlashDecimalUser", Hold(5, "/97/47/98", kPass), "hold-slash-decimal-user.txt"},
-        SectionCase{"UserWithControls", Hold(5, "'al\"i\x1b" "ce'", kPass), "hold-secured.txt"},
+        SectionCase{"UserWithControls",
+                    Hold(5,
+                         "'al\"i\x1b"
+                         "ce'",
+                         kPass),
+                    "hold-secured.txt"},
         // "abc" is no number: type 0, which is none of the five and so treated like 6
-        SectionCase{"TypeNotANumber", P + "PrintType=abc " + P + "PrintTypeUserName=alice " + P +
-                                          "PrintTypePassword=" + kPass + " " + P + "DocumentNameType=1",
+        SectionCase{"TypeNotANumber",
+                    P + "PrintType=abc " + P + "PrintTypeUserName=alice " + P + "PrintTypePassword=" + kPass +
+                        " " + P + "DocumentNameType=1",
                     "hold-store-key.txt"},
         // accounting first, then the held job
-        SectionCase{"AccountingAndHold", Accounting(2, 1, 1) + " " + kStamp + " " + kUserPassword + " " +
-                                             Hold(5, "alice", kPass),
+        SectionCase{"AccountingAndHold",
+                    Accounting(2, 1, 1) + " " + kStamp + " " + kUserPassword + " " + Hold(5, "alice", kPass),
                     "both.txt"}),
     CaseName<SectionCase>);
 
@@ -197,8 +213,8 @@ TEST(TextOperands, LoseQuotesAndControlBytesButTheTab) {
     std::string in;
     std::string out;
   };
-  for (const Case& c : {Case{"plain", "plain"}, Case{"a\"b\r\nc\x1b\td", "abc\td"}, Case{"\x01\x1f\x7f\xC3\xA9", "\x7f\xC3\xA9"},
-                        Case{"\"\"", ""}, Case{"", ""}}) {
+  for (const Case& c : {Case{"plain", "plain"}, Case{"a\"b\r\nc\x1b\td", "abc\td"},
+                        Case{"\x01\x1f\x7f\xC3\xA9", "\x7f\xC3\xA9"}, Case{"\"\"", ""}, Case{"", ""}}) {
     char text[16] = {};
     c.in.copy(text, sizeof text - 1);
     RemoveUnsafeTextBytes(text, sizeof text);
@@ -245,13 +261,14 @@ TEST_P(PasswordsInLogs, NeverShown) {
   for (const std::string& secret : {userPassword, adminPassword, holdPassword}) {
     for (size_t at = 0; at + 6 <= secret.size(); ++at) {
       EXPECT_EQ(log.find(secret.substr(at, 6)), std::string::npos)
-          << "a piece of " << secret << " at " << log.find(secret.substr(at, 6)) << ":\n" << log;
+          << "a piece of " << secret << " at " << log.find(secret.substr(at, 6)) << ":\n"
+          << log;
     }
   }
   // each place names the password as hidden instead
   for (const std::string& line :
-       {std::string("JBAUserPasswordTextEditTicket=(hidden) "), std::string(".PrintTypePassword\nLOG: options"),
-        std::string("ticketData(Converted) = (hidden) in"),
+       {std::string("JBAUserPasswordTextEditTicket=(hidden) "),
+        std::string(".PrintTypePassword\nLOG: options"), std::string("ticketData(Converted) = (hidden) in"),
         std::string("LOG:BuildPrintComand  outPrintCommand = @PJL SET JOBATTR=\"@JOEP=(hidden)\"\n\n"),
         std::string("LOG:BuildPrintComand  outPrintCommand = @PJL SET HOLDKEY=\"(hidden)\"\n\n"),
         // other lines stay as they are
@@ -284,8 +301,9 @@ TEST_P(GoldenJob, SameBytesAsExpected) {
   EXPECT_TRUE(SameBytes(ReadFile(DataPath(c.expected)), r.out)) << c.expected;
 }
 
-const std::string kCupsOptions = "job-uuid=urn:uuid:4c3a1e9e-0c55-3c0a-6b5e-1d3c1c3e2f10 "
-                                 "job-originating-host-name=localhost PageSize=A4 number-up=2 ";
+const std::string kCupsOptions =
+    "job-uuid=urn:uuid:4c3a1e9e-0c55-3c0a-6b5e-1d3c1c3e2f10 "
+    "job-originating-host-name=localhost PageSize=A4 number-up=2 ";
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, GoldenJob,
@@ -293,7 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"AccountingOnly",
                    kCupsOptions + Accounting(2, 2, 1) + " " + kStamp + " " + P +
                        "JBAUserIDTextEditTicket=/115/97/108/101/115/47/101/117 " + kUserPassword + " " + P +
-                       "JBAGroupIDTextEditTicket=acct-7 " + P + "JBAMacHostNameStringTicket=/65/108/105/99/101/39/115/32/77/97/99 " + P +
+                       "JBAGroupIDTextEditTicket=acct-7 " + P +
+                       "JBAMacHostNameStringTicket=/65/108/105/99/101/39/115/32/77/97/99 " + P +
                        "JBAHostNameStringTicket=alice.local " + P + "JBAIPAddressStringTicket=IC0A80001",
                    "golden-accounting.expected"},
         GoldenCase{"HoldOnly", kCupsOptions + Hold(5, "alice", kPass), "golden-hold.expected"},

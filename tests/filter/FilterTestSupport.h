@@ -33,6 +33,12 @@ class TempDir {
 // around it (escaped), e.g. EXPECT_TRUE(SameBytes(expected, actual)).
 testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual);
 
+// Test name of a parameterised case: its label.
+template <typename Case>
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+  return info.param.label;
+}
+
 // Readable form of bytes: printable ASCII as is, everything else as \ooo or \n, \r.
 std::string Escaped(const std::string& bytes);
 

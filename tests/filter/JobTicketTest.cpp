@@ -24,24 +24,41 @@ namespace {
 
 // Test names and failure messages show a case by its label.
 template <typename Case>
-  requires requires(const Case& c) { c.label; }
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.label;
-}
+requires requires(const Case& c) { c.label; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.label; }
 
-template <typename Case>
-std::string CaseName(const testing::TestParamInfo<Case>& info) {
-  return info.param.label;
-}
-
-const std::string P = "com.zentro.print.printsettings.";
-const std::string W = "com.zentro.vtz.printsettings.";
+const std::string P = kPrintSettingsPrefix;
+const std::string W = kWatermarkSettingsPrefix;
 
 // The three integer keys that make an accounting ticket present.
-const std::string kAccountingKeys =
-    P + "JBAManageTypeListTicketKey=2 " + P + "JBAUserIDListCtrlTicket=2 " + P + "JBAAdminUserIDListCtrlTicket=1";
+const std::string kAccountingKeys = P + "JBAManageTypeListTicketKey=2 " + P + "JBAUserIDListCtrlTicket=2 " +
+                                    P + "JBAAdminUserIDListCtrlTicket=1";
 // The two that make a hold ticket present.
 const std::string kHoldKeys = P + "PrintType=5 " + P + "DocumentNameType=2";
+
+// Both logs of the filter on temporary files for the life of the object.
+struct CapturedLogs {
+  CapturedLogs() {
+    fpLog = tmpfile();
+    fpErr = tmpfile();
+  }
+  ~CapturedLogs() {
+    fclose(fpLog);
+    fclose(fpErr);
+    fpLog = nullptr;
+    fpErr = nullptr;
+  }
+  std::string log() const { return StreamContents(fpLog); }
+  std::string err() const { return StreamContents(fpErr); }
+};
+
+// The filter's argument vector for options, kept alive by args.
+std::vector<char*> ArgvFor(std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return argv;
+}
 
 // Reads the three tickets from options the way the job flow does, from a fresh state, with both
 // logs captured.
@@ -56,25 +73,20 @@ struct TicketRead {
 TicketRead ReadTickets(const std::string& options, const std::string& ppdPath = "") {
   JobFilterResetState();
   std::vector<std::string> args = FilterArgs(options);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = ArgvFor(args);
   ppd_file_t* ppd = ppdPath.empty() ? nullptr : ppdOpenFile(ppdPath.c_str());
   if (!ppdPath.empty()) {
     EXPECT_NE(ppd, nullptr) << ppdPath;
   }
-  fpLog = tmpfile();
-  fpErr = tmpfile();
   TicketRead r;
-  r.accounting = GetJBATicketFromPDE(argv.data(), ppd);
-  r.hold = GetSecureTicketFromPDE(argv.data(), ppd);
-  r.watermark = GetWaterMarkTicketFromPDE(argv.data(), ppd);
-  r.log = StreamContents(fpLog);
-  r.err = StreamContents(fpErr);
-  fclose(fpLog);
-  fclose(fpErr);
-  fpLog = nullptr;
-  fpErr = nullptr;
+  {
+    CapturedLogs logs;
+    r.accounting = GetJBATicketFromPDE(argv.data(), ppd);
+    r.hold = GetSecureTicketFromPDE(argv.data(), ppd);
+    r.watermark = GetWaterMarkTicketFromPDE(argv.data(), ppd);
+    r.log = logs.log();
+    r.err = logs.err();
+  }
   if (ppd != nullptr) ppdClose(ppd);
   return r;
 }
@@ -86,10 +98,10 @@ struct PresenceCase {
   std::string options;
   int accounting;
   int hold;
-  std::string userID;      // xpjlOptionJBA.JBAUserIDTextEditTicket afterwards
-  std::string date;        // xpjlOptionJBA.JBADateStringTicket afterwards
+  std::string userID;  // xpjlOptionJBA.JBAUserIDTextEditTicket afterwards
+  std::string date;    // xpjlOptionJBA.JBADateStringTicket afterwards
   int printType;
-  std::string holdUser;    // xpjlOptionSecure.PrintTypeUserName afterwards
+  std::string holdUser;  // xpjlOptionSecure.PrintTypeUserName afterwards
 };
 
 class TicketPresence : public testing::TestWithParam<PresenceCase> {};
@@ -120,12 +132,14 @@ INSTANTIATE_TEST_SUITE_P(
                      P + "JBADateStringTicket=04/01/2026 " + P + "JBAUserIDListCtrlTicket=2 " + P +
                          "JBAAdminUserIDListCtrlTicket=1 " + P + "JBAUserIDTextEditTicket=u1",
                      0, 0, "", "04/01/2026", 0, ""},
-        PresenceCase{"PrintTypeNotANumber", P + "PrintType=abc " + P + "DocumentNameType=1", 0, 1, "", "", 0, ""},
-        PresenceCase{"NoDocumentNameType", P + "PrintType=5 " + P + "PrintTypeUserName=alice", 0, 0, "", "", 5,
-                     "alice"},
-        PresenceCase{"NoPrintType", P + "PrintTypeUserName=alice " + P + "DocumentNameType=1", 0, 0, "", "", 0, ""},
-        PresenceCase{"Both", kAccountingKeys + " " + P + "PrintType=2 " + P + "DocumentNameType=2", 1, 1, "", "",
-                     2, ""},
+        PresenceCase{"PrintTypeNotANumber", P + "PrintType=abc " + P + "DocumentNameType=1", 0, 1, "", "", 0,
+                     ""},
+        PresenceCase{"NoDocumentNameType", P + "PrintType=5 " + P + "PrintTypeUserName=alice", 0, 0, "", "",
+                     5, "alice"},
+        PresenceCase{"NoPrintType", P + "PrintTypeUserName=alice " + P + "DocumentNameType=1", 0, 0, "", "",
+                     0, ""},
+        PresenceCase{"Both", kAccountingKeys + " " + P + "PrintType=2 " + P + "DocumentNameType=2", 1, 1, "",
+                     "", 2, ""},
         PresenceCase{"Nothing", "number-up=2 media=A4", 0, 0, "", "", 0, ""}),
     CaseName<PresenceCase>);
 
@@ -133,10 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct VersionCase {
   const char* label;
-  std::string options;                   // besides the accounting keys
+  std::string options;  // besides the accounting keys
   std::function<const char*()> field;
   std::string expected;
-  bool numstrtocharError;                // "ERR: numstrtochar ..." in the error log
+  bool numstrtocharError;  // "ERR: numstrtochar ..." in the error log
 };
 
 const char kNumstrtocharError[] = "ERR: numstrtochar char does not start / charactor\n";
@@ -160,10 +174,10 @@ const auto kWatermarkText = [] { return psOptionWatermark.WMARKTextTicket; };
 INSTANTIATE_TEST_SUITE_P(
     Tickets, VersionGate,
     testing::Values(
-        VersionCase{"Version201", P + "JBAVersion=201 " + P + "JBAUserIDTextEditTicket=/97/47/98", kUserID, "a/b",
-                    false},
-        VersionCase{"Version200", P + "JBAVersion=200 " + P + "JBAUserIDTextEditTicket=/97/47/98", kUserID, "a/b",
-                    false},
+        VersionCase{"Version201", P + "JBAVersion=201 " + P + "JBAUserIDTextEditTicket=/97/47/98", kUserID,
+                    "a/b", false},
+        VersionCase{"Version200", P + "JBAVersion=200 " + P + "JBAUserIDTextEditTicket=/97/47/98", kUserID,
+                    "a/b", false},
         VersionCase{"Version199", P + "JBAVersion=199 " + P + "JBAUserIDTextEditTicket=/97/47/98", kUserID,
                     "/97/47/98", false},
         VersionCase{"NoVersion", P + "JBAUserIDTextEditTicket=/97/47/98", kUserID, "/97/47/98", false},
@@ -172,15 +186,17 @@ INSTANTIATE_TEST_SUITE_P(
         // a scrambled password that happens to look slash-decimal stays as it is
         VersionCase{"PasswordAt201", P + "JBAVersion=201 " + P + "JBAUserPasswordTextEditTicket=/97/98",
                     kUserPassword, "/97/98", false},
-        VersionCase{"HoldPasswordAt201", P + "SecureVersion=201 " + P + "PrintTypePassword=/Ym9i", kHoldPassword,
-                    "/Ym9i", false},
+        VersionCase{"HoldPasswordAt201", P + "SecureVersion=201 " + P + "PrintTypePassword=/Ym9i",
+                    kHoldPassword, "/Ym9i", false},
         // each ticket has its own version key
         VersionCase{"HoldUserAt201", P + "SecureVersion=201 " + P + "PrintTypeUserName=/97/47/98", kHoldUser,
                     "a/b", false},
-        VersionCase{"HoldUserUnderAccountingVersion", P + "JBAVersion=201 " + P + "PrintTypeUserName=/97/47/98",
-                    kHoldUser, "/97/47/9", false},  // literal, cut to its limit of 8
-        VersionCase{"WatermarkTextAt201", W + "WaterMarkVersion=201 " + W + "WMARKTextTicket=/68/114/97/102/116",
-                    kWatermarkText, "Draft", false}),
+        VersionCase{"HoldUserUnderAccountingVersion",
+                    P + "JBAVersion=201 " + P + "PrintTypeUserName=/97/47/98", kHoldUser, "/97/47/9",
+                    false},  // literal, cut to its limit of 8
+        VersionCase{"WatermarkTextAt201",
+                    W + "WaterMarkVersion=201 " + W + "WMARKTextTicket=/68/114/97/102/116", kWatermarkText,
+                    "Draft", false}),
     CaseName<VersionCase>);
 
 // ---- numstrtochar ----
@@ -201,44 +217,40 @@ TEST_P(SlashDecimal, DecodesInPlace) {
   EXPECT_EQ(Escaped(text), Escaped(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, SlashDecimal,
-    testing::Values(SlashDecimalCase{"Punctuation", "/47/97/98/44", "/ab,"},
-                    SlashDecimalCase{"NegativeBytes", "/-29/-127/-126", "\xE3\x81\x82"},
-                    SlashDecimalCase{"AboveByteRange", "/300/65", ""},
-                    SlashDecimalCase{"SlashAlone", "/", "/"},
-                    SlashDecimalCase{"Value256EndsTheText", "/65/256/66", "A"},
-                    SlashDecimalCase{"NotSlashDecimal", "abc/97", "abc/97"},
-                    SlashDecimalCase{"TrailingSlash", "/65/", "A"},
-                    SlashDecimalCase{"EmptyElement", "//65", ""},
-                    SlashDecimalCase{"LeadingNumberOfAnElement", "/65x/66", "AB"},
-                    SlashDecimalCase{"HugeNumber", "/99999999999999999999/65", ""},
-                    SlashDecimalCase{"LongestText", [] {
-                                       std::string s;
-                                       while (s.size() + 3 <= kTicketWorkSize - 1) s += "/65";
-                                       return s;
-                                     }(),
-                                     std::string((kTicketWorkSize - 1) / 3, 'A')}),
-    CaseName<SlashDecimalCase>);
+INSTANTIATE_TEST_SUITE_P(Texts, SlashDecimal,
+                         testing::Values(SlashDecimalCase{"Punctuation", "/47/97/98/44", "/ab,"},
+                                         SlashDecimalCase{"NegativeBytes", "/-29/-127/-126", "\xE3\x81\x82"},
+                                         SlashDecimalCase{"AboveByteRange", "/300/65", ""},
+                                         SlashDecimalCase{"SlashAlone", "/", "/"},
+                                         SlashDecimalCase{"Value256EndsTheText", "/65/256/66", "A"},
+                                         SlashDecimalCase{"NotSlashDecimal", "abc/97", "abc/97"},
+                                         SlashDecimalCase{"TrailingSlash", "/65/", "A"},
+                                         SlashDecimalCase{"EmptyElement", "//65", ""},
+                                         SlashDecimalCase{"LeadingNumberOfAnElement", "/65x/66", "AB"},
+                                         SlashDecimalCase{"HugeNumber", "/99999999999999999999/65", ""},
+                                         SlashDecimalCase{"LongestText",
+                                                          [] {
+                                                            std::string s;
+                                                            while (s.size() + 3 <= kTicketWorkSize - 1)
+                                                              s += "/65";
+                                                            return s;
+                                                          }(),
+                                                          std::string((kTicketWorkSize - 1) / 3, 'A')}),
+                         CaseName<SlashDecimalCase>);
 
 TEST(SlashDecimalLog, NamesEveryElementAndItsValue) {
-  fpLog = tmpfile();
-  fpErr = tmpfile();
+  CapturedLogs logs;
   char text[kTicketWorkSize] = "/47/-3";
   numstrtochar(text, sizeof text);
   char plain[kTicketWorkSize] = "host1";
   numstrtochar(plain, sizeof plain);
-  EXPECT_TRUE(SameBytes(
-      "LOG: numstrtochar source char = /47/-3\n"
-      "LOG: numstrtochar char = 47\nLOG: numstrtochar atoi val = 47\n"
-      "LOG: numstrtochar char = -3\nLOG: numstrtochar atoi val = -3\n"
-      "LOG: numstrtochar dest char = /\xFD\n",
-      StreamContents(fpLog)));
-  EXPECT_TRUE(SameBytes(kNumstrtocharError, StreamContents(fpErr)));
-  fclose(fpLog);
-  fclose(fpErr);
-  fpLog = nullptr;
-  fpErr = nullptr;
+  EXPECT_TRUE(
+      SameBytes("LOG: numstrtochar source char = /47/-3\n"
+                "LOG: numstrtochar char = 47\nLOG: numstrtochar atoi val = 47\n"
+                "LOG: numstrtochar char = -3\nLOG: numstrtochar atoi val = -3\n"
+                "LOG: numstrtochar dest char = /\xFD\n",
+                logs.log()));
+  EXPECT_TRUE(SameBytes(kNumstrtocharError, logs.err()));
 }
 
 // ---- Limits ----
@@ -255,8 +267,7 @@ class TicketLimits : public testing::TestWithParam<LimitCase> {};
 
 TEST_P(TicketLimits, CutOrDropWithinTheField) {
   const LimitCase& c = GetParam();
-  ReadTickets(kAccountingKeys + " " + kHoldKeys + " " + c.options,
-              c.ppd[0] != '\0' ? DataPath(c.ppd) : "");
+  ReadTickets(kAccountingKeys + " " + kHoldKeys + " " + c.options, c.ppd[0] != '\0' ? DataPath(c.ppd) : "");
   EXPECT_EQ(std::string(c.field()), c.expected);
 }
 
@@ -282,8 +293,8 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"PasswordDefaultLimit", "", P + "JBAUserPasswordTextEditTicket=" + k24Base64, kUserPassword,
                   k24Base64.substr(0, 16)},
         // "Byte,4,12": 12 plain bytes are 16 Base64 characters, not 12
-        LimitCase{"PasswordPPDLimitScaled", "ticket-limits.ppd", P + "JBAUserPasswordTextEditTicket=" + k24Base64,
-                  kUserPassword, k24Base64.substr(0, 16)},
+        LimitCase{"PasswordPPDLimitScaled", "ticket-limits.ppd",
+                  P + "JBAUserPasswordTextEditTicket=" + k24Base64, kUserPassword, k24Base64.substr(0, 16)},
         // "Byte,1,8": 12 Base64 characters
         LimitCase{"HoldPasswordPPDLimitScaled", "ticket-limits.ppd", P + "PrintTypePassword=" + k24Base64,
                   kHoldPassword, k24Base64.substr(0, 12)},
@@ -295,8 +306,8 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"WatermarkTextOf300Keeps255", "", W + "WMARKTextTicket=" + k300, kWatermarkText,
                   k300.substr(0, 255)},
         // longer than the 1024-byte work area: cut, never written past it
-        LimitCase{"WorkAreaOverflowCut", "", P + "JBAHostNameStringTicket=" + std::string(5000, 'h'), kHostName,
-                  std::string(32, 'h')},
+        LimitCase{"WorkAreaOverflowCut", "", P + "JBAHostNameStringTicket=" + std::string(5000, 'h'),
+                  kHostName, std::string(32, 'h')},
         // a cut of the work area never splits a UTF-8 character, so the kept part still converts
         LimitCase{"WorkAreaCutInsideCharacter", "utf8.ppd",
                   W + "WMARKTextTicket=" + std::string(1022, 'x') + "\xC3\xA9", kWatermarkText,
@@ -313,21 +324,32 @@ TEST(TicketReaders, MissingKeysTakeTheirDefaults) {
   float real = 7.0f;
   char text[16] = "keep";
 
-  struct IntCase { const char* key; int result; int32_t value; };
-  for (const IntCase& c : {IntCase{"missing", 0, 0}, IntCase{"a", 1, 12}, IntCase{"b", 1, 0},
-                           IntCase{"c", 1, INT_MAX}}) {
+  struct IntCase {
+    const char* key;
+    int result;
+    int32_t value;
+  };
+  for (const IntCase& c :
+       {IntCase{"missing", 0, 0}, IntCase{"a", 1, 12}, IntCase{"b", 1, 0}, IntCase{"c", 1, INT_MAX}}) {
     number = 7;
-    EXPECT_EQ(GetTicketInteger(c.key, count, options, &number, 4, 0, false, nullptr, "v", false), c.result) << c.key;
+    EXPECT_EQ(GetTicketInteger(c.key, count, options, &number, 4, 0, false, nullptr, "v", false), c.result)
+        << c.key;
     EXPECT_EQ(number, c.value) << c.key;
   }
-  struct FloatCase { const char* key; int result; float value; };
+  struct FloatCase {
+    const char* key;
+    int result;
+    float value;
+  };
   for (const FloatCase& c : {FloatCase{"missing", 0, -1.0f}, FloatCase{"d", 1, 0.5f}, FloatCase{"e", 1, 0.0f},
                              FloatCase{"f", 1, INFINITY}}) {
     real = 7.0f;
-    EXPECT_EQ(GetTicketFloat(c.key, count, options, &real, 4, 0, false, nullptr, "v", false), c.result) << c.key;
+    EXPECT_EQ(GetTicketFloat(c.key, count, options, &real, 4, 0, false, nullptr, "v", false), c.result)
+        << c.key;
     EXPECT_EQ(real, c.value) << c.key;
   }
-  EXPECT_EQ(GetTicketString("missing", count, options, text, sizeof text, 256, false, nullptr, "v", false), 0);
+  EXPECT_EQ(GetTicketString("missing", count, options, text, sizeof text, 256, false, nullptr, "v", false),
+            0);
   EXPECT_STREQ(text, "keep");
   // a converted text is never a failure, present or not
   EXPECT_EQ(GetTicketStringConvertedToPrtLang("missing", count, options, text, sizeof text, 8, true, nullptr,
@@ -354,7 +376,8 @@ TEST(TicketTables, EveryFieldFilledByExactlyOneRow) {
     std::vector<bool> seen(recordSize, false);
     size_t covered = 0;
     for (int i = 0; i < count; ++i) {
-      const size_t at = static_cast<size_t>(static_cast<const char*>(rows[i].dest) - static_cast<const char*>(record));
+      const size_t at =
+          static_cast<size_t>(static_cast<const char*>(rows[i].dest) - static_cast<const char*>(record));
       ASSERT_LE(at + static_cast<size_t>(rows[i].destSize), recordSize) << rows[i].key;
       for (int b = 0; b < rows[i].destSize; ++b) {
         EXPECT_FALSE(seen[at + b]) << rows[i].key << " overlaps another field";
@@ -368,10 +391,11 @@ TEST(TicketTables, EveryFieldFilledByExactlyOneRow) {
   check(secureTicketData, secureTicketDataNum, &xpjlOptionSecure, sizeof xpjlOptionSecure);
   check(waterMarkTicketData, waterMarkTicketDataNum, &psOptionWatermark, sizeof psOptionWatermark);
   // exactly the password rows are Base64
-  for (const auto& [rows, count] : {std::pair{JBAticketData, JBATicketDataNum},
-                                    std::pair{secureTicketData, secureTicketDataNum},
-                                    std::pair{waterMarkTicketData, waterMarkTicketDataNum}}) {
-    for (int i = 0; i < count; ++i) EXPECT_EQ(rows[i].isBase64, IsPasswordTicketKey(rows[i].key)) << rows[i].key;
+  for (const auto& [rows, count] :
+       {std::pair{JBAticketData, JBATicketDataNum}, std::pair{secureTicketData, secureTicketDataNum},
+        std::pair{waterMarkTicketData, waterMarkTicketDataNum}}) {
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(rows[i].isBase64, IsPasswordTicketKey(rows[i].key)) << rows[i].key;
   }
 }
 
@@ -384,18 +408,11 @@ TEST(TicketLog, HoldTicketReading) {
   std::vector<std::string> args =
       FilterArgs(P + "SecureVersion=201 " + P + "PrintType=5 " + P + "PrintTypeUserName=/97/47 " + P +
                  "PrintTypePassword=c2VjcmV0 " + P + "DocumentNameType=1");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  fpLog = tmpfile();
-  fpErr = tmpfile();
+  std::vector<char*> argv = ArgvFor(args);
+  CapturedLogs logs;
   EXPECT_EQ(GetSecureTicketFromPDE(argv.data(), nullptr), 1);
-  EXPECT_TRUE(SameBytes(ReadFile(DataPath("hold-ticket.log")), StreamContents(fpLog)));
-  EXPECT_TRUE(SameBytes(ReadFile(DataPath("hold-ticket.err")), StreamContents(fpErr)));
-  fclose(fpLog);
-  fclose(fpErr);
-  fpLog = nullptr;
-  fpErr = nullptr;
+  EXPECT_TRUE(SameBytes(ReadFile(DataPath("hold-ticket.log")), logs.log()));
+  EXPECT_TRUE(SameBytes(ReadFile(DataPath("hold-ticket.err")), logs.err()));
 }
 
 }  // namespace
