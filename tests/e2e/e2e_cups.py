@@ -483,9 +483,11 @@ class CancelTest(CupsTestCase):
         return out, spooled
 
     def check_page_boundary(self, out, closing_byte):
+        """closing_byte: True when the byte 4 must follow the last page, None when it may."""
         _, postscript, _ = split_output(out)
         if closing_byte:
             self.assertTrue(postscript.endswith(b"\x04"), postscript[-100:])
+        if postscript.endswith(b"\x04"):
             postscript = postscript[:-1]
         self.assertTrue(postscript.endswith(b"\nep\n"), "not at a page end: %r" % postscript[-200:])
         printed = postscript.count(b"\nep\n")
@@ -503,7 +505,9 @@ class CancelTest(CupsTestCase):
         out, spooled = self.cancel_while_printing("cancel_decomp", DECOMP, hold(5),
                                                   ENTER_PS + b"%!PS-Adobe-3.0\n")
         self.assertEqual(len(spooled), 1, "the job was not spooled in cupsd's temporary folder")
-        self.check_page_boundary(out, closing_byte=False)
+        # The spool file ends in the byte 4, which a copy stopped at a page end does not reach;
+        # the filter may close the PostScript with one of its own.
+        self.check_page_boundary(out, closing_byte=None)
 
 
 def main():
