@@ -188,6 +188,12 @@ LogFileGroup root
 FileDevice Yes
 CreateSelfSignedCerts no
 """
+        # The filters get cupsd's environment only: pass the sanitizers' settings on, so that an
+        # instrumented filter reports and fails the same way here as in the other tests.
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            value = os.environ.get(name)
+            if value and not re.search(r"\s", value):
+                files += f"SetEnv {name} {value}\n"
         conf = f"""\
 LogLevel {self.log_level}
 MaxLogSize 0

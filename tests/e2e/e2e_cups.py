@@ -204,7 +204,8 @@ def run_jobfilter(job, postscript, tmpdir):
     src = os.path.join(tmpdir, job.name + ".in.ps")
     with open(src, "wb") as f:
         f.write(postscript)
-    env = {"PATH": "/usr/bin:/bin", "PPD": os.path.join(PPD_DIR, job.ppd), "TMPDIR": tmpdir}
+    env = {k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")}
+    env.update(PATH="/usr/bin:/bin", PPD=os.path.join(PPD_DIR, job.ppd), TMPDIR=tmpdir)
     r = subprocess.run([JOBFILTER, "1", job.user, job.title, "1", options_argument(job.options), src],
                        capture_output=True, env=env, timeout=60)
     if r.returncode != 0:
