@@ -16,12 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "FilterState.h"
 #include "FilterTestSupport.h"
-#include "JobFilter.h"
-#include "PSPassThrough.h"
-#include "TicketRecords.h"
-#include "Watermark.h"
+#include "WatermarkTestSupport.h"
 
 extern char** environ;
 
@@ -50,6 +46,7 @@ struct RenderCase {
   int density;
   float red, green, blue;
   int onlyFirst;
+  const char* moreOptions;  // other tickets of the job
   // what the page must show
   float startX, startY;            // the text's start point, from the same figures
   Rgb colour;                      // the colour after density
@@ -61,10 +58,8 @@ constexpr int kFontSize = 96;
 constexpr char kFont[] = "Helvetica-Bold";
 constexpr char kText[] = "(HOLD)";  // the first glyph's left stem is solid
 
-void SetText(char (&field)[kWatermarkTextSize], const char* text) { snprintf(field, sizeof field, "%s", text); }
-
 PsOptionWatermark Settings(const RenderCase& c) {
-  PsOptionWatermark w = {};
+  PsOptionWatermark w = ExampleSettings();
   SetText(w.WMARKNameTicket, "Held copy");
   SetText(w.WMARKTextTicket, kText);
   SetText(w.WMARKFontTicket, kFont);
@@ -75,35 +70,10 @@ PsOptionWatermark Settings(const RenderCase& c) {
   w.WMARKColorBTicket = c.blue;
   w.WMARKDensityTicket = c.density;
   w.WMARKAngleTicket = c.angle;
-  w.WMARKWidthTicket = 300;
-  w.WMARKHeightTicket = 60;
   w.WMARKhOffsetTicket = c.hOffset;
   w.WMARKvOffsetTicket = c.vOffset;
   w.WMARKOrientationTicket = c.orientation;
-  w.WMARKPaperWidthTicket = 612;
-  w.WMARKPaperHeightTicket = 792;
   return w;
-}
-
-// The job as the ordinary path writes it for the case's settings.
-std::string WatermarkedJob(const RenderCase& c) {
-  JobFilterResetState();
-  psOptionWatermark = Settings(c);
-  FILE* out = tmpfile();
-  FILE* status = tmpfile();
-  gPrinterOut = out;
-  gStatusOut = status;
-  std::vector<std::string> args = FilterArgs("", DataPath(c.job));
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  OutputPSStream(static_cast<int>(args.size()), argv.data());
-  std::string job = StreamContents(out);
-  gPrinterOut = stdout;
-  gStatusOut = stderr;
-  fclose(out);
-  fclose(status);
-  return job;
 }
 
 // The PostScript of a printer stream: PJL lines (also one that follows the closing byte 4) and the
@@ -233,7 +203,10 @@ TEST_P(WatermarkRender, DrawsTheTextAtItsStartPoint) {
   const RenderCase& c = GetParam();
   TempDir dir;
   const std::string psPath = dir.file("job.ps");
-  WriteFile(psPath, PostScriptOnly(WatermarkedJob(c)));
+  const RunResult job =
+      RunFilterProcess(FilterArgs(WatermarkOptions(Settings(c)) + " " + c.moreOptions, DataPath(c.job)));
+  ASSERT_EQ(job.exitStatus, 0);
+  WriteFile(psPath, PostScriptOnly(job.out));
   std::string log;
   ASSERT_EQ(RenderPages(psPath, dir.file("page-%d.ppm"), log, dir), 0) << log;
   EXPECT_EQ(log.find("Error"), std::string::npos) << log;
@@ -258,11 +231,13 @@ INSTANTIATE_TEST_SUITE_P(
     Jobs, WatermarkRender,
     testing::Values(
         // Letter portrait, every page; 0.2 0.4 0.6 at full density.
-        RenderCase{"PgsaveEpPages", "wm-pgsave-ep.ps", 612, 792, 1, 45, 0, 0, 100, 0.2f, 0.4f, 0.6f, 0,
+        RenderCase{"PgsaveEpPages", "wm-pgsave-ep.ps", 612, 792, 1, 45, 0, 0, 100, 0.2f, 0.4f, 0.6f, 0, "",
                    221.15f, 268.72f, {51, 102, 153}, {true, true, true}, 300, 744},
-        // Letter landscape, first page only; 0 0.5 1 at half density gives 0.5 0.75 1.
-        RenderCase{"PmEndpPages", "wm-pm-endp.ps", 792, 612, 2, 30, 10, -5, 50, 0.0f, 0.5f, 1.0f, 1, 291.10f,
-                   200.02f, {128, 191, 255}, {true, false}, 36, 306}),
-    [](const testing::TestParamInfo<RenderCase>& info) { return std::string(info.param.label); });
+        // Letter landscape, first page only, a held proof job (so a PJL header comes first); 0 0.5 1
+        // at half density gives 0.5 0.75 1.
+        RenderCase{"PmEndpPages", "wm-pm-endp.ps", 792, 612, 2, 30, 10, -5, 50, 0.0f, 0.5f, 1.0f, 1,
+                   "com.zentro.print.printsettings.PrintType=3 com.zentro.print.printsettings.DocumentNameType=1",
+                   291.10f, 200.02f, {128, 191, 255}, {true, false}, 36, 306}),
+    CaseName<RenderCase>);
 
 }  // namespace

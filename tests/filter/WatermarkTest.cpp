@@ -1,6 +1,5 @@
 // The watermark overlay: its fragments, the text's start point, the density, the permission flags
 // and the gate, event by event and inside the ordinary copying loop.
-#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "PSPassThrough.h"
 #include "TicketRecords.h"
 #include "Watermark.h"
+#include "WatermarkTestSupport.h"
 
 using namespace zt::test;
 
@@ -25,29 +25,6 @@ template <typename Case>
   requires requires(const Case& c) { c.label; }
 void PrintTo(const Case& c, std::ostream* os) {
   *os << c.label;
-}
-
-// Fills a text field; a text of the field's full size is left without terminator.
-void SetText(char (&field)[kWatermarkTextSize], const std::string& text) {
-  memset(field, 0, sizeof field);
-  memcpy(field, text.data(), std::min(text.size(), sizeof field));
-}
-
-// The worked example: Letter portrait, a 300 x 60 box at 45 degrees, black at density 30.
-PsOptionWatermark ExampleSettings() {
-  PsOptionWatermark w = {};
-  SetText(w.WMARKNameTicket, "Draft");
-  SetText(w.WMARKTextTicket, "(DRAFT)");
-  SetText(w.WMARKFontTicket, "Helvetica-Bold");
-  w.WMARKFontSizeTicket = 48;
-  w.WMARKDensityTicket = 30;
-  w.WMARKAngleTicket = 45;
-  w.WMARKWidthTicket = 300;
-  w.WMARKHeightTicket = 60;
-  w.WMARKOrientationTicket = 1;
-  w.WMARKPaperWidthTicket = 612;
-  w.WMARKPaperHeightTicket = 792;
-  return w;
 }
 
 // A fresh job whose watermark settings are w.
@@ -131,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         // an unknown orientation centres on (0, 0), but the box still turns
         PositionCase{"Orientation0", 0, 0, 0, 0, "-150.00 -30.00"},
         PositionCase{"Orientation5Angle45", 5, 45, 0, 0, "-84.85 -127.28"}),
-    [](const testing::TestParamInfo<PositionCase>& info) { return std::string(info.param.label); });
+    CaseName<PositionCase>);
 
 TEST(WatermarkPosition, Angle360IsAngle0UpToRounding) {
   struct Layout {
@@ -271,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                          " setrgbcolor\n/" + kFieldOf255 + " -2147483648 selectfont\n-" + kFloatMaxText + " -" +
                          kFloatMaxText + " moveto\n-2147483648 rotate\n" + std::string(255, 'T') +
                          " show\ngrestore\n"}),
-    [](const testing::TestParamInfo<FragmentCase>& info) { return std::string(info.param.label); });
+    CaseName<FragmentCase>);
 
 // ---- Gate and permission flags ----
 
@@ -299,7 +276,7 @@ TEST_P(WatermarkGate, WritesNothingForAnyEvent) {
 INSTANTIATE_TEST_SUITE_P(Settings, WatermarkGate,
                          testing::Values(GateCase{"EmptyName", "", 0}, GateCase{"Type1", "Draft", 1},
                                          GateCase{"TypeMinus1", "Draft", -1}),
-                         [](const testing::TestParamInfo<GateCase>& info) { return std::string(info.param.label); });
+                         CaseName<GateCase>);
 
 TEST(WatermarkFlags, EachKindHasItsOwnFirstOccurrence) {
   PsOptionWatermark w = ExampleSettings();
@@ -381,17 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StreamCase{"EveryPage", "wm-pgsave-ep.ps", 0, "wm-pgsave-ep-every.expected"},
                     StreamCase{"FirstPageOnly", "wm-pgsave-ep.ps", 1, "wm-pgsave-ep-first.expected"},
                     StreamCase{"EndpPages", "wm-pm-endp.ps", 0, "wm-pm-endp-every.expected"}),
-    [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.label); });
-
-TEST_P(WatermarkGate, LeavesTheJobByteForByte) {
-  PsOptionWatermark w = ExampleSettings();
-  SetText(w.WMARKNameTicket, GetParam().name);
-  w.WMARKTypeTicket = GetParam().type;
-  StartJob(w);
-  for (const char* job : {"wm-pgsave-ep.ps", "wm-pm-endp.ps"}) {
-    EXPECT_TRUE(SameBytes(ReadFile(DataPath(job)) + "\x04", CopyThroughOverlay(DataPath(job)).out)) << job;
-  }
-}
+    CaseName<StreamCase>);
 
 TEST(WatermarkStream, ShowpagePagesGetNoBlock) {
   StartJob(ExampleSettings());
@@ -404,6 +371,33 @@ TEST(WatermarkStream, ShowpagePagesGetNoBlock) {
       "%!PS-Adobe-3.0\n%%BeginProlog\n" + kProlog + "%%EndProlog\n%%Page: 1 1\n%%EndPageSetup\nztxbp\nshowpage\n"
       "%%Page: 2 2\n%%EndPageSetup\nztxbp\nshowpage\n%%EOF\n\x04";
   EXPECT_TRUE(SameBytes(expected, CopyThroughOverlay(dir.file("job.ps")).out));
+}
+
+// ---- The jobfilter program, settings from the job options ----
+
+const std::string kTrailer = "\x1b%-12345X@PJL EOJ\n";
+
+RunResult RunJob(const PsOptionWatermark& w, const char* job) {
+  return RunFilterProcess(FilterArgs(WatermarkOptions(w), DataPath(job)));
+}
+
+TEST_P(WatermarkStream, SameFromTheJobOptions) {
+  const StreamCase& c = GetParam();
+  PsOptionWatermark w = ExampleSettings();
+  w.WMARKOnlyFirstTicket = c.onlyFirst;
+  const RunResult r = RunJob(w, c.job);
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_TRUE(SameBytes(ReadFile(DataPath(c.expected)) + kTrailer, r.out));
+}
+
+TEST_P(WatermarkGate, LeavesTheJobByteForByte) {
+  PsOptionWatermark w = ExampleSettings();
+  SetText(w.WMARKNameTicket, GetParam().name);
+  w.WMARKTypeTicket = GetParam().type;
+  for (const char* job : {"wm-pgsave-ep.ps", "wm-pm-endp.ps"}) {
+    const RunResult r = RunJob(w, job);
+    EXPECT_TRUE(SameBytes(ReadFile(DataPath(job)) + "\x04" + kTrailer, r.out)) << job;
+  }
 }
 
 }  // namespace
