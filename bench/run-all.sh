@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# The performance record: runs every benchmark under bench/ in one go and writes their tables,
-# with the machine they ran on, to bench/last-run.md (and, with --readme, into the README's
-# "Performance record" section).
+# The performance record: runs every benchmark under bench/ in one go, sums their figures up in one
+# small table (ordinary and decomposition path against cat and against CUPS's pstops, peak memory,
+# at two job sizes) and writes it with the machine it ran on and the benchmarks' own output to
+# bench/last-run.md; with --readme also into the README's "Performance record" section.
 #
-#   bash bench/run-all.sh [--readme] [options passed to every benchmark, e.g. --runs 5]
+#   bash bench/run-all.sh [--readme] [--runs N]
 #
-# Each benchmark is a bench/*.sh script other than this one; it prints its own table. Takes a few
-# minutes and about 1.2 GB in /tmp while a benchmark runs. Not part of the test run.
+# Takes a few minutes and about 1.2 GB in /tmp while a benchmark runs. Not part of the test run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 README=0
-ARGS=()
-for a in "$@"; do
-  if [ "$a" = --readme ]; then README=1; else ARGS+=("$a"); fi
+RUNS=3
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --readme) README=1; shift ;;
+    --runs) RUNS=$2; shift 2 ;;
+    *) echo "usage: $0 [--readme] [--runs N]" >&2; exit 2 ;;
+  esac
 done
 
 bash scripts/setup.sh >/dev/null
@@ -26,23 +30,44 @@ machine() {
   mem=$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
   os=$(. /etc/os-release && echo "$PRETTY_NAME")
   echo "$cpu, $(nproc) cores, $mem RAM; $os, Linux $(uname -r);" \
-       "/tmp on $(df -T /tmp | awk 'NR == 2 { print $2 }');" \
-       "cups $(dpkg-query -W -f='${Version}' cups-daemon 2>/dev/null || echo '?')"
+       "/tmp on $(df -T /tmp | awk 'NR == 2 { print $2 }'); CUPS $(dpkg-query -W -f='${Version}' cups-daemon 2>/dev/null || echo '?')"
 }
+
+WORK=$(mktemp -d /tmp/zt-record-XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+
+# Every benchmark script, in its own words. The two job sizes are those of the pass-through
+# benchmark (10 000 and 100 000 pages); the decomposition benchmark runs once for each.
+runs=()
+for script in bench/*.sh; do
+  case "$script" in
+    bench/run-all.sh) ;;
+    bench/decomposition.sh) runs+=("$script --pages 10000" "$script --pages 100000") ;;
+    *) runs+=("$script") ;;
+  esac
+done
+n=0
+for r in "${runs[@]}"; do
+  n=$((n + 1))
+  echo "== bash $r --runs $RUNS" >&2
+  # shellcheck disable=SC2086
+  bash $r --runs "$RUNS" | tee "$WORK/out.$n" >&2
+  echo "$r" > "$WORK/cmd.$n"
+done
 
 OUT=bench/last-run.md
 {
-  echo "Run of $(date -u +%Y-%m-%d) on: $(machine)."
+  echo "Run of $(date -u +%Y-%m-%d) (\`bash bench/run-all.sh --runs $RUNS\`, best of $RUNS runs) on: $(machine)."
   echo
-  for script in bench/*.sh; do
-    [ "$script" = bench/run-all.sh ] && continue
-    echo "\`bash $script\`:"
+  python3 bench/summary.py "$WORK" "$n"
+  echo
+  for i in $(seq "$n"); do
+    echo "\`bash $(cat "$WORK/cmd.$i")\`:"
     echo
-    bash "$script" "${ARGS[@]}" | sed 's/^/    /'
+    sed 's/^/    /' "$WORK/out.$i"
     echo
   done
-} > "$OUT.tmp"
-mv "$OUT.tmp" "$OUT"
+} > "$OUT"
 cat "$OUT"
 
 if [ "$README" = 1 ]; then
@@ -58,5 +83,5 @@ head, rest = text.split(begin, 1)
 _, tail = rest.split(end, 1)
 open("README.md", "w").write(head + begin + "\n" + record + "\n" + end + tail)
 EOF
-  echo "README.md updated"
+  echo "README.md updated" >&2
 fi
