@@ -435,6 +435,15 @@ class PdfJobTest(CupsTestCase):
         self.assertEqual(len(pages), FIXTURE_PAGES)
         self.assertGreater(count_colour(pages[0], (0, 0, 255)), 100)
 
+    @unittest.expectedFailure
+    def test_cups_counts_the_pages(self):
+        """Known gap: CUPS's PDF-to-PostScript filter (Ghostscript's ps2write) ends its pages
+        inside procedures, never with an "ep", "endp" or "showpage" line of their own, so the
+        filter reports no page and CUPS records 0 pages for every PDF job."""
+        attrs = self.finished(self.id)
+        self.assertEqual(self.server.page_log_total(self.id), FIXTURE_PAGES)
+        self.assertEqual(attrs.get("job-impressions-completed"), str(FIXTURE_PAGES))
+
 
 def big_job(path, pages):
     """A multi-page job far larger than the pipes between the filters and the device."""
