@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -77,6 +78,23 @@ void loadPanels(const std::string& bundlePath, HostCallback* host, std::vector<P
     if (auto* p = ns_cast<PDEPanel>(o)) panels.push_back(Panel{p, text(p->panelName()), text(p->panelKind())});
 }
 
+// cupsParseOptions gives the options of one argument sorted by name; put them back in the order
+// the user wrote them (a "noNAME" boolean stands where it was written).
+void inWrittenOrder(const std::string& arg, int n, cups_option_t* opts, std::vector<cups_option_t*>& out) {
+  auto position = [&](const std::string& name) {
+    for (const std::string& word : {name, "no" + name}) {
+      for (size_t at = arg.find(word); at != std::string::npos; at = arg.find(word, at + 1)) {
+        bool starts = at == 0 || isspace(static_cast<unsigned char>(arg[at - 1]));
+        char after = at + word.size() < arg.size() ? arg[at + word.size()] : ' ';
+        if (starts && (after == '=' || isspace(static_cast<unsigned char>(after)))) return at;
+      }
+    }
+    return arg.size();
+  };
+  for (int k = 0; k < n; ++k) out.push_back(&opts[k]);
+  std::stable_sort(out.begin(), out.end(), [&](cups_option_t* a, cups_option_t* b) { return position(a->name) < position(b->name); });
+}
+
 Panel* findPanel(std::vector<Panel>& panels, const std::string& which) {
   for (Panel& p : panels)
     if (p.kind == which || p.name == which) return &p;
@@ -111,7 +129,7 @@ int main(int argc, char** argv) {
     const char* v = nullptr;
     std::string id, value;
     if (a == "-h" || a == "--help") { fputs(kUsage, stdout); return 0; }
-    if (a == "--draw") { script.actions.push_back({A::Draw, "", ""}); continue; }
+    if (a == "--draw") { script.actions.push_back({A::Custom, "draw", ""}); continue; }
     if (a == "--help-button") { script.actions.push_back({A::Custom, "help", ""}); continue; }
     if (a == "--options") { output = Options; continue; }
     if (a == "--summary") { output = Summary; continue; }
@@ -172,8 +190,10 @@ int main(int argc, char** argv) {
     cups_option_t* opts = nullptr;
     int n = cupsParseOptions(o.c_str(), 0, &opts);
     if (ppd) cupsMarkOptions(ppd, n, opts);
-    for (int k = 0; k < n; ++k)
-      PMPrintSettingsSetValue(host->settings, NSString::stringWithUTF8(opts[k].name), NSString::stringWithUTF8(opts[k].value), false);
+    std::vector<cups_option_t*> ordered;
+    inWrittenOrder(o, n, opts, ordered);
+    for (cups_option_t* opt : ordered)
+      PMPrintSettingsSetValue(host->settings, NSString::stringWithUTF8(opt->name), NSString::stringWithUTF8(opt->value), false);
     cupsFreeOptions(n, opts);
   }
   int status = 0;
@@ -195,7 +215,18 @@ int main(int argc, char** argv) {
     Panel* shown = nullptr;
     script.report = [](const std::string& t) { warn(t); };
     script.output = [](const std::string& t) { fputs(t.c_str(), stdout); fflush(stdout); };
+    auto drawPanel = [](const Panel& p, NSView* view) {
+      printf("panel \"%s\" (%s)\n%s", p.name.c_str(), p.kind.c_str(), zplat::drawView(view, 1).c_str());
+      fflush(stdout);
+    };
     script.custom = [&](const A& a, NSView*& root) {
+      if (a.target == "draw") {
+        if (NSWindow* dialog = NSApp->modalWindow()) fputs(zplat::drawWindow(dialog).c_str(), stdout);
+        else if (shown && root) drawPanel(*shown, root);
+        else warn("no panel is shown to draw");
+        fflush(stdout);
+        return;
+      }
       if (a.target == "help") {
         if (!shown) return warn("no panel is shown for the help button");
         if (shown->panel->shouldShowHelp()) printf("the print dialog's own help (%s)\n", shown->name.c_str());
@@ -209,10 +240,7 @@ int main(int argc, char** argv) {
       if (shown != p) p->panel->willShow();  // a panel already shown stays as the user left it
       shown = p;
       root = view;
-      if (a.target == "show") {
-        printf("panel \"%s\" (%s)\n%s", p->name.c_str(), p->kind.c_str(), zplat::drawView(view, 1).c_str());
-        fflush(stdout);
-      }
+      if (a.target == "show") drawPanel(*p, view);
     };
     if (status == 0) script.run(nullptr);
 

@@ -4,10 +4,6 @@
 
 #include <map>
 
-namespace zplat {
-bool loadNib(const std::string& path, NSDictionary* nameTable, const ClassRegistry* registry);
-}
-
 namespace {
 
 struct Loader {
@@ -241,13 +237,7 @@ bool loadNib(const std::string& path, NSDictionary* nameTable, const ClassRegist
   if (ok) ok = l.connections(ns_cast<NSArray>(root->objectForKey("connections")), owner, conns);
   if (!ok) {
     NSLog("loadNibFile: %s: %s", path.c_str(), l.error.c_str());
-    for (auto& o : l.all)
-      if (auto* v = ns_cast<NSView>(o)) {
-        // Drop the view tree's own counts so that nothing made here outlives the failure.
-        Ref<NSView> keep(v);
-        v->removeFromSuperview();
-      }
-    return false;
+    return false;  // nothing is connected yet: every object made goes with `l` and `tops`
   }
   for (const auto& c : conns) {
     switch (c.kind) {

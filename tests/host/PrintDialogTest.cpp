@@ -84,11 +84,11 @@ const std::string kB = "com.zentro.test.HostFixtureB";
 
 TEST_F(PrintDialog, OptionsWithFixturePlugIns) {
   // Restored from the initial settings, saved unchanged; keys in the order set.
-  Result r = printdialog({"-o", "media=A4", "-o", kA + ".Mode=2 " + kA + ".Name=ann", "--options"});
+  Result r = printdialog({"-o", "media=A4 nocollate sides=two-sided-long-edge", "-o", kA + ".Mode=2 " + kA + ".Name=ann", "--options"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
-            "media=A4\n" +
+            "media=A4\ncollate=false\nsides=two-sided-long-edge\n" +
             kA + ".Mode=2\n" + kA + ".Name=ann\n" + kA + ".Printer=Letter\n" + kA + ".PageSize=A4\n" +
             kB + ".Mode=1\n" + kB + ".Name=\n" + kB + ".Printer=Letter\n" + kB + ".PageSize=A4\n");
 }

@@ -101,10 +101,6 @@ std::string nib(const char* name) { return std::string(ZT_TEST_DATA) + "/platfor
 
 }  // namespace
 
-namespace zplat {
-bool loadNib(const std::string& path, NSDictionary* nameTable, const ClassRegistry* registry);
-}
-
 namespace {
 
 Ref<NSDictionary> nameTable(Owner* owner) {
