@@ -5,6 +5,9 @@
 #pragma once
 
 #include "BasicPdeInterface.h"
+#include "BasicPdeView.h"
+#include "HelpBook.h"
+#include "InputStringChecker.h"
 #include "PdePlugin.h"
 #include "PdePrefix.h"
 #include "PlatformUtilities.h"
@@ -12,4 +15,5 @@
 #include "XspStrings.h"
 #include "ZTVMTRLocalization.h"
 
-#define ZT_PDE_FRAMEWORK_CLASSES ztpde::BasicPdeInterface, ztpde::UtilityService
+#define ZT_PDE_FRAMEWORK_CLASSES \
+  ztpde::BasicPdeInterface, ztpde::BasicPdeView, ztpde::InputStringChecker, ztpde::UtilityService

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/sysctl.h>
 #include <unistd.h>
 
 #include <climits>
@@ -204,6 +205,42 @@ bool GestaltValueForSelector(uint32_t selector, int32_t packedVersion, int32_t* 
     }
   }
   return false;
+}
+
+namespace {
+
+// The packed version of this process, and the minor version, each read on first use. For the
+// user-interface thread only, like everything in the panels.
+int32_t gPackedSystemVersion = -1;
+int gOSMinorVersion = -1;
+
+int32_t ReadPackedSystemVersion() {
+  int name[2] = {CTL_KERN, KERN_OSRELEASE};
+  char release[16] = {};
+  size_t size = sizeof release;
+  if (sysctl(name, 2, release, &size, nullptr, 0) != 0) return PackedVersionFromKernelRelease(nullptr);
+  release[sizeof release - 1] = '\0';
+  return PackedVersionFromKernelRelease(release);
+}
+
+}  // namespace
+
+OSErr Gestalt_ALT(uint32_t selector, SInt32* response) {
+  if (gPackedSystemVersion == -1) gPackedSystemVersion = ReadPackedSystemVersion();
+  if (!GestaltValueForSelector(selector, gPackedSystemVersion, response)) {
+    std::fprintf(stderr, "Gestalt_ALT : selector '%x' not supported.\n", selector);
+    return -1;
+  }
+  return 0;
+}
+
+int getOSMinorVersion() {
+  if (gOSMinorVersion == -1) {
+    SInt32 minor = 0;
+    Gestalt_ALT(gestaltSystemVersionMinor, &minor);
+    gOSMinorVersion = minor;
+  }
+  return gOSMinorVersion;
 }
 
 // ---- Users and groups -----------------------------------------------------------------------

@@ -74,6 +74,14 @@ int32_t PackedVersionFromKernelRelease(const char* release);
 // The answer of one selector for a packed version; false (nothing written) for an unknown selector.
 bool GestaltValueForSelector(uint32_t selector, int32_t packedVersion, int32_t* response);
 
+// The system version by selector ('sysv' packed, 'sys1' major, 'sys2' minor, 'sys3' maintenance),
+// from the kernel release, read once per process (0x1000 when it cannot be read). 0, or -1 with a
+// message on standard error for another selector, *response then untouched.
+OSErr Gestalt_ALT(uint32_t selector, SInt32* response);
+
+// The 'sys2' answer (6 on 10.6.8), read once and kept.
+int getOSMinorVersion();
+
 // ---- Users and groups -----------------------------------------------------------------------
 
 // 1 when the user's primary group is the group or the group lists the user as a member, else 0.

@@ -1,5 +1,6 @@
 #include "UtilityService.h"
 
+#include <ApplicationServices/ApplicationServices.h>
 #include <CoreFoundation/CoreFoundation.h>
 #include <sys/stat.h>
 
@@ -10,6 +11,20 @@ namespace ZT_PDE_PREFIX {
 ZP_IMPLEMENT_CLASS(UtilityService, ZT_PDE_CLASS_NAME("UtilityService")) {}
 
 namespace {
+
+// Stops a query on every way out of the scope.
+class QueryStopper {
+ public:
+  explicit QueryStopper(CSIdentityQueryRef query) : query_(query) {}
+  ~QueryStopper() {
+    if (query_ != nullptr) CSIdentityQueryStop(query_);
+  }
+  QueryStopper(const QueryStopper&) = delete;
+  QueryStopper& operator=(const QueryStopper&) = delete;
+
+ private:
+  CSIdentityQueryRef query_;
+};
 
 // The help book's URL of a cache entry ("RegisteredBooks" -> identifier -> [ { url } ]), or nil.
 NSString* RegisteredBookURL(NSObject* entry) {
@@ -26,6 +41,50 @@ bool IsPrivateFile(NSString* path) {
 }
 
 }  // namespace
+
+bool UtilityService::checkIfAdminUser(NSString* userName) {
+  if (userName == nullptr) return false;
+  CSIdentityAuthorityRef authority = CSGetLocalIdentityAuthority();
+  if (authority == nullptr) return false;
+
+  Ref<OpaqueCSIdentityQuery> groupQuery = CSIdentityQueryCreateForName(
+      kCFAllocatorDefault, CFSTR("admin"), kCSIdentityQueryStringEquals, kCSIdentityClassGroup, authority);
+  if (groupQuery == nullptr) {
+    NSLog("UtilityService - CSIdentityQueryCreateForName failed.");
+    return false;
+  }
+  Ref<NSArray> groups;
+  {
+    QueryStopper stop(groupQuery);
+    if (!CSIdentityQueryExecute(groupQuery, 0, nullptr)) {
+      NSLog("UtilityService - CSIdentityQueryExecute failed.");
+      return false;
+    }
+    groups = CSIdentityQueryCopyResults(groupQuery);
+  }
+  if (groups == nullptr) {
+    NSLog("UtilityService - CSIdentityQueryCopyResults failed.");
+    return false;
+  }
+  CSIdentityRef group = ns_cast<OpaqueCSIdentity>(groups->firstObject());
+  if (group == nullptr) return false;
+
+  Ref<OpaqueCSIdentityQuery> memberQuery = CSIdentityCreateGroupMembershipQuery(kCFAllocatorDefault, group);
+  if (memberQuery == nullptr) {
+    NSLog("UtilityService - CSIdentityCreateGroupMembershipQuery failed.");
+    return false;
+  }
+  QueryStopper stop(memberQuery);
+  if (!CSIdentityQueryExecute(memberQuery, 0, nullptr)) return false;
+  Ref<NSArray> members = CSIdentityQueryCopyResults(memberQuery);
+  if (members == nullptr) return false;
+  for (NSObject* object : *members) {
+    CSIdentityRef member = ns_cast<OpaqueCSIdentity>(object);
+    NSString* name = member ? CSIdentityGetPosixName(member) : nullptr;
+    if (name != nullptr && name->length() > 0 && name->isEqualToString(userName)) return true;
+  }
+  return false;
+}
 
 void UtilityService::removeHelpCacheForBundleID(NSString* bundleID) {
   Ref<NSString> path = NSSTR("~/Library/Preferences/com.apple.help.plist")->stringByExpandingTildeInPath();

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <PrintDialog/PDEPluginInterface.h>
+#include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,31 @@ class ScopedEnv {
   std::string name_;
   bool had_ = false;
   std::string old_;
+};
+
+// A new empty folder under /tmp, removed with everything in it when the object dies.
+class TempDir {
+ public:
+  explicit TempDir(const char* name);
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Tests that read the fixture bundles' string tables: a fixed language, fresh language choices,
+// and the first twin bundle at hand.
+class LocalizedTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  ScopedEnv lang_{"LANG", "C.UTF-8"};
+  ScopedEnv language_{"LANGUAGE", nullptr};
+  ScopedEnv all_{"LC_ALL", nullptr};
+  ScopedEnv messages_{"LC_MESSAGES", nullptr};
+  NSBundle* bundle_ = nullptr;  // FrameworkTwinHueGuard
 };
 
 }  // namespace zt::test

@@ -7,25 +7,13 @@ namespace {
 
 using namespace ztpde;
 
-class Localization : public ::testing::Test {
+class Localization : public zt::test::LocalizedTest {
  protected:
-  void SetUp() override {
-    zplat::resetLocalizationCaches();
-    bundle_ = zt::test::TwinBundle("FrameworkTwinHueGuard");
-    ASSERT_NE(bundle_, nullptr);
-  }
-  void TearDown() override { zplat::resetLocalizationCaches(); }
-
   std::string L(const char* key, NSString* table, NSString* value = nullptr) {
     Ref<NSString> text =
         ztvmtrLocalizedStringForKey_value_table(bundle_, NSString::stringWithUTF8String(key), value, table);
     return text ? text->utf8() : "(nil)";
   }
-
-  zt::test::ScopedEnv lang_{"LANG", "C.UTF-8"};
-  zt::test::ScopedEnv language_{"LANGUAGE", nullptr};
-  zt::test::ScopedEnv all_{"LC_ALL", nullptr};
-  NSBundle* bundle_ = nullptr;
 };
 
 TEST_F(Localization, PrinterTableThenDefaultTableThenTheKey) {

@@ -40,14 +40,8 @@ namespace {
 using namespace ztpde;
 using zt::test::TestCallback;
 
-class PanelBase : public ::testing::Test {
+class PanelBase : public zt::test::LocalizedTest {
  protected:
-  void SetUp() override {
-    zplat::resetLocalizationCaches();
-    bundle_ = zt::test::TwinBundle("FrameworkTwinHueGuard");
-    ASSERT_NE(bundle_, nullptr);
-    callback_ = Ref<TestCallback>(new TestCallback());
-  }
 
   Ref<PlainPanel> MakePanel(NSObject* callback) {
     Ref<PlainPanel> panel(new PlainPanel());
@@ -55,11 +49,7 @@ class PanelBase : public ::testing::Test {
     return panel;
   }
 
-  zt::test::ScopedEnv lang_{"LANG", "C.UTF-8"};
-  zt::test::ScopedEnv language_{"LANGUAGE", nullptr};
-  zt::test::ScopedEnv all_{"LC_ALL", nullptr};
-  NSBundle* bundle_ = nullptr;
-  Ref<TestCallback> callback_;
+  Ref<TestCallback> callback_{new TestCallback()};
 };
 
 TEST_F(PanelBase, DefaultsOfThePanelOperations) {
@@ -132,13 +122,12 @@ TEST_F(PanelBase, TitleIsLookedUpOnce) {
   Ref<PlainPanel> panel = MakePanel(callback_);
   NSString* first = panel->panelName();
   ASSERT_NE(first, nullptr);
-  {
-    // Another language folder would give another text, but the panel keeps its first one.
-    zt::test::ScopedEnv german("LANGUAGE", "de");
-    zplat::resetLocalizationCaches();
-    EXPECT_EQ(panel->panelName(), first);
-  }
+  EXPECT_EQ(first->utf8(), "Twin Panel");
+  // In German the bundle has another title, but the panel keeps the one it looked up.
+  zt::test::ScopedEnv german("LANGUAGE", "de");
   zplat::resetLocalizationCaches();
+  EXPECT_EQ(panel->panelName(), first);
+  EXPECT_EQ(MakePanel(callback_)->panelName()->utf8(), "Zwillingsfeld");
 }
 
 TEST_F(PanelBase, AHostObjectOfAnotherKindGivesNoPpd) {

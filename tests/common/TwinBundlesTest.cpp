@@ -104,4 +104,18 @@ TEST_F(TwinBundles, StaticCachesAreEachBundlesOwn) {
   EXPECT_EQ(Number(a, "sandboxed"), 1u);  // the first bundle keeps what it decided
 }
 
+TEST_F(TwinBundles, SystemVersionCachesAreEachBundlesOwn) {
+  Ref<PDEPanel> a = PanelOf(0), b = PanelOf(1);
+  ASSERT_TRUE(a && b);
+  {
+    zt::test::ScopedEnv kernel("ZT_KERNEL_RELEASE", "10.8.0");
+    EXPECT_EQ(Number(a, "systemVersion"), 0x1068u);
+  }
+  zt::test::ScopedEnv kernel("ZT_KERNEL_RELEASE", "9.8.0");
+  EXPECT_EQ(Number(b, "systemVersion"), 0x1058u);
+  EXPECT_EQ(Number(b, "minorVersion"), 5u);
+  EXPECT_EQ(Number(a, "systemVersion"), 0x1068u);
+  EXPECT_EQ(Number(a, "minorVersion"), 6u);
+}
+
 }  // namespace

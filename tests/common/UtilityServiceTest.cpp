@@ -32,17 +32,13 @@ fs::path Fixture(const std::string& name) { return fs::path(ZT_TEST_DATA) / "com
 class HelpCache : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zt-help-cache-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
+    ASSERT_FALSE(tmp_.path().empty());
+    home_ = tmp_.path();
     home_env_ = std::make_unique<zt::test::ScopedEnv>("HOME", home_.c_str());
     fs::create_directories(home_ / "Library/Preferences");
     cache_ = home_ / "Library/Preferences/com.apple.help.plist";
   }
-  void TearDown() override {
-    home_env_.reset();
-    fs::remove_all(home_);
-  }
+  void TearDown() override { home_env_.reset(); }
   void Install(const std::string& fixture) { fs::copy_file(Fixture(fixture), cache_); }
   ino_t Inode() const {
     struct stat info {};
@@ -53,6 +49,7 @@ class HelpCache : public ::testing::Test {
     return static_cast<size_t>(std::distance(fs::directory_iterator(cache_.parent_path()), fs::directory_iterator()));
   }
 
+  zt::test::TempDir tmp_{"zt-help-cache"};
   fs::path home_, cache_;
   std::unique_ptr<zt::test::ScopedEnv> home_env_;
 };
