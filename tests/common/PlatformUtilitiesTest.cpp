@@ -4,11 +4,17 @@
 #include <grp.h>
 #include <net/if.h>
 #include <pwd.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -132,9 +138,44 @@ TEST(CheckUserGroups, UnknownUsersAndGroupsAndOtherGroups) {
   }
 }
 
+// Runs a system tool without a shell; true when it exits with 0.
+bool Run(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// When no group on the machine lists a member outside its primary group, a test run as root makes
+// one for itself (listing root) and removes it again.
+class TemporaryGroup {
+ public:
+  TemporaryGroup() : name_("zt-test-" + std::to_string(getpid())) {
+    if (geteuid() != 0 || access("/usr/sbin/groupadd", X_OK) != 0) return;
+    made_ = Run({"/usr/sbin/groupadd", "-U", "root", name_}) && ListsMember(name_.c_str(), "root");
+  }
+  ~TemporaryGroup() {
+    if (made_) Run({"/usr/sbin/groupdel", name_});
+  }
+  bool made() const { return made_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+  bool made_ = false;
+};
+
 TEST(CheckUserGroups, ListedMemberCounts) {
   std::optional<ListedMember> member = FindListedMember();
-  if (!member) GTEST_SKIP() << "no group on this machine lists a member outside its primary group";
+  std::unique_ptr<TemporaryGroup> made;
+  if (!member) {
+    made = std::make_unique<TemporaryGroup>();
+    if (!made->made()) GTEST_SKIP() << "no group lists a member outside its primary group, and none can be made";
+    member = ListedMember{"root", made->name()};
+  }
   EXPECT_EQ(CheckUserGroups(member->user.c_str(), member->group.c_str()), 1)
       << member->user << " in " << member->group;
 }
