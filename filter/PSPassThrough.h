@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 // A line longer than this is written out in pieces of this size; only its last piece is compared.
@@ -51,6 +52,16 @@ struct PSCopyResult {
 // in order (up to the cancelled page's closing line), exactly as a byte-at-a-time copy with an
 // 8065-byte line buffer would write it.
 PSCopyResult CopyPSLines(int fd, const PSCopyOptions& options);
+
+// Line-end map of a block: bit j of map[i] is set when data[64 * i + j] is a CR or LF; data must
+// hold 64 * words readable bytes. One variant per instruction set; the copier uses the widest.
+typedef void (*LineEndMapper)(const char* data, size_t words, uint64_t* map);
+struct LineEndMapperVariant {
+  const char* name;
+  LineEndMapper map;
+};
+// The variants this processor runs, narrowest (portable) first; *count receives their number.
+const LineEndMapperVariant* AvailableLineEndMappers(int* count);
 
 // The ordinary body of a job: argument 6 when there are 7 arguments, else standard input, to
 // gPrinterOut with page lines, watermark events, log copies and the closing byte 4.

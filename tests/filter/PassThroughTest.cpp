@@ -7,6 +7,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "FilterState.h"
 #include "FilterTestSupport.h"
@@ -270,6 +271,27 @@ TEST(PassThroughEquivalence, SameBytesAsTheByteAtATimeCopy) {
     ASSERT_EQ(expected.result.emptyInput, actual.result.emptyInput);
   }
   JobFilterResetState();
+}
+
+TEST(PassThroughEquivalence, EveryLineEndMapperAgreesWithThePortableOne) {
+  int count = 0;
+  const LineEndMapperVariant* variants = AvailableLineEndMappers(&count);
+  ASSERT_GE(count, 1);
+  std::mt19937 rng(7);
+  for (int round = 0; round < 50; ++round) {
+    const size_t words = 1 + rng() % 40;
+    std::string data(64 * words, '\0');
+    for (char& c : data) {
+      const unsigned r = rng() % 16;
+      c = r == 0 ? '\n' : r == 1 ? '\r' : static_cast<char>(rng());  // every byte value occurs
+    }
+    std::vector<uint64_t> expected(words), actual(words);
+    variants[0].map(data.data(), words, expected.data());
+    for (int v = 1; v < count; ++v) {
+      variants[v].map(data.data(), words, actual.data());
+      ASSERT_EQ(expected, actual) << variants[v].name;
+    }
+  }
 }
 
 // ---- Real processes and signals ----

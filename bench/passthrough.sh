@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Pass-through benchmark: how jobfilter compares with a plain copy (cat) and with CUPS's own
+# PostScript filter (pstops) on large DSC PostScript jobs, and how much memory it takes.
+#
+#   bash bench/passthrough.sh [--runs N] [--build DIR]
+#
+# Generates under /tmp a 50 MB job (10 000 pages) and a job of over 500 MB (100 000 pages), each page
+# ending in "ep"; pipes each producer into the same consumer (cat > /dev/null) with the input in
+# the page cache; reports the best of N runs, the ratio to cat and the peak resident memory.
+# The jobs are deleted afterwards. Not part of the test run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+RUNS=3
+BUILD=build
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) RUNS=$2; shift 2 ;;
+    --build) BUILD=$2; shift 2 ;;
+    *) echo "usage: $0 [--runs N] [--build DIR]" >&2; exit 2 ;;
+  esac
+done
+
+JOBFILTER="$BUILD/filter/jobfilter"
+if [ ! -x "$JOBFILTER" ]; then
+  cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$BUILD" -j "$(nproc)" --target jobfilter >/dev/null
+fi
+PSTOPS="$(cups-config --serverbin)/filter/pstops"
+[ -x "$PSTOPS" ] || PSTOPS=""
+
+WORK=$(mktemp -d /tmp/zt-bench-XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+
+# A DSC job of the given page count; every page is about 5.3 KB of text drawing.
+generate() {
+  perl -e '
+    my $pages = shift;
+    my $body = "";
+    $body .= sprintf("72 %d moveto (Line %02d of the page: the quick brown fox jumps over the lazy dog) show\n",
+                     760 - 8 * $_, $_) for 1 .. 56;
+    $body .= "0.5 setgray 72 72 468 648 rectstroke 0 setgray\n" x 24;
+    print "%!PS-Adobe-3.0\n%%Creator: zentro bench\n%%Pages: $pages\n%%EndComments\n",
+          "%%BeginProlog\n/pgsave 0 def\n/bp {/pgsave save def} bind def\n",
+          "/ep {pgsave restore showpage} bind def\n%%EndProlog\n",
+          "%%BeginSetup\n/Helvetica findfont 7 scalefont setfont\n%%EndSetup\n";
+    for my $p (1 .. $pages) {
+      print "%%Page: $p $p\nbp\n%%EndPageSetup\n", $body, "ep\n";
+    }
+    print "%%Trailer\n%%EOF\n";
+  ' "$1"
+}
+
+# Runs "$@" with its output piped into the consumer; prints "seconds peak-KB" of the best run.
+measure() {
+  local best="" bestrss="" start end secs rss
+  for _ in $(seq "$RUNS"); do
+    start=$(date +%s.%N)
+    /usr/bin/time -f %M -o "$WORK/rss" "$@" 2>/dev/null | cat > /dev/null
+    end=$(date +%s.%N)
+    secs=$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')
+    rss=$(tail -1 "$WORK/rss")
+    if [ -z "$best" ] || awk -v s="$secs" -v b="$best" 'BEGIN { exit !(s < b) }'; then best=$secs; fi
+    if [ -z "$bestrss" ] || [ "$rss" -gt "$bestrss" ]; then bestrss=$rss; fi
+  done
+  printf '%.3f %s\n' "$best" "$bestrss"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
+
+# What the filter holds before it copies a byte: the program and its shared libraries.
+: > "$WORK/empty.ps"
+baseline=$(measure "$JOBFILTER" 1 bench bench 1 "" "$WORK/empty.ps" | cut -d' ' -f2)
+
+printf '%-8s %10s %9s %9s %12s %9s %12s %14s\n' job MB cat_s jf_s jf/cat pstops_s pstops/cat jf_peak_KiB
+for pages in 10000 100000; do
+  job="$WORK/job-$pages.ps"
+  generate "$pages" > "$job"
+  mb=$(( $(stat -c %s "$job") / 1000000 ))
+  cat "$job" > /dev/null  # into the page cache
+  read -r cat_s _ < <(measure cat "$job")
+  read -r jf_s jf_rss < <(measure "$JOBFILTER" 1 bench bench 1 "" "$job")
+  if [ -n "$PSTOPS" ]; then
+    read -r ps_s _ < <(measure "$PSTOPS" 1 bench bench 1 "" "$job")
+    ps_ratio=$(ratio "$ps_s" "$cat_s")
+  else
+    ps_s="n/a"; ps_ratio="n/a"
+  fi
+  printf '%-8s %10s %9s %9s %12s %9s %12s %14s\n' "$pages"p "$mb" "$cat_s" "$jf_s" \
+    "$(ratio "$jf_s" "$cat_s")" "$ps_s" "$ps_ratio" "$jf_rss"
+  rm -f "$job"
+done
+echo
+echo "jobfilter peak resident memory with an empty job (program and shared libraries): $baseline KiB"
+echo "goal: jobfilter at most 1.30x cat; peak memory under 8192 KiB and the same for both jobs"
