@@ -51,9 +51,8 @@ const int enterPSFmtCount = 1;
 
 // ---- End of job ----
 static constexpr char prtfmtStrXPJLEOJ[] = "%c%c-12345X@PJL EOJ%c";
-static constexpr const void* cmdParaListXPJLEOJ[] = {&CTRLSym_ESC, &CTRLSym_PERCENTAGE, &CTRLSym_LF};
-static constexpr int cmdParaNumXPJLEOJ = 3;
-static constexpr CmdParaList symParaXPJLEOJ = {cmdParaNumXPJLEOJ, cmdParaListXPJLEOJ};
+// The same Universal Exit Language values as the job start.
+static constexpr CmdParaList symParaXPJLEOJ = {cmdParaNumXPJLHead, cmdParaListXPJLHead};
 
 const PrtFmtRow prtEOJFmtTable[] = {
     {prtfmtStrXPJLEOJ, &symParaXPJLEOJ, nullptr},

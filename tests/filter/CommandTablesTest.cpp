@@ -2,7 +2,6 @@
 // fixed sections and the derived texts.
 #include <cstdlib>
 #include <cstring>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,12 +15,7 @@ using namespace zt::test;
 
 namespace {
 
-// Test names and failure messages show a case by its label.
-template <typename Case>
-  requires requires(const Case& c) { c.label; }
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.label;
-}
+ZT_PRINT_CASES_BY_LABEL
 
 // One parameter value of a test command.
 struct Value {
@@ -156,13 +150,9 @@ TEST(Conditions, AllMustHoldAndEvaluationStopsAtFirstFailure) {
 // Captures what a writer sends to the printer.
 template <typename Write>
 std::string Printed(Write write) {
-  FILE* out = tmpfile();
-  gPrinterOut = out;
+  CapturedStreams streams;
   write();
-  const std::string s = StreamContents(out);
-  gPrinterOut = stdout;
-  fclose(out);
-  return s;
+  return streams.printed();
 }
 
 TEST(FixedSections, WriteTheirLines) {

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <ostream>
 #include <string>
 
 #include "FilterTestSupport.h"
@@ -13,12 +12,7 @@ using namespace zt::test;
 
 namespace {
 
-// Test names and failure messages show a case by its label.
-template <typename Case>
-  requires requires(const Case& c) { c.label; }
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.label;
-}
+ZT_PRINT_CASES_BY_LABEL
 
 const char kOld[] = "previous job's log\n";
 

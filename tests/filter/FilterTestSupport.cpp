@@ -237,12 +237,29 @@ std::string StreamContents(FILE* stream) {
   return s;
 }
 
+CapturedStreams::CapturedStreams(bool withLog)
+    : printer_(tmpfile()), status_(tmpfile()), log_(withLog ? tmpfile() : nullptr) {
+  gPrinterOut = printer_;
+  gStatusOut = status_;
+  if (log_ != nullptr) fpLog = log_;
+}
+
+CapturedStreams::~CapturedStreams() {
+  gPrinterOut = stdout;
+  gStatusOut = stderr;
+  if (log_ != nullptr && fpLog == log_) fpLog = nullptr;
+  fclose(printer_);
+  fclose(status_);
+  if (log_ != nullptr) fclose(log_);
+}
+
+std::string CapturedStreams::printed() const { return StreamContents(printer_); }
+std::string CapturedStreams::status() const { return StreamContents(status_); }
+std::string CapturedStreams::logged() const { return log_ != nullptr ? StreamContents(log_) : ""; }
+
 RunResult RunFilterInProcess(const std::vector<std::string>& args, const std::string& ppd) {
   JobFilterResetState();
-  FILE* out = tmpfile();
-  FILE* status = tmpfile();
-  gPrinterOut = out;
-  gStatusOut = status;
+  CapturedStreams streams;
   if (ppd.empty()) {
     unsetenv("PPD");
   } else {
@@ -251,13 +268,9 @@ RunResult RunFilterInProcess(const std::vector<std::string>& args, const std::st
   std::vector<char*> argv = Argv(args);
   RunResult result;
   result.exitStatus = JobFilterMain(static_cast<int>(args.size()), argv.data());
-  result.out = StreamContents(out);
-  result.err = StreamContents(status);
-  // The job's state stays for inspection; only the streams go back.
-  gPrinterOut = stdout;
-  gStatusOut = stderr;
-  fclose(out);
-  fclose(status);
+  result.out = streams.printed();
+  result.err = streams.status();
+  // The job's state stays for inspection; the streams go back when streams ends.
   return result;
 }
 

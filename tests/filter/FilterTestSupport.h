@@ -4,12 +4,39 @@
 
 #include <sys/types.h>
 
+#include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+// Inside a test file's unnamed namespace: test names and failure messages show a case of a
+// parameterised test by its label member.
+#define ZT_PRINT_CASES_BY_LABEL                          \
+  template <typename Case>                               \
+    requires requires(const Case& c) { c.label; }        \
+  void PrintTo(const Case& c, std::ostream* os) { *os << c.label; }
+
 namespace zt::test {
+
+// Points the filter's printer and status streams (and, when asked, the debug log) at temporary
+// files for its scope; puts the standard streams back (and closes the log) at its end.
+class CapturedStreams {
+ public:
+  explicit CapturedStreams(bool withLog = false);
+  ~CapturedStreams();
+  CapturedStreams(const CapturedStreams&) = delete;
+  CapturedStreams& operator=(const CapturedStreams&) = delete;
+  std::string printed() const;  // what went to gPrinterOut
+  std::string status() const;   // what went to gStatusOut
+  std::string logged() const;   // what went to fpLog
+
+ private:
+  FILE* printer_;
+  FILE* status_;
+  FILE* log_;
+};
 
 std::string DataPath(const std::string& name);  // a fixture under tests/filter/data
 std::string ReadFile(const std::string& path);

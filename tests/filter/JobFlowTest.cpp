@@ -1,7 +1,6 @@
 // The job flow: arguments, per-job values, mode selection and the stream of a job without tickets.
 #include <cups/ppd.h>
 
-#include <ostream>
 #include <string>
 
 #include "CommandTables.h"
@@ -15,12 +14,7 @@ using namespace zt::test;
 
 namespace {
 
-// Test names and failure messages show a case by its label.
-template <typename Case>
-  requires requires(const Case& c) { c.label; }
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.label;
-}
+ZT_PRINT_CASES_BY_LABEL
 
 const char kUsage[] = "ERROR: (filter) job-id user title copies options [file]\n";
 const char kJobStart[] = "\x1b%-12345X@PJL COMMENT ===from OS X===\n";

@@ -1,10 +1,10 @@
 // The PostScript pass-through: the line table, pieces of long lines, the closing byte 4, page
 // lines, cancellation and broken pipes.
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstring>
-#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,12 +18,7 @@ using namespace zt::test;
 
 namespace {
 
-// Test names and failure messages show a case by its label.
-template <typename Case>
-  requires requires(const Case& c) { c.label; }
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.label;
-}
+ZT_PRINT_CASES_BY_LABEL
 
 const std::string kTrailer = "\x1b%-12345X@PJL EOJ\n";
 
@@ -93,33 +88,23 @@ struct CopyRun {
 CopyRun RunCopier(const std::string& input, size_t readSize = 0, bool cancel = false) {
   JobFilterResetState();
   CancelJob = cancel ? 1 : 0;
-  FILE* in = tmpfile();
-  fwrite(input.data(), 1, input.size(), in);
-  fflush(in);
-  lseek(fileno(in), 0, SEEK_SET);
-  FILE* out = tmpfile();
-  FILE* status = tmpfile();
-  FILE* log = tmpfile();
-  gStatusOut = status;
-  fpLog = log;
+  TempDir dir;
+  WriteFile(dir.file("job.ps"), input);
+  const int in = open(dir.file("job.ps").c_str(), O_RDONLY);
+  CapturedStreams streams(true);
   PSCopyOptions options;
-  options.out = out;
+  options.out = gPrinterOut;
   options.copies = "1";
   options.hook = MarkerHook;
   options.copyToLog = true;
   options.closingByte4 = true;
   options.readSize = readSize;
   CopyRun run;
-  run.result = CopyPSLines(fileno(in), options);
-  run.out = StreamContents(out);
-  run.status = StreamContents(status);
-  run.log = StreamContents(log);
-  fpLog = nullptr;
-  gStatusOut = stderr;
-  fclose(in);
-  fclose(out);
-  fclose(status);
-  fclose(log);
+  run.result = CopyPSLines(in, options);
+  close(in);
+  run.out = streams.printed();
+  run.status = streams.status();
+  run.log = streams.logged();
   return run;
 }
 
