@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-RUNS=3
+RUNS=5
 BUILD=build
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -51,45 +51,54 @@ generate() {
   ' "$1"
 }
 
-# Runs "$@" with its output piped into the consumer; prints "seconds peak-KB" of the best run.
+# Runs "$@" with its output piped into the consumer; prints "wall-seconds cpu-seconds peak-KiB":
+# the best wall-clock time and the best processor time (user + system) of the producer over the
+# runs, and its largest peak resident memory.
 measure() {
-  local best="" bestrss="" start end secs rss
+  local best="" bestcpu="" bestrss="" start end secs cpu rss
   for _ in $(seq "$RUNS"); do
     start=$(date +%s.%N)
-    /usr/bin/time -f %M -o "$WORK/rss" "$@" 2>/dev/null | cat > /dev/null
+    /usr/bin/time -f '%U %S %M' -o "$WORK/usage" "$@" 2>/dev/null | cat > /dev/null
     end=$(date +%s.%N)
     secs=$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')
-    rss=$(tail -1 "$WORK/rss")
+    read -r user sys rss < <(tail -1 "$WORK/usage")
+    cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')
     if [ -z "$best" ] || awk -v s="$secs" -v b="$best" 'BEGIN { exit !(s < b) }'; then best=$secs; fi
+    if [ -z "$bestcpu" ] || awk -v s="$cpu" -v b="$bestcpu" 'BEGIN { exit !(s < b) }'; then bestcpu=$cpu; fi
     if [ -z "$bestrss" ] || [ "$rss" -gt "$bestrss" ]; then bestrss=$rss; fi
   done
-  printf '%.3f %s\n' "$best" "$bestrss"
+  printf '%.3f %.2f %s\n' "$best" "$bestcpu" "$bestrss"
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
 
 # What the filter holds before it copies a byte: the program and its shared libraries.
 : > "$WORK/empty.ps"
-baseline=$(measure "$JOBFILTER" 1 bench bench 1 "" "$WORK/empty.ps" | cut -d' ' -f2)
+baseline=$(measure "$JOBFILTER" 1 bench bench 1 "" "$WORK/empty.ps" | cut -d' ' -f3)
 
-printf '%-8s %10s %9s %9s %12s %9s %12s %14s\n' job MB cat_s jf_s jf/cat pstops_s pstops/cat jf_peak_KiB
+printf '%-8s %5s | %7s %7s | %7s %7s %7s %9s | %8s %7s\n' \
+  pages MB cat_s cat_cpu jf_s jf_cpu jf/cat jf_KiB pstops_s ps/cat
 for pages in 10000 100000; do
   job="$WORK/job-$pages.ps"
   generate "$pages" > "$job"
   mb=$(( $(stat -c %s "$job") / 1000000 ))
   cat "$job" > /dev/null  # into the page cache
-  read -r cat_s _ < <(measure cat "$job")
-  read -r jf_s jf_rss < <(measure "$JOBFILTER" 1 bench bench 1 "" "$job")
+  read -r cat_s cat_cpu _ < <(measure cat "$job")
+  read -r jf_s jf_cpu jf_rss < <(measure "$JOBFILTER" 1 bench bench 1 "" "$job")
+  ps_s="n/a"
+  ps_ratio="n/a"
   if [ -n "$PSTOPS" ]; then
-    read -r ps_s _ < <(measure "$PSTOPS" 1 bench bench 1 "" "$job")
+    read -r ps_s _ _ < <(measure "$PSTOPS" 1 bench bench 1 "" "$job")
     ps_ratio=$(ratio "$ps_s" "$cat_s")
-  else
-    ps_s="n/a"; ps_ratio="n/a"
   fi
-  printf '%-8s %10s %9s %9s %12s %9s %12s %14s\n' "$pages"p "$mb" "$cat_s" "$jf_s" \
-    "$(ratio "$jf_s" "$cat_s")" "$ps_s" "$ps_ratio" "$jf_rss"
+  printf '%-8s %5s | %7s %7s | %7s %7s %7s %9s | %8s %7s\n' "$pages" "$mb" "$cat_s" "$cat_cpu" \
+    "$jf_s" "$jf_cpu" "$(ratio "$jf_s" "$cat_s")" "$jf_rss" "$ps_s" "$ps_ratio"
   rm -f "$job"
 done
 echo
-echo "jobfilter peak resident memory with an empty job (program and shared libraries): $baseline KiB"
-echo "goal: jobfilter at most 1.30x cat; peak memory under 8192 KiB and the same for both jobs"
+echo "times: best wall-clock seconds of the pipeline and best processor seconds of the producer over"
+echo "$RUNS runs; jf_KiB: peak resident memory of jobfilter. With an empty job (just the program and"
+echo "its shared libraries: libcups with its TLS, Kerberos and Avahi chain, ICU, libstdc++) it is"
+echo "$baseline KiB."
+echo "jobfilter enlarges its output pipe to 1 MiB (the pipe of cat keeps the system's default)."
+echo "goal: jobfilter at most 1.30x cat; peak memory under 8192 KiB, not growing with the job"

@@ -27,8 +27,9 @@ namespace {
 constexpr char kDefaultLogDirectory[] = "/tmp";
 std::string gLogDirectory = kDefaultLogDirectory;
 
-// Big enough that a pipe to the backend gets writes of cat's size.
+// Room for the printer data between two reads of the job.
 constexpr size_t kPrinterOutBufferSize = 256 * 1024;
+constexpr int kPrinterPipeSize = 1024 * 1024;
 
 // The debug logs are switched on by creating their files beforehand, and every job rewrites them.
 // The filter runs for every user's jobs in a folder that anyone can write, so a log is used only
@@ -91,7 +92,9 @@ void CopyCut(char* buffer, size_t size, const char* text) {
   memcpy(buffer, text, strnlen(text, size - 1));
 }
 
-// Standard output gets a large buffer (set before anything is written to it); standard error is
+// Standard output gets a large buffer (set before anything is written to it) and, when it is a
+// pipe, a pipe of kPrinterPipeSize at least: then the filter goes on reading and scanning the job
+// while the backend drains what was written, instead of waiting for it. Standard error is
 // unbuffered so that the page lines reach CUPS at once.
 void SetUpStandardStreams() {
   static bool done = false;
@@ -100,6 +103,11 @@ void SetUpStandardStreams() {
   if (gPrinterOut == stdout) {
     static char* buffer = new char[kPrinterOutBufferSize];
     setvbuf(stdout, buffer, _IOFBF, kPrinterOutBufferSize);
+    struct stat st;
+    if (fstat(STDOUT_FILENO, &st) == 0 && S_ISFIFO(st.st_mode) &&
+        fcntl(STDOUT_FILENO, F_GETPIPE_SZ) < kPrinterPipeSize) {
+      fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kPrinterPipeSize);  // refused beyond the system's limits
+    }
   }
   setvbuf(stderr, nullptr, _IONBF, 0);
 }

@@ -79,99 +79,177 @@ struct Output {
   }
 };
 
+// ---- Block maps ----
+
 // A block is mapped in whole 64-byte words, so it must be followed by this many readable bytes
-// (what lies there is ignored).
+// (what lies there is masked off).
 constexpr size_t kScanPadding = 64;
 
-void MapLineEndsPortable(const char* data, size_t words, uint64_t* map) {
+inline bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+// The first bytes of the line table's texts.
+inline bool IsTableStart(char c) { return c == 'e' || c == 'b' || c == 's' || c == '%'; }
+
+void MapBlockPortable(const char* data, size_t words, uint64_t* ends, uint64_t* starts) {
   for (size_t w = 0; w < words; ++w, data += 64) {
-    uint64_t bits = 0;
+    uint64_t e = 0;
+    uint64_t t = 0;
     for (unsigned j = 0; j < 64; ++j) {
-      if (data[j] == '\n' || data[j] == '\r') bits |= uint64_t{1} << j;
+      if (IsLineEnd(data[j])) e |= uint64_t{1} << j;
+      if (IsTableStart(data[j])) t |= uint64_t{1} << j;
     }
-    map[w] = bits;
+    ends[w] = e;
+    starts[w] = t;
   }
 }
 
 #if defined(__x86_64__)
-void MapLineEndsSSE2(const char* data, size_t words, uint64_t* map) {
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
+void MapBlockSSE2(const char* data, size_t words, uint64_t* ends, uint64_t* starts) {
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  const __m128i e = _mm_set1_epi8('e'), b = _mm_set1_epi8('b'), s = _mm_set1_epi8('s'),
+                pc = _mm_set1_epi8('%');
   for (size_t w = 0; w < words; ++w, data += 64) {
-    uint64_t bits = 0;
+    uint64_t endBits = 0;
+    uint64_t startBits = 0;
     for (unsigned k = 0; k < 4; ++k) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * k));
-      const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr));
-      bits |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(hit))) << (16 * k);
+      const __m128i isEnd = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr));
+      const __m128i isStart = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, e), _mm_cmpeq_epi8(v, b)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(v, s), _mm_cmpeq_epi8(v, pc)));
+      endBits |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(isEnd))) << (16 * k);
+      startBits |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(isStart))) << (16 * k);
     }
-    map[w] = bits;
+    ends[w] = endBits;
+    starts[w] = startBits;
   }
 }
 
-__attribute__((target("avx2"))) void MapLineEndsAVX2(const char* data, size_t words, uint64_t* map) {
-  const __m256i lf = _mm256_set1_epi8('\n');
-  const __m256i cr = _mm256_set1_epi8('\r');
+__attribute__((target("avx2"))) inline uint64_t Movemask64(__m256i lo, __m256i hi) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(lo)) |
+         (static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hi))) << 32);
+}
+
+__attribute__((target("avx2"))) void MapBlockAVX2(const char* data, size_t words, uint64_t* ends,
+                                                  uint64_t* starts) {
+  const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
+  const __m256i e = _mm256_set1_epi8('e'), b = _mm256_set1_epi8('b'), s = _mm256_set1_epi8('s'),
+                pc = _mm256_set1_epi8('%');
+  auto isEnd = [&](__m256i v) __attribute__((target("avx2"))) {
+    return _mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr));
+  };
+  auto isStart = [&](__m256i v) __attribute__((target("avx2"))) {
+    return _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, e), _mm256_cmpeq_epi8(v, b)),
+                           _mm256_or_si256(_mm256_cmpeq_epi8(v, s), _mm256_cmpeq_epi8(v, pc)));
+  };
   for (size_t w = 0; w < words; ++w, data += 64) {
     const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data));
     const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + 32));
-    const uint32_t loBits = static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(lo, lf), _mm256_cmpeq_epi8(lo, cr))));
-    const uint32_t hiBits = static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(hi, lf), _mm256_cmpeq_epi8(hi, cr))));
-    map[w] = loBits | (static_cast<uint64_t>(hiBits) << 32);
+    ends[w] = Movemask64(isEnd(lo), isEnd(hi));
+    starts[w] = Movemask64(isStart(lo), isStart(hi));
   }
 }
 #endif
 
-const LineEndMapperVariant kLineEndMappers[] = {
-    {"portable", MapLineEndsPortable},
+const BlockMapperVariant kBlockMappers[] = {
+    {"portable", MapBlockPortable},
 #if defined(__x86_64__)
-    {"sse2", MapLineEndsSSE2},
-    {"avx2", MapLineEndsAVX2},
+    {"sse2", MapBlockSSE2},
+    {"avx2", MapBlockAVX2},
 #endif
 };
 
-bool CanRun(const LineEndMapperVariant& variant) {
+bool CanRun(const BlockMapperVariant& variant) {
 #if defined(__x86_64__)
-  if (variant.map == MapLineEndsAVX2) return __builtin_cpu_supports("avx2");
+  if (variant.map == MapBlockAVX2) return __builtin_cpu_supports("avx2");
 #endif
   return variant.map != nullptr;
 }
 
-LineEndMapper PickLineEndMapper() {
-  int count = 0;
-  const LineEndMapperVariant* variants = AvailableLineEndMappers(&count);
-  return variants[count - 1].map;
-}
-
-// The line ends of [from, end) in order, from the block's map.
-class LineEnds {
+// Where the line ends of one block lie, and which of them are followed by a byte that can begin
+// a line of the table.
+class BlockMap {
  public:
-  LineEnds(const char* from, const char* end, uint64_t* map) : base_(from), end_(end), map_(map) {
-    static const LineEndMapper mapper = PickLineEndMapper();
-    words_ = (static_cast<size_t>(end - from) + 63) / 64;
-    mapper(from, words_, map);
-    bits_ = words_ > 0 ? map[0] : 0;
+  static constexpr size_t kLongRunWords = 125;
+
+  BlockMap(size_t capacity) : ends_(new uint64_t[capacity / 64 + 2]), starts_(new uint64_t[capacity / 64 + 2]) {}
+
+  // Maps [from, end); from must be followed by kScanPadding readable bytes past end.
+  void build(const char* from, const char* end) {
+    static const BlockMapper mapper = [] {
+      int count = 0;
+      const BlockMapperVariant* variants = AvailableBlockMappers(&count);
+      return variants[count - 1].map;
+    }();
+    base_ = from;
+    end_ = end;
+    const size_t len = static_cast<size_t>(end - from);
+    words_ = (len + 63) / 64;
+    mapper(from, words_, ends_.get(), starts_.get());
+    if (len % 64 != 0) {
+      const uint64_t valid = (uint64_t{1} << (len % 64)) - 1;
+      ends_[words_ - 1] &= valid;
+      starts_[words_ - 1] &= valid;
+    }
+    ends_[words_] = 0;
+    starts_[words_] = 0;
   }
 
-  // The next line end, or end when there is none.
-  const char* next() {
-    while (bits_ == 0) {
-      if (++word_ >= words_) return end_;
-      bits_ = map_[word_];
+  // The first line end at or after at (within the block), or end.
+  const char* nextEnd(const char* at) const {
+    size_t i = static_cast<size_t>(at - base_);
+    size_t w = i / 64;
+    if (w >= words_) return end_;
+    uint64_t bits = ends_[w] & (~uint64_t{0} << (i % 64));
+    while (bits == 0) {
+      if (++w >= words_) return end_;
+      bits = ends_[w];
     }
-    const char* hit = base_ + 64 * word_ + static_cast<size_t>(__builtin_ctzll(bits_));
-    bits_ &= bits_ - 1;
-    return hit < end_ ? hit : end_;
+    return base_ + 64 * w + static_cast<size_t>(__builtin_ctzll(bits));
+  }
+
+  // The last line end of the block, or null.
+  const char* lastEnd() const {
+    for (size_t w = words_; w-- > 0;) {
+      if (ends_[w] != 0) return base_ + 64 * w + 63 - static_cast<size_t>(__builtin_clzll(ends_[w]));
+    }
+    return nullptr;
+  }
+
+  // Whether the block may hold a line of kPSLinePieceSize bytes or more: such a line covers at
+  // least kLongRunWords whole words without a line end (a shorter run of 8000 bytes or more
+  // counts too, which only costs the exact walk).
+  bool mayHoldLongLine() const {
+    static_assert(kPSLinePieceSize / 64 - 1 == kLongRunWords);
+    size_t run = 0;
+    size_t longest = 0;
+    for (size_t w = 0; w < words_; ++w) {
+      run = ends_[w] == 0 ? run + 1 : 0;
+      longest = run > longest ? run : longest;
+    }
+    return longest >= kLongRunWords;
+  }
+
+  // Calls visit(lineEnd) for each line end at or after from that is followed, in the block, by a
+  // byte that can begin a table line, in order, until visit returns false. Returns false then.
+  template <typename Visit>
+  bool forEachTableCandidate(const char* from, Visit visit) const {
+    const size_t i = static_cast<size_t>(from - base_);
+    for (size_t w = i / 64; w < words_; ++w) {
+      uint64_t bits = ends_[w] & ((starts_[w] >> 1) | (starts_[w + 1] << 63));
+      if (w == i / 64) bits &= ~uint64_t{0} << (i % 64);
+      while (bits != 0) {
+        if (!visit(base_ + 64 * w + static_cast<size_t>(__builtin_ctzll(bits)))) return false;
+        bits &= bits - 1;
+      }
+    }
+    return true;
   }
 
  private:
-  const char* base_;
-  const char* end_;
-  uint64_t* map_;
+  std::unique_ptr<uint64_t[]> ends_;
+  std::unique_ptr<uint64_t[]> starts_;
+  const char* base_ = nullptr;
+  const char* end_ = nullptr;
   size_t words_ = 0;
-  size_t word_ = 0;
-  uint64_t bits_ = 0;
 };
 
 // Page lines for CUPS, gathered while one block is handled and written together before the copy
@@ -226,110 +304,164 @@ inline char* LastPieceStart(char* pieceStart, const char* lineEnd) {
 
 // Whether a line's compared piece can be one of the table's lines at all: cheap test first.
 inline bool MayBeTableLine(const char* piece, size_t len) {
-  if (len == 0) return false;
-  const char c = piece[0];
-  if (c != 'e' && c != 'b' && c != 's' && c != '%') return false;
+  if (len == 0 || !IsTableStart(piece[0])) return false;
   return len <= kLongestTableLine || memchr(piece, '\0', kLongestTableLine + 1) != nullptr;
 }
 
+// One pass over the input.
+class LineCopier {
+ public:
+  LineCopier(const PSCopyOptions& options, size_t readSize)
+      : options_(options),
+        readSize_(readSize),
+        storage_(new char[kHeldRoom + readSize + kScanPadding]()),
+        map_(kHeldRoom + readSize),
+        output_{options.out},
+        status_(gStatusOut),
+        log_(options.copyToLog ? fpLog : nullptr) {}
+
+  PSCopyResult run(int fd) {
+    char* const buf = storage_.get();
+    size_t held = 0;  // buf[0, held): the current piece of an unfinished line, not yet written
+    bool firstRead = true;
+    for (;;) {
+      // Hand over what was written before waiting for more input.
+      fflush(options_.out);
+      status_.flush();
+      const ssize_t got = ReadSome(fd, buf + held, readSize_);
+      if (got <= 0) {  // end of input; a read error ends it the same way
+        if (firstRead) {
+          result_.emptyInput = true;
+          return result_;
+        }
+        output_.write(buf, buf + held);  // an unterminated last line, not compared
+        break;
+      }
+      firstRead = false;
+      char* const end = buf + held + got;
+      unwritten_ = buf;
+      map_.build(buf + held, end);
+      char* const tailStart = copyLines(buf, buf + held, end);
+      if (result_.cancelled) {
+        output_.write(unwritten_, tailStart);
+        break;
+      }
+      // The bytes after the last line end continue the line; keep its current piece for later.
+      char* const pieceStart = LastPieceStart(tailStart, end);
+      output_.write(unwritten_, pieceStart);
+      held = static_cast<size_t>(end - pieceStart);
+      memmove(buf, pieceStart, held);
+    }
+    if (options_.closingByte4 && output_.last != 4) fputc(4, options_.out);
+    fflush(options_.out);
+    return result_;
+  }
+
+ private:
+  // Handles the lines of one block, whose first line began at lineStart (held bytes before
+  // from). Returns where the bytes after the last handled line end begin, or, after a cancel,
+  // where the output stops.
+  char* copyLines(char* lineStart, char* from, char* end) {
+    if (options_.observer != nullptr || log_ != nullptr || map_.mayHoldLongLine()) {
+      return everyLine(lineStart, from, end);
+    }
+    // The first line may be long or go on from the held bytes; it is handled on its own.
+    char* const first = const_cast<char*>(map_.nextEnd(from));
+    if (first == end) return lineStart;
+    if (!handle(LastPieceStart(lineStart, first), first)) return first + 1;
+    // Every further line lies between two line ends of the block and is shorter than a piece, so
+    // only those that begin with a table line's first byte need a look.
+    char* stop = nullptr;
+    map_.forEachTableCandidate(first, [&](const char* previousEnd) {
+      char* const start = const_cast<char*>(previousEnd) + 1;
+      char* const lineEnd = const_cast<char*>(map_.nextEnd(start));
+      if (lineEnd == end) return false;  // the unterminated tail of the block
+      if (!handle(start, lineEnd)) {
+        stop = lineEnd + 1;
+        return false;
+      }
+      return true;
+    });
+    if (stop != nullptr) return stop;
+    const char* last = map_.lastEnd();
+    return const_cast<char*>(last) + 1;
+  }
+
+  // The exact walk over every line end, for the log copy, the observer and long lines.
+  char* everyLine(char* pieceStart, char* from, char* end) {
+    for (const char* found = map_.nextEnd(from); found != end; found = map_.nextEnd(found + 1)) {
+      char* const lineEnd = const_cast<char*>(found);
+      pieceStart = LastPieceStart(pieceStart, lineEnd);
+      const size_t len = static_cast<size_t>(lineEnd - pieceStart);
+      if (options_.observer != nullptr) options_.observer(pieceStart, len, options_.observerContext);
+      if (!handle(pieceStart, lineEnd)) return lineEnd + 1;
+      pieceStart = lineEnd + 1;
+    }
+    return pieceStart;
+  }
+
+  // Carries out the line table's actions for the compared piece [pieceStart, lineEnd) and its
+  // line end; false when the job is cancelled at this page end.
+  bool handle(char* pieceStart, char* lineEnd) {
+    const size_t len = static_cast<size_t>(lineEnd - pieceStart);
+    char* const next = lineEnd + 1;
+    const PSLineRow* row = MayBeTableLine(pieceStart, len) ? FindPSLineRow(pieceStart, len) : nullptr;
+    if (row == nullptr) {
+      if (log_ != nullptr) fwrite(pieceStart, 1, len + 1, log_);
+      return true;
+    }
+    const bool hooked = options_.hook != nullptr && row->hookOrder != PSHookOrder::kNone;
+    if (row->pageEnd) ++result_.pages;
+    if (hooked && row->hookOrder == PSHookOrder::kBeforeCopy) {
+      output_.write(unwritten_, pieceStart);
+      unwritten_ = pieceStart;
+      options_.hook(row->hookEvent, result_.pages, options_.out);
+    }
+    if (row->pageEnd && options_.copies != nullptr) status_.page(result_.pages, options_.copies);
+    if (log_ != nullptr) fwrite(pieceStart, 1, len + 1, log_);
+    if (hooked && row->hookOrder == PSHookOrder::kAfterCopy) {
+      output_.write(unwritten_, next);
+      unwritten_ = next;
+      options_.hook(row->hookEvent, result_.pages, options_.out);
+    }
+    if (row->pageEnd && CancelJob) {
+      result_.cancelled = true;
+      return false;
+    }
+    return true;
+  }
+
+  const PSCopyOptions& options_;
+  const size_t readSize_;
+  std::unique_ptr<char[]> storage_;
+  BlockMap map_;
+  Output output_;
+  StatusLines status_;
+  FILE* const log_;
+  char* unwritten_ = nullptr;  // bytes before this went out already
+  PSCopyResult result_;
+};
+
 }  // namespace
 
-const LineEndMapperVariant* AvailableLineEndMappers(int* count) {
+const BlockMapperVariant* AvailableBlockMappers(int* count) {
   // The variants are listed narrowest first; each one the processor can run follows the last.
   static const int available = [] {
     int n = 0;
-    for (const LineEndMapperVariant& v : kLineEndMappers) {
+    for (const BlockMapperVariant& v : kBlockMappers) {
       if (!CanRun(v)) break;
       ++n;
     }
     return n;
   }();
   *count = available;
-  return kLineEndMappers;
+  return kBlockMappers;
 }
 
 PSCopyResult CopyPSLines(int fd, const PSCopyOptions& options) {
-  PSCopyResult result;
   const size_t readSize = options.readSize != 0 ? options.readSize : kDefaultReadSize;
-  std::unique_ptr<char[]> storage(new char[kHeldRoom + readSize + kScanPadding]());
-  char* const buf = storage.get();
-  std::unique_ptr<uint64_t[]> lineEndMap(new uint64_t[(kHeldRoom + readSize) / 64 + 1]);
-  Output output{options.out};
-  StatusLines status(gStatusOut);
-  FILE* const log = options.copyToLog ? fpLog : nullptr;
-
-  size_t held = 0;  // buf[0, held): the current piece of an unfinished line, not yet written
-  bool firstRead = true;
-  for (;;) {
-    // Hand over what was written before waiting for more input.
-    fflush(options.out);
-    status.flush();
-    const ssize_t got = ReadSome(fd, buf + held, readSize);
-    if (got <= 0) {  // end of input; a read error ends it the same way
-      if (firstRead) {
-        result.emptyInput = true;
-        return result;
-      }
-      output.write(buf, buf + held);  // an unterminated last line, not compared
-      break;
-    }
-    firstRead = false;
-
-    char* const end = buf + held + got;
-    char* pieceStart = buf;  // start of the current line's current piece
-    char* unwritten = buf;   // bytes before this went out already
-    char* pos = buf + held;
-    LineEnds lineEnds(pos, end, lineEndMap.get());
-    for (const char* found = lineEnds.next(); found != end; found = lineEnds.next()) {
-      char* const lineEnd = buf + (found - buf);
-      pieceStart = LastPieceStart(pieceStart, lineEnd);
-      const size_t len = static_cast<size_t>(lineEnd - pieceStart);
-      char* const next = lineEnd + 1;
-      if (options.observer != nullptr) options.observer(pieceStart, len, options.observerContext);
-      const PSLineRow* row = MayBeTableLine(pieceStart, len) ? FindPSLineRow(pieceStart, len) : nullptr;
-      if (row == nullptr) {
-        if (log != nullptr) fwrite(pieceStart, 1, len + 1, log);
-        pos = pieceStart = next;
-        continue;
-      }
-      const bool hooked = options.hook != nullptr && row->hookOrder != PSHookOrder::kNone;
-      if (row->pageEnd) ++result.pages;
-      if (hooked && row->hookOrder == PSHookOrder::kBeforeCopy) {
-        output.write(unwritten, pieceStart);
-        unwritten = pieceStart;
-        options.hook(row->hookEvent, result.pages, options.out);
-      }
-      if (row->pageEnd && options.copies != nullptr) {
-        status.page(result.pages, options.copies);
-      }
-      if (log != nullptr) fwrite(pieceStart, 1, len + 1, log);
-      if (hooked && row->hookOrder == PSHookOrder::kAfterCopy) {
-        output.write(unwritten, next);
-        unwritten = next;
-        options.hook(row->hookEvent, result.pages, options.out);
-      }
-      pos = pieceStart = next;
-      if (row->pageEnd && CancelJob) {
-        result.cancelled = true;
-        break;
-      }
-    }
-    if (result.cancelled) {
-      output.write(unwritten, pos);
-      break;
-    }
-    // The bytes after the last line end continue the line; keep its current piece for later.
-    pieceStart = LastPieceStart(pieceStart, end);
-    output.write(unwritten, pieceStart);
-    held = static_cast<size_t>(end - pieceStart);
-    memmove(buf, pieceStart, held);
-  }
-
-  if (options.closingByte4 && output.last != 4) {
-    fputc(4, options.out);
-  }
-  fflush(options.out);
-  return result;
+  LineCopier copier(options, readSize);
+  return copier.run(fd);
 }
 
 void OutputPSStream(int argc, char* argv[]) {

@@ -53,15 +53,16 @@ struct PSCopyResult {
 // 8065-byte line buffer would write it.
 PSCopyResult CopyPSLines(int fd, const PSCopyOptions& options);
 
-// Line-end map of a block: bit j of map[i] is set when data[64 * i + j] is a CR or LF; data must
-// hold 64 * words readable bytes. One variant per instruction set; the copier uses the widest.
-typedef void (*LineEndMapper)(const char* data, size_t words, uint64_t* map);
-struct LineEndMapperVariant {
+// Map of a block: bit j of ends[i] is set when data[64 * i + j] is a CR or LF, bit j of
+// starts[i] when it is a byte that begins a text of the line table. data must hold 64 * words
+// readable bytes. One variant per instruction set; the copier uses the widest.
+typedef void (*BlockMapper)(const char* data, size_t words, uint64_t* ends, uint64_t* starts);
+struct BlockMapperVariant {
   const char* name;
-  LineEndMapper map;
+  BlockMapper map;
 };
 // The variants this processor runs, narrowest (portable) first; *count receives their number.
-const LineEndMapperVariant* AvailableLineEndMappers(int* count);
+const BlockMapperVariant* AvailableBlockMappers(int* count);
 
 // The ordinary body of a job: argument 6 when there are 7 arguments, else standard input, to
 // gPrinterOut with page lines, watermark events, log copies and the closing byte 4.

@@ -83,20 +83,20 @@ struct CopyRun {
   PSCopyResult result;
 };
 
-// Runs the copier over input with a marker hook, page lines and log copies; cancel: the job is
-// cancelled from the start.
-CopyRun RunCopier(const std::string& input, size_t readSize = 0, bool cancel = false) {
+// Runs the copier over input with a marker hook and page lines, with or without log copies (which
+// make it look at every line); cancel: the job is cancelled from the start.
+CopyRun RunCopier(const std::string& input, size_t readSize = 0, bool cancel = false, bool withLog = true) {
   JobFilterResetState();
   CancelJob = cancel ? 1 : 0;
   TempDir dir;
   WriteFile(dir.file("job.ps"), input);
   const int in = open(dir.file("job.ps").c_str(), O_RDONLY);
-  CapturedStreams streams(true);
+  CapturedStreams streams(withLog);
   PSCopyOptions options;
   options.out = gPrinterOut;
   options.copies = "1";
   options.hook = MarkerHook;
-  options.copyToLog = true;
+  options.copyToLog = withLog;
   options.closingByte4 = true;
   options.readSize = readSize;
   CopyRun run;
@@ -208,11 +208,13 @@ std::string RandomInput(std::mt19937& rng) {
     }
     return s;
   };
+  // Half the inputs have no line near the piece size, so that big blocks take the quick walk too.
+  const bool longLines = pick(2) == 0;
   std::string input;
   const int tokens = pick(40);
   for (int t = 0; t < tokens; ++t) {
     const std::string word = words[pick(12)];
-    switch (pick(6)) {
+    switch (pick(longLines ? 6 : 4)) {
       case 0:
       case 1:
         input += word;
@@ -221,7 +223,7 @@ std::string RandomInput(std::mt19937& rng) {
         input += word + std::string(1, '\0') + randomBytes(static_cast<size_t>(pick(5)));
         break;
       case 3:
-        input += randomBytes(static_cast<size_t>(pick(80)));
+        input += randomBytes(static_cast<size_t>(pick(2) == 0 ? pick(80) : pick(3000)));
         break;
       default: {
         const size_t around = 8065u * static_cast<size_t>(1 + pick(2));
@@ -240,27 +242,32 @@ std::string RandomInput(std::mt19937& rng) {
 TEST(PassThroughEquivalence, SameBytesAsTheByteAtATimeCopy) {
   std::mt19937 rng(20240611);
   const size_t readSizes[] = {1, 2, 7, 100, 8064, 8065, 8066, 16130, 65536, 0};
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < 250; ++i) {
     const std::string input = RandomInput(rng);
     size_t readSize = readSizes[rng() % (sizeof readSizes / sizeof readSizes[0])];
     if (readSize < 64 && input.size() > 20000) readSize = 64;  // keep the tiny reads cheap
     const bool cancel = rng() % 5 == 0;
     const CopyRun expected = ReferenceCopy(input, cancel);
-    const CopyRun actual = RunCopier(input, readSize, cancel);
-    SCOPED_TRACE("case " + std::to_string(i) + ", " + std::to_string(input.size()) + " bytes, read size " +
-                 std::to_string(readSize) + (cancel ? ", cancelled" : ""));
-    ASSERT_TRUE(SameBytes(expected.out, actual.out));
-    ASSERT_EQ(expected.status, actual.status);
-    ASSERT_TRUE(SameBytes(expected.log, actual.log));
-    ASSERT_EQ(expected.result.cancelled, actual.result.cancelled);
-    ASSERT_EQ(expected.result.emptyInput, actual.result.emptyInput);
+    // With the log every line is looked at; without it only the lines that may be table lines.
+    for (const bool withLog : {true, false}) {
+      const CopyRun actual = RunCopier(input, readSize, cancel, withLog);
+      SCOPED_TRACE("case " + std::to_string(i) + ", " + std::to_string(input.size()) + " bytes, read size " +
+                   std::to_string(readSize) + (cancel ? ", cancelled" : "") + (withLog ? ", logged" : ""));
+      ASSERT_TRUE(SameBytes(expected.out, actual.out));
+      ASSERT_EQ(expected.status, actual.status);
+      if (withLog) {
+        ASSERT_TRUE(SameBytes(expected.log, actual.log));
+      }
+      ASSERT_EQ(expected.result.cancelled, actual.result.cancelled);
+      ASSERT_EQ(expected.result.emptyInput, actual.result.emptyInput);
+    }
   }
   JobFilterResetState();
 }
 
-TEST(PassThroughEquivalence, EveryLineEndMapperAgreesWithThePortableOne) {
+TEST(PassThroughEquivalence, EveryBlockMapperAgreesWithThePortableOne) {
   int count = 0;
-  const LineEndMapperVariant* variants = AvailableLineEndMappers(&count);
+  const BlockMapperVariant* variants = AvailableBlockMappers(&count);
   ASSERT_GE(count, 1);
   std::mt19937 rng(7);
   for (int round = 0; round < 50; ++round) {
@@ -268,13 +275,14 @@ TEST(PassThroughEquivalence, EveryLineEndMapperAgreesWithThePortableOne) {
     std::string data(64 * words, '\0');
     for (char& c : data) {
       const unsigned r = rng() % 16;
-      c = r == 0 ? '\n' : r == 1 ? '\r' : static_cast<char>(rng());  // every byte value occurs
+      c = r == 0 ? '\n' : r == 1 ? '\r' : r == 2 ? 'e' : r == 3 ? '%' : static_cast<char>(rng());
     }
-    std::vector<uint64_t> expected(words), actual(words);
-    variants[0].map(data.data(), words, expected.data());
+    std::vector<uint64_t> ends(words), starts(words), otherEnds(words), otherStarts(words);
+    variants[0].map(data.data(), words, ends.data(), starts.data());
     for (int v = 1; v < count; ++v) {
-      variants[v].map(data.data(), words, actual.data());
-      ASSERT_EQ(expected, actual) << variants[v].name;
+      variants[v].map(data.data(), words, otherEnds.data(), otherStarts.data());
+      ASSERT_EQ(ends, otherEnds) << variants[v].name;
+      ASSERT_EQ(starts, otherStarts) << variants[v].name;
     }
   }
 }
