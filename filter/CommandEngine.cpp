@@ -122,9 +122,9 @@ void BuildPrintComand(const char* format, const CmdParaList* params, char* out, 
       shown.append(pos, strlen(pos));
       break;
     }
-    const void* param =
-        (params != nullptr && params->params != nullptr && index < params->count) ? params->params[index]
-                                                                                  : nullptr;
+    const void* param = (params != nullptr && params->params != nullptr && index < params->count)
+                            ? params->params[index]
+                            : nullptr;
     const int valueLen = getCtrlSym(sym, param, value, kPrintCommandSize);
     if (valueLen == 0) break;  // stop short: keep what was completed before this literal piece
     result.append(pos, static_cast<size_t>(sym - pos));
@@ -140,7 +140,8 @@ void BuildPrintComand(const char* format, const CmdParaList* params, char* out, 
   }
   result.endCutLine();
 
-  if (fpLog) fprintf(fpLog, "LOG:BuildPrintComand  outPrintCommand = %s\n", hideValuesInLog ? shownText : out);
+  if (fpLog)
+    fprintf(fpLog, "LOG:BuildPrintComand  outPrintCommand = %s\n", hideValuesInLog ? shownText : out);
 }
 
 int ConditionCompare(const ComparationList* conditions) {

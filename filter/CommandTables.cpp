@@ -1,9 +1,10 @@
 // The job-start, string-code-set, enter-PostScript and end-of-job sections, and the start-up that
 // prepares the derived texts the accounting and hold rows use.
+#include "CommandTables.h"
+
 #include <cstdlib>
 #include <cstring>
 
-#include "CommandTables.h"
 #include "FilterState.h"
 #include "PrinterEncoding.h"
 
@@ -72,7 +73,7 @@ struct DerivedTextRow {
   const char* source;
   char* destination;
   int limit;
-  bool forceMakeData;   // cut an over-long text (true) or drop it (false)
+  bool forceMakeData;  // cut an over-long text (true) or drop it (false)
   bool onlyWhenSourceSet;
 };
 
@@ -88,8 +89,8 @@ void InializeDescriptionTable() {
   for (const DerivedTextRow& row : derivedTextTable) {
     memset(row.destination, 0, kPrintCommandSize);
     if (row.onlyWhenSourceSet && row.source[0] == '\0') continue;
-    ConvertToPrinterLanguageStr(row.keyName, row.source, row.destination, kPrintCommandSize, row.limit,
-                                ppd, row.forceMakeData, false);
+    ConvertToPrinterLanguageStr(row.keyName, row.source, row.destination, kPrintCommandSize, row.limit, ppd,
+                                row.forceMakeData, false);
   }
   if (ppd != nullptr) ppdClose(ppd);
 }

@@ -55,9 +55,9 @@ struct ComparationList {
 
 struct PrtFmtRow {
   const char* format;
-  const CmdParaList* params;           // null only for formats without control symbols
-  const ComparationList* conditions;   // null: always written
-  bool hideValuesInLog = false;        // the row carries a password: the log shows no "%s" value
+  const CmdParaList* params;          // null only for formats without control symbols
+  const ComparationList* conditions;  // null: always written
+  bool hideValuesInLog = false;       // the row carries a password: the log shows no "%s" value
 };
 
 int IntCampareFunc(const void* left, const void* right);         // *left == *right
@@ -84,8 +84,7 @@ int getCtrlSym(const char* symbol, const void* value, char* out, int outSize = k
 // piece. A command that would not fit is cut, and a cut command ends with a line feed so that the
 // next command still starts on its own line. With hideValuesInLog the debug log shows every "%s"
 // value as kHiddenLogText.
-void BuildPrintComand(const char* format, const CmdParaList* params, char* out,
-                      bool hideValuesInLog = false);
+void BuildPrintComand(const char* format, const CmdParaList* params, char* out, bool hideValuesInLog = false);
 
 // 1 when every item holds (evaluated in order, stopping at the first that fails) or the list is
 // null or empty; 0 otherwise.

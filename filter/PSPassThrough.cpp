@@ -170,7 +170,8 @@ class BlockMap {
  public:
   static constexpr size_t kLongRunWords = 125;
 
-  BlockMap(size_t capacity) : ends_(new uint64_t[capacity / 64 + 2]), starts_(new uint64_t[capacity / 64 + 2]) {}
+  explicit BlockMap(size_t capacity)
+      : ends_(new uint64_t[capacity / 64 + 2]), starts_(new uint64_t[capacity / 64 + 2]) {}
 
   // Maps [from, end); from must be followed by kScanPadding readable bytes past end.
   void build(const char* from, const char* end) {

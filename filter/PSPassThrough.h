@@ -15,8 +15,8 @@ enum class PSHookOrder { kNone, kBeforeCopy, kAfterCopy };
 
 struct PSLineRow {
   const char* line;
-  bool pageEnd;       // raises the page counter, writes the page line, cancel point
-  int hookEvent;      // watermark event, when hookOrder is not kNone
+  bool pageEnd;   // raises the page counter, writes the page line, cancel point
+  int hookEvent;  // watermark event, when hookOrder is not kNone
   PSHookOrder hookOrder;
 };
 
@@ -39,7 +39,7 @@ struct PSCopyOptions {
   bool closingByte4 = false;          // end with the byte 4 unless the last byte written is 4
   PSLineObserver observer = nullptr;  // sees each line's compared piece before the table applies
   void* observerContext = nullptr;
-  size_t readSize = 0;                // bytes per read, 0 for the default
+  size_t readSize = 0;  // bytes per read, 0 for the default
 };
 
 struct PSCopyResult {

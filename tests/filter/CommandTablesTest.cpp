@@ -38,7 +38,7 @@ struct BuildCase {
 std::string Build(const std::string& format, std::vector<Value> values, bool withList = true) {
   std::vector<const void*> pointers;
   for (Value& v : values) {
-    pointers.push_back(v.kind == Value::kText ? static_cast<const void*>(v.text.c_str())
+    pointers.push_back(v.kind == Value::kText   ? static_cast<const void*>(v.text.c_str())
                        : v.kind == Value::kByte ? static_cast<const void*>(&v.byte)
                                                 : static_cast<const void*>(&v.number));
   }
@@ -62,23 +62,28 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BuildCase{"Text", "@PJL COMMENT DATE=%s\n", {Text("06/11/2024")}, "@PJL COMMENT DATE=06/11/2024\n"},
         BuildCase{"EmptyOnlyValueWritesNothing", "@PJL COMMENT DATE=%s\n", {Text("")}, ""},
-        BuildCase{"SecondValueEmptyStopsAfterFirst", "@PJL A=%s B=%s\n", {Text("one"), Text("")}, "@PJL A=one"},
+        BuildCase{
+            "SecondValueEmptyStopsAfterFirst", "@PJL A=%s B=%s\n", {Text("one"), Text("")}, "@PJL A=one"},
         BuildCase{"PercentPercentS", "%%s", {Text("v")}, "%v"},
         BuildCase{"OtherPercentsAreText", "100% %q %", {}, "100% %q %"},
-        BuildCase{"Bytes", "%c%c-12345X@PJL EOJ%c", {Byte(27), Byte('%'), Byte('\n')}, "\x1b%-12345X@PJL EOJ\n"},
-        BuildCase{"QuotedValue", "@PJL SET USERNAME=%c%s%c%c", {Byte('"'), Text("bob"), Byte('"'), Byte('\n')},
+        BuildCase{
+            "Bytes", "%c%c-12345X@PJL EOJ%c", {Byte(27), Byte('%'), Byte('\n')}, "\x1b%-12345X@PJL EOJ\n"},
+        BuildCase{"QuotedValue",
+                  "@PJL SET USERNAME=%c%s%c%c",
+                  {Byte('"'), Text("bob"), Byte('"'), Byte('\n')},
                   "@PJL SET USERNAME=\"bob\"\n"},
         BuildCase{"Decimal", "N=%d;M=%d", {Int(42), Int(-7)}, "N=42;M=-7"},
         BuildCase{"NulByteCountsAsEmpty", "A%cB", {Byte('\0')}, ""},
         // a placeholder without a value in the list stops like an empty one
         BuildCase{"MorePlaceholdersThanValues", "A%sB%sC", {Text("x")}, "Ax"},
         // cut at the area's end; the last byte becomes the line feed
-        BuildCase{"ValueOverflows", "@PJL SET JOBATTR=%c@JOAU=%s%c%c",
+        BuildCase{"ValueOverflows",
+                  "@PJL SET JOBATTR=%c@JOAU=%s%c%c",
                   {Byte('"'), Text(std::string(1100, 'a')), Byte('"'), Byte('\n')},
                   "@PJL SET JOBATTR=\"@JOAU=" + std::string(1023 - 25, 'a') + "\n"},
         BuildCase{"FormatOverflows", std::string(1500, 'f') + "\n", {}, std::string(1022, 'f') + "\n"},
         BuildCase{"FitsExactly", "%s", {Text(std::string(1023, 'b'))}, std::string(1023, 'b')}),
-    [](const testing::TestParamInfo<BuildCase>& info) { return std::string(info.param.label); });
+    CaseName<BuildCase>);
 
 TEST(CommandBuilder, FormatWithoutSymbolsNeedsNoList) {
   EXPECT_EQ(Build("@PJL ENTER LANGUAGE=POSTSCRIPT\n", {}, false), "@PJL ENTER LANGUAGE=POSTSCRIPT\n");
@@ -170,8 +175,9 @@ TEST(FixedSections, WriteTheirLines) {
 TEST(FixedSections, JobAttributesFromArray) {
   const char* const names[] = {"TCPR", "GCPR", "ICPR", nullptr};
   const int values[] = {3, 0, 1};
-  EXPECT_TRUE(SameBytes("@PJL SET JOBATTR=\"@TCPR=3\"\n@PJL SET JOBATTR=\"@GCPR=0\"\n@PJL SET JOBATTR=\"@ICPR=1\"\n",
-                        Printed([&] { outputXPJLCommandFromArray(names, values); })));
+  EXPECT_TRUE(
+      SameBytes("@PJL SET JOBATTR=\"@TCPR=3\"\n@PJL SET JOBATTR=\"@GCPR=0\"\n@PJL SET JOBATTR=\"@ICPR=1\"\n",
+                Printed([&] { outputXPJLCommandFromArray(names, values); })));
 
   // a line that would not fit its 100 bytes is cut and keeps its line feed
   const std::string longName(120, 'N');
@@ -226,8 +232,9 @@ INSTANTIATE_TEST_SUITE_P(
                     // the accounting name is cut at 32, the held-job name dropped above 12
                     DerivedCase{"LongTitle", "user1", "Quarterly report 2024, final version",
                                 "Quarterly report 2024, final ver", "", "user1"},
-                    DerivedCase{"TwelveFit", "user1", "Report-2024A", "Report-2024A", "Report-2024A", "user1"},
+                    DerivedCase{"TwelveFit", "user1", "Report-2024A", "Report-2024A", "Report-2024A",
+                                "user1"},
                     DerivedCase{"LongUser", std::string(40, 'u'), "", "", "", std::string(32, 'u')}),
-    [](const testing::TestParamInfo<DerivedCase>& info) { return std::string(info.param.label); });
+    CaseName<DerivedCase>);
 
 }  // namespace

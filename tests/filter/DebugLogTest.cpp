@@ -70,8 +70,8 @@ TEST_P(DebugLogFiles, OnlyExistingOwnRegularFilesAreWritten) {
   const std::string logWatch = Prepare(dir, "FFLOG", c.setup);
   const std::string errWatch = Prepare(dir, "FFERR", c.setup);
 
-  const RunResult r = RunFilterInProcess(
-      {"jobfilter", "42", "alice", "Budget", "1", "number-up=2", DataPath("job-ep.ps")});
+  const RunResult r =
+      RunFilterInProcess({"jobfilter", "42", "alice", "Budget", "1", "number-up=2", DataPath("job-ep.ps")});
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_TRUE(SameBytes(ReadFile(DataPath("job-ep.expected")), r.out));  // the job is not affected
 
@@ -81,7 +81,8 @@ TEST_P(DebugLogFiles, OnlyExistingOwnRegularFilesAreWritten) {
     const std::string head =
         "LOG: user = alice\nLOG: file name = Budget\nLOG: argc = 7\nLOG: argv[0] = jobfilter\n"
         "LOG: argv[1] = 42\nLOG: argv[2] = alice\nLOG: argv[3] = Budget\nLOG: argv[4] = 1\n"
-        "LOG: argv[5] = number-up=2\nLOG: argv[6] = " + DataPath("job-ep.ps") + "\n";
+        "LOG: argv[5] = number-up=2\nLOG: argv[6] = " +
+        DataPath("job-ep.ps") + "\n";
     EXPECT_TRUE(SameBytes(head, log.substr(0, head.size())));
     EXPECT_EQ(log.find(kOld), std::string::npos) << "the previous log is emptied";
     EXPECT_NE(log.find("LOG:BuildPrintComand  outPrintCommand = "), std::string::npos);
@@ -113,6 +114,6 @@ INSTANTIATE_TEST_SUITE_P(Files, DebugLogFiles,
                                          LogCase{"HardLink", Setup::kHardLinkedFile, false},
                                          LogCase{"Fifo", Setup::kFifo, false},
                                          LogCase{"Directory", Setup::kDirectory, false}),
-                         [](const testing::TestParamInfo<LogCase>& info) { return std::string(info.param.label); });
+                         CaseName<LogCase>);
 
 }  // namespace

@@ -70,10 +70,10 @@ testing::AssertionResult SameBytes(const std::string& expected, const std::strin
   size_t at = 0;
   while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
   const size_t from = at > 40 ? at - 40 : 0;
-  return testing::AssertionFailure()
-         << "first difference at byte " << at << " (expected " << expected.size() << " bytes, got "
-         << actual.size() << ")\n  expected: ..." << Escaped(expected.substr(from, 80))
-         << "\n  actual:   ..." << Escaped(actual.substr(from, 80));
+  return testing::AssertionFailure() << "first difference at byte " << at << " (expected " << expected.size()
+                                     << " bytes, got " << actual.size() << ")\n  expected: ..."
+                                     << Escaped(expected.substr(from, 80)) << "\n  actual:   ..."
+                                     << Escaped(actual.substr(from, 80));
 }
 
 std::vector<std::string> FilterArgs(const std::string& options, const std::string& file,
@@ -132,8 +132,8 @@ RunResult RunFilterProcess(const std::vector<std::string>& args, const std::stri
   const std::string errPath = dir.file("err");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, stdinPath.empty() ? "/dev/null" : stdinPath.c_str(),
-                                   O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, stdinPath.empty() ? "/dev/null" : stdinPath.c_str(), O_RDONLY,
+                                   0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   RunResult result;
@@ -161,8 +161,8 @@ RunResult RunFilterIntoBrokenPipe(const std::vector<std::string>& args, const st
   const std::string errPath = dir.file("err");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, stdinPath.empty() ? "/dev/null" : stdinPath.c_str(),
-                                   O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, stdinPath.empty() ? "/dev/null" : stdinPath.c_str(), O_RDONLY,
+                                   0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const pid_t pid = Spawn(args, "", &actions);

@@ -2,6 +2,7 @@
 // a real process.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <cstdio>
@@ -9,13 +10,11 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 // Inside a test file's unnamed namespace: test names and failure messages show a case of a
 // parameterised test by its label member.
-#define ZT_PRINT_CASES_BY_LABEL                          \
-  template <typename Case>                               \
-    requires requires(const Case& c) { c.label; }        \
+#define ZT_PRINT_CASES_BY_LABEL                 \
+  template <typename Case>                      \
+  requires requires(const Case& c) { c.label; } \
   void PrintTo(const Case& c, std::ostream* os) { *os << c.label; }
 
 namespace zt::test {
@@ -70,16 +69,15 @@ std::string CaseName(const testing::TestParamInfo<Case>& info) {
 std::string Escaped(const std::string& bytes);
 
 struct RunResult {
-  int exitStatus = -1;   // -1 when the process did not exit normally
-  int termSignal = 0;    // the signal that ended it, if any
-  std::string out;       // standard output
-  std::string err;       // standard error
+  int exitStatus = -1;  // -1 when the process did not exit normally
+  int termSignal = 0;   // the signal that ended it, if any
+  std::string out;      // standard output
+  std::string err;      // standard error
 };
 
 // The filter's standard arguments; file is left out when empty.
 std::vector<std::string> FilterArgs(const std::string& options = "", const std::string& file = "",
-                                    const std::string& title = "job title",
-                                    const std::string& copies = "1");
+                                    const std::string& title = "job title", const std::string& copies = "1");
 
 // Runs the jobfilter program with args (argv[0] included), the PPD environment variable set to ppd
 // (unset when empty) and standard input read from stdinPath (/dev/null when empty).

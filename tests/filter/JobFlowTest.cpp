@@ -49,7 +49,7 @@ TEST_P(ArgumentCount, OnlyFiveOrSixArgumentsRunAJob) {
 INSTANTIATE_TEST_SUITE_P(Counts, ArgumentCount,
                          testing::Values(ArgCountCase{"Four", 4, false}, ArgCountCase{"Five", 5, true},
                                          ArgCountCase{"Six", 6, true}, ArgCountCase{"Seven", 7, false}),
-                         [](const testing::TestParamInfo<ArgCountCase>& info) { return std::string(info.param.label); });
+                         CaseName<ArgCountCase>);
 
 struct NUpCase {
   const char* label;
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NUpCase{"Letters", "number-up=abc", "Nabc"},
                     // cut to the 23 bytes that fit
                     NUpCase{"TooLong", "number-up=12345678901234567890123456789", "N1234567890123456789012"}),
-    [](const testing::TestParamInfo<NUpCase>& info) { return std::string(info.param.label); });
+    CaseName<NUpCase>);
 
 struct NameCase {
   const char* label;
@@ -99,16 +99,15 @@ TEST_P(JobNames, UserAndDocumentName) {
   EXPECT_EQ(std::string(JBADocumentName), c.expectedDocument.substr(0, 32));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Titles, JobNames,
-    testing::Values(NameCase{"Plain", "alice", "Report", "alice", "Report"},
-                    NameCase{"EndsInCR", "alice", "Report\r", "alice", ""},
-                    NameCase{"HoldsLF", "alice", "Re\nport", "alice", ""},
-                    NameCase{"HoldsCRLF", "alice", "a\r\nb", "alice", ""},
-                    NameCase{"Empty", "", "", "", ""},
-                    NameCase{"LongCut", std::string(2000, 'u'), std::string(2000, 't'),
-                             std::string(1023, 'u'), std::string(1023, 't')}),
-    [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Titles, JobNames,
+                         testing::Values(NameCase{"Plain", "alice", "Report", "alice", "Report"},
+                                         NameCase{"EndsInCR", "alice", "Report\r", "alice", ""},
+                                         NameCase{"HoldsLF", "alice", "Re\nport", "alice", ""},
+                                         NameCase{"HoldsCRLF", "alice", "a\r\nb", "alice", ""},
+                                         NameCase{"Empty", "", "", "", ""},
+                                         NameCase{"LongCut", std::string(2000, 'u'), std::string(2000, 't'),
+                                                  std::string(1023, 'u'), std::string(1023, 't')}),
+                         CaseName<NameCase>);
 
 struct ModeCase {
   const char* label;
@@ -145,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(PPDs, DecompositionMode,
                                          ModeCase{"Plain", "plain.ppd", false},
                                          ModeCase{"ValueFalse", "decomp.ppd", true},
                                          ModeCase{"LongerKeyword", "decomp-prefix.ppd", true}),
-                         [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.label); });
+                         CaseName<ModeCase>);
 
 TEST(PPDPrefixLookup, FirstAttributeWhoseKeywordBeginsWithName) {
   ppd_file_t* ppd = ppdOpenFile(DataPath("decomp-prefix.ppd").c_str());
@@ -162,9 +161,9 @@ TEST(PPDPrefixLookup, FirstAttributeWhoseKeywordBeginsWithName) {
 struct StreamCase {
   const char* label;
   const char* options;
-  const char* input;     // fixture given as argument 6; "" reads standard input
-  const char* stdinFile; // fixture on standard input
-  const char* expected;  // fixture with the expected standard output
+  const char* input;      // fixture given as argument 6; "" reads standard input
+  const char* stdinFile;  // fixture on standard input
+  const char* expected;   // fixture with the expected standard output
 };
 
 class JobWithoutTickets : public testing::TestWithParam<StreamCase> {};
@@ -180,14 +179,13 @@ TEST_P(JobWithoutTickets, IsThePostScriptAndTheEndOfJob) {
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, JobWithoutTickets,
-    testing::Values(
-        StreamCase{"FileArgument", "", "job-ep.ps", "", "job-ep.expected"},
-        StreamCase{"StandardInput", "", "", "job-ep.ps", "job-ep.expected"},
-        // options that fall short of an accounting or hold ticket change nothing
-        StreamCase{"IncompleteTickets", "number-up=2 com.zentro.print.printsettings.PrintType=2",
-                   "job-ep.ps", "", "job-ep.expected"},
-        StreamCase{"EmptyInput", "", "/dev/null", "", "trailer-only.expected"},
-        StreamCase{"UnopenableInput", "", "/nonexistent/job.ps", "", "trailer-only.expected"}),
-    [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.label); });
+    testing::Values(StreamCase{"FileArgument", "", "job-ep.ps", "", "job-ep.expected"},
+                    StreamCase{"StandardInput", "", "", "job-ep.ps", "job-ep.expected"},
+                    // options that fall short of an accounting or hold ticket change nothing
+                    StreamCase{"IncompleteTickets", "number-up=2 com.zentro.print.printsettings.PrintType=2",
+                               "job-ep.ps", "", "job-ep.expected"},
+                    StreamCase{"EmptyInput", "", "/dev/null", "", "trailer-only.expected"},
+                    StreamCase{"UnopenableInput", "", "/nonexistent/job.ps", "", "trailer-only.expected"}),
+    CaseName<StreamCase>);
 
 }  // namespace

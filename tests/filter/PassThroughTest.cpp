@@ -50,7 +50,8 @@ const std::string kPiece(8065, 'x');
 INSTANTIATE_TEST_SUITE_P(
     Examples, PassThroughExamples,
     testing::Values(
-        PassCase{"ShowpageDocument", "%!PS\nshowpage\n%%EOF\n", "1", "%!PS\nshowpage\n%%EOF\n\x04", "PAGE:1 1\n"},
+        PassCase{"ShowpageDocument", "%!PS\nshowpage\n%%EOF\n", "1", "%!PS\nshowpage\n%%EOF\n\x04",
+                 "PAGE:1 1\n"},
         PassCase{"CopiesVerbatim", "ep\nendp\n", "02", "ep\nendp\n\x04", "PAGE:1 02\nPAGE:2 02\n"},
         PassCase{"Byte4AlreadyLast", "%!PS\nshowpage\n\x04", "1", "%!PS\nshowpage\n\x04", "PAGE:1 1\n"},
         PassCase{"Byte4ThenLineEnd", "%!PS\n\x04\n", "1", "%!PS\n\x04\n\x04", ""},
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"NulEndsComparedText", S("ep\0junk\n", 8), "1", S("ep\0junk\n\x04", 9), "PAGE:1 1\n"},
         PassCase{"NulFirst", S("\0ep\n", 4), "1", S("\0ep\n\x04", 5), ""},
         PassCase{"EmptyInput", "", "1", "", ""}),
-    [](const testing::TestParamInfo<PassCase>& info) { return std::string(info.param.label); });
+    CaseName<PassCase>);
 
 // ---- In-process copier runs ----
 
@@ -196,8 +197,9 @@ CopyRun ReferenceCopy(const std::string& input, bool cancel) {
 // and control bytes, lines just below, at and above multiples of 8065 that end in table words,
 // mixed CR, LF, CRLF and missing line ends, sometimes ending in the byte 4.
 std::string RandomInput(std::mt19937& rng) {
-  static const char* const words[] = {"ep", "endp", "showpage", "bp", "%%EndSetup", "%%EndPageSetup",
-                                      "%%BeginProlog", "%%EndProlog", "e", "%%", "showpag", "ep "};
+  static const char* const words[] = {
+      "ep",          "endp", "showpage", "bp",      "%%EndSetup", "%%EndPageSetup", "%%BeginProlog",
+      "%%EndProlog", "e",    "%%",       "showpag", "ep "};
   static const char* const ends[] = {"\n", "\r", "\r\n", "\n\r", "", "\n", "\n"};
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   auto randomBytes = [&](size_t len) {
@@ -291,7 +293,9 @@ TEST(PassThroughEquivalence, EveryBlockMapperAgreesWithThePortableOne) {
 
 TEST(PassThroughSignals, TerminationDuringSecondPageStopsAfterItsEnd) {
   const std::string head = "%!PS-Adobe-3.0\n%%BeginProlog\n%%EndProlog\n";
-  auto page = [](int n) { return "%%Page: " + std::to_string(n) + "\nbp\n(page " + std::to_string(n) + ") show\nep\n"; };
+  auto page = [](int n) {
+    return "%%Page: " + std::to_string(n) + "\nbp\n(page " + std::to_string(n) + ") show\nep\n";
+  };
   FilterProcess p = StartFilterProcess(FilterArgs(""));
   ASSERT_GT(p.pid, 0);
 
