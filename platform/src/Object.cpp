@@ -290,4 +290,15 @@ Ref<NSObject> coerceToString(NSObject* o) {
   return nullptr;
 }
 
+Ref<NSObject> coerceToNumber(NSObject* o) {
+  if (!o || dynamic_cast<NSNumber*>(o)) return o;
+  auto* s = dynamic_cast<NSString*>(o);
+  if (!s) return nullptr;
+  std::string t = s->utf8();
+  char* end = nullptr;
+  long long i = strtoll(t.c_str(), &end, 10);
+  if (end && *end == '\0') return NSNumber::numberWithLongLong(i);
+  return NSNumber::numberWithDouble(strtod(t.c_str(), nullptr));
+}
+
 }  // namespace zplat

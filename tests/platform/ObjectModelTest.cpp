@@ -187,3 +187,36 @@ TEST(ObjectModel, ActionsByName) {
 }
 
 }  // namespace
+
+namespace {
+
+class Counter : public NSObject {
+  ZP_CLASS(Counter, NSObject)
+  ZP_PROPERTY(Ref<NSNumber>, count, setCount)
+};
+ZP_IMPLEMENT_CLASS(Counter, "com_zentro_test_Counter") { b.property("count", &Counter::count, &Counter::setCount); }
+
+TEST(ObjectModel, NumberPropertiesTakeNumericText) {
+  Ref<Counter> c(new Counter());
+  c->setValue_forKey(NSSTR("12"), "count");
+  ASSERT_TRUE(c->count());
+  EXPECT_EQ(c->count()->integerValue(), 12);
+  c->setValue_forKey(NSSTR("2.5"), "count");
+  EXPECT_EQ(c->count()->doubleValue(), 2.5);
+  c->setValue_forKey(NSNumber::numberWithInt(3), "count");
+  EXPECT_EQ(c->count()->integerValue(), 3);
+  c->setValue_forKey(NSColor::blackColor(), "count");  // no number at all
+  EXPECT_EQ(c->count(), nullptr);
+}
+
+TEST(Dates, CalendarFormatInLocalTime) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  Ref<NSDate> d = NSDate::dateWithTimeIntervalSinceReferenceDate(326127909.0);  // 2011-05-03 15:05:09 UTC
+  EXPECT_STREQ(d->descriptionWithCalendarFormat_timeZone_locale(NSSTR("%m/%d/%Y"), nullptr, nullptr)->UTF8String(), "05/03/2011");
+  EXPECT_STREQ(d->descriptionWithCalendarFormat_timeZone_locale(NSSTR("%H:%M:%S"), nullptr, nullptr)->UTF8String(), "15:05:09");
+  unsetenv("TZ");
+  tzset();
+}
+
+}  // namespace

@@ -9,9 +9,9 @@ class NSFormatter : public NSObject {
   virtual Ref<NSString> stringForObjectValue(NSObject* obj);
   // The object for a text; the base stores the text itself and accepts.
   virtual bool getObjectValue_forString_errorDescription(Ref<NSObject>* obj, NSString* string, Ref<NSString>* error);
-  // Whether the text a field would hold after an edit is acceptable; the base accepts. A
-  // formatter may propose a replacement in *newString (used when it accepts... or refuses,
-  // as on the platform: a refusal with a replacement puts the replacement in the field).
+  // Whether the text a field would hold after an edit is acceptable; the base accepts. A refusal
+  // leaves the field as it was, unless the formatter puts a replacement text in *newString,
+  // which the field then takes (as on the platform).
   virtual bool isPartialStringValid_newEditingString_errorDescription(NSString* partialString, Ref<NSString>* newString,
                                                                       Ref<NSString>* error);
 };

@@ -31,6 +31,7 @@ inline NSRange NSMakeRange(NSUInteger loc, NSUInteger len) { return NSRange{loc,
 
 class NSObject;
 class NSString;
+class NSNumber;
 class NSDictionary;
 class NSArray;
 
@@ -249,6 +250,7 @@ long long unboxInteger(NSObject* o);  // NSNumber or numeric NSString; 0 otherwi
 double unboxDouble(NSObject* o);
 bool unboxBool(NSObject* o);
 Ref<NSObject> coerceToString(NSObject* o);  // NSString as is, NSNumber as its text
+Ref<NSObject> coerceToNumber(NSObject* o);  // NSNumber as is, numeric NSString as a number
 
 template <class V>
 Ref<NSObject> box(const V& v) {
@@ -284,7 +286,7 @@ class ClassBuilder {
 
   // Property through accessors. Getter: returns a number, bool, T* or Ref<T>. Setter: takes a
   // number, bool or T* (a Ref or raw pointer). A string property also takes NSNumber values
-  // (their text); a number property also takes numeric strings.
+  // (their text); a number property (arithmetic or NSNumber) also takes numeric strings.
   template <class C, class G, class S>
   void property(const char* name, G (C::*getter)() const, void (C::*setter)(S)) {
     addProperty(name, makeGetter(getter), makeSetter(setter));
@@ -342,6 +344,9 @@ class ClassBuilder {
         if constexpr (std::is_same_v<std::remove_const_t<T>, NSString>) {
           Ref<NSObject> s = coerceToString(v);
           (self->*setter)(static_cast<P>(s.get()));
+        } else if constexpr (std::is_same_v<std::remove_const_t<T>, NSNumber>) {
+          Ref<NSObject> n = coerceToNumber(v);
+          (self->*setter)(static_cast<P>(n.get()));
         } else {
           (self->*setter)(dynamic_cast<P>(v));
         }
@@ -350,6 +355,9 @@ class ClassBuilder {
         if constexpr (std::is_same_v<T, NSString>) {
           Ref<NSObject> s = coerceToString(v);
           (self->*setter)(P(static_cast<T*>(s.get())));
+        } else if constexpr (std::is_same_v<T, NSNumber>) {
+          Ref<NSObject> n = coerceToNumber(v);
+          (self->*setter)(P(static_cast<T*>(n.get())));
         } else {
           (self->*setter)(P(dynamic_cast<T*>(v)));
         }

@@ -8,9 +8,13 @@
 #define CTL_KERN 1
 #define KERN_OSRELEASE 2
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 // Returns 0, or -1 with errno: ENOENT for other names, ENOMEM when the text and its NUL do not
 // fit (*oldlenp then holds the size needed), EPERM for a write. A null oldp asks for the size.
 int sysctl(int* name, unsigned namelen, void* oldp, size_t* oldlenp, void* newp, size_t newlen);
 int sysctlbyname(const char* name, void* oldp, size_t* oldlenp, void* newp, size_t newlen);
+#ifdef __cplusplus
 }
+#endif
