@@ -248,15 +248,21 @@ bool NSData::writeToFile_atomically(NSString* path, bool atomically) const {
   return path && writeToFile(path->utf8(), atomically, false);
 }
 bool NSData::writeToFile(const std::string& path, bool atomically, bool privateFile) const {
-  mode_t mode = privateFile ? 0600 : 0644;
-  std::string target = atomically ? path + ".XXXXXX" : path;
+  // A private file is always 0600; another keeps the mode it has, or gets 0644 less the umask.
+  mode_t mask = umask(0);
+  umask(mask);
+  mode_t mode = privateFile ? 0600 : (0644 & ~mask);
+  struct stat old;
+  if (!privateFile && stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
   int fd;
+  std::string target = path;
   if (atomically) {
-    std::vector<char> tmpl(target.begin(), target.end());
-    tmpl.push_back('\0');
+    std::vector<char> tmpl(path.begin(), path.end());
+    const char suffix[] = ".XXXXXX";
+    tmpl.insert(tmpl.end(), suffix, suffix + sizeof suffix);
     fd = mkstemp(tmpl.data());
     target = tmpl.data();
-    if (fd >= 0) fchmod(fd, privateFile ? 0600 : (0644 & ~[] { mode_t m = umask(0); umask(m); return m; }()));
+    if (fd >= 0) fchmod(fd, mode);
   } else {
     fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   }

@@ -335,9 +335,8 @@ NSInteger NSPopUpButton::indexOfItemWithRepresentedObject(NSObject* o) const {
   return -1;
 }
 void NSPopUpButton::addItemWithTitle(NSString* title) {
-  // The platform keeps titles unique: an existing item of that title is moved to the end.
-  NSInteger old = indexOfItemWithTitle(title);
-  if (old >= 0) removeItemAtIndex(old);
+  // Items of the same title stay side by side (two PPD choices may have the same text); the
+  // look-ups by title find the first.
   items_->addObject(Ref<NSMenuItem>(new NSMenuItem(title ? Ref<NSString>(title) : NSString::string())));
   if (selected_ < 0) selected_ = 0;
 }
@@ -347,8 +346,6 @@ void NSPopUpButton::addItemsWithTitles(NSArray* titles) {
       if (auto* s = ns_cast<NSString>(t)) addItemWithTitle(s);
 }
 void NSPopUpButton::insertItemWithTitle_atIndex(NSString* title, NSInteger index) {
-  NSInteger old = indexOfItemWithTitle(title);
-  if (old >= 0) removeItemAtIndex(old);
   items_->insertObject_atIndex(Ref<NSMenuItem>(new NSMenuItem(title ? Ref<NSString>(title) : NSString::string())),
                                static_cast<NSUInteger>(std::max<NSInteger>(0, index)));
   if (selected_ < 0) selected_ = 0;

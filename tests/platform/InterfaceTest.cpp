@@ -249,3 +249,76 @@ TEST(Interface, AModalRunWithoutEventsIsAbortedAndAlertsTakeScriptedAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Controls, PopUpItemsOfTheSameTitleStayAndLookUpsFindTheFirst) {
+  Ref<NSPopUpButton> p(new NSPopUpButton());
+  p->addItemWithTitle(NSSTR("A4"));
+  p->addItemWithTitle(NSSTR("Letter"));
+  p->addItemWithTitle(NSSTR("A4"));
+  EXPECT_EQ(p->numberOfItems(), 3);
+  p->itemWithTitle(NSSTR("A4"))->setRepresentedObject(NSSTR("A4Small"));
+  EXPECT_STREQ(ns_cast<NSString>(p->itemAtIndex(0)->representedObject())->UTF8String(), "A4Small");
+  EXPECT_EQ(p->itemAtIndex(2)->representedObject(), nullptr);
+  EXPECT_EQ(p->indexOfSelectedItem(), 0);
+  p->selectItemWithTitle(NSSTR("Letter"));
+  EXPECT_EQ(p->indexOfSelectedItem(), 1);
+  p->setTitle(NSSTR("Legal"));  // a pop-up's title selects, adding the item when needed
+  EXPECT_EQ(p->numberOfItems(), 4);
+  EXPECT_STREQ(p->titleOfSelectedItem()->UTF8String(), "Legal");
+  EXPECT_TRUE(p->respondsToSelector("selectItemWithTitle:"));
+  EXPECT_TRUE(p->respondsToSelector("setTitle:"));
+  EXPECT_FALSE(p->isMemberOfClass(NSButton::klass()));
+  p->removeAllItems();
+  EXPECT_EQ(p->indexOfSelectedItem(), -1);
+  EXPECT_STREQ(p->titleOfSelectedItem()->UTF8String(), "");
+}
+
+TEST(Controls, RadioButtonsOfOneActionFormAGroup) {
+  Ref<NSView> box(new NSView());
+  Ref<NSButton> r[3] = {Ref<NSButton>(new NSButton()), Ref<NSButton>(new NSButton()), Ref<NSButton>(new NSButton())};
+  for (int i = 0; i < 3; ++i) {
+    r[i]->setButtonType(NSButtonTypeRadio);
+    r[i]->setAction(i < 2 ? "pickMode:" : "other:");
+    box->addSubview(r[i]);
+  }
+  r[0]->setState(NSOnState);
+  r[2]->setState(NSOnState);
+  r[1]->performClick(nullptr);
+  EXPECT_EQ(r[0]->state(), NSOffState);
+  EXPECT_EQ(r[1]->state(), NSOnState);
+  EXPECT_EQ(r[2]->state(), NSOnState);  // another group
+  EXPECT_EQ(r[1]->superview(), box.get());
+  r[1]->removeFromSuperview();
+  EXPECT_EQ(box->subviews()->count(), 2u);
+  EXPECT_EQ(r[1]->superview(), nullptr);
+}
+
+TEST(Controls, WindowsTabsAndTablesKnowTheirParts) {
+  Ref<NSWindow> w(new NSWindow());
+  Ref<NSView> content(new NSView());
+  Ref<NSTabView> tabs(new NSTabView());
+  Ref<NSTabViewItem> item(new NSTabViewItem());
+  Ref<NSTextField> label(new NSTextField());
+  Ref<NSView> page(new NSView());
+  page->addSubview(label);
+  item->setView(page);
+  item->setLabel(NSSTR("General"));
+  tabs->addTabViewItem(item);
+  content->addSubview(tabs);
+  w->setContentView(content);
+  w->setTitle(NSSTR("Settings"));
+  EXPECT_EQ(label->window(), w.get());  // through the tab item's view too
+  EXPECT_EQ(item->tabView(), tabs.get());
+  EXPECT_TRUE(w->respondsToSelector("setTitle:"));
+  Ref<NSTableView> table(new NSTableView());
+  Ref<NSTableColumn> col(new NSTableColumn());
+  col->setIdentifier(NSSTR("size"));
+  col->headerCell()->setStringValue(NSSTR("Size"));
+  table->addTableColumn(col);
+  EXPECT_EQ(table->tableColumnWithIdentifier(NSSTR("size")), col.get());
+  EXPECT_EQ(table->numberOfColumns(), 1);
+}
+
+}  // namespace

@@ -83,3 +83,21 @@ TEST(PropertyList, FilesAreWrittenAtomicallyWithTheirMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PropertyList, AnAtomicRewriteKeepsTheFilesMode) {
+  std::string dir = tempDir();
+  std::string path = dir + "/com.apple.help.plist";
+  Ref<NSMutableDictionary> d = NSMutableDictionary::dictionary();
+  d->setObject_forKey(NSSTR("1"), "k");
+  ASSERT_TRUE(zplat::writePropertyListFile(d, path, true));
+  ASSERT_TRUE(d->writeToFile_atomically(NSString::stringWithUTF8(path), true));  // not private itself
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  unlink(path.c_str());
+  rmdir(dir.c_str());
+}
+
+}  // namespace

@@ -17,7 +17,7 @@ class NSData : public NSObject {
   const void* bytes() const { return bytes_.data(); }
   const std::vector<uint8_t>& vector() const { return bytes_; }
   // Atomic: written to a temporary file in the same folder, then renamed over the path.
-  // The file gets mode 0600 when `privateFile`, else 0644 (before the umask).
+  // A private file gets mode 0600; another keeps the mode it has, or gets 0644 less the umask.
   bool writeToFile_atomically(NSString* path, bool atomically) const;
   bool writeToFile(const std::string& path, bool atomically, bool privateFile) const;
   bool isEqual(NSObject* other) const override;
