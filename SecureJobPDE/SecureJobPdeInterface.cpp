@@ -1,0 +1,295 @@
+#include "SecureJobPdeInterface.h"
+
+#include <cstring>
+
+#include "HelpBook.h"
+#include "JobTypes.h"
+#include "PlatformUtilities.h"
+#include "UtilityService.h"
+#include "XspStrings.h"
+#include "filter/PPDKeywords.h"
+
+namespace ZT_PDE_PREFIX {
+
+ZP_IMPLEMENT_CLASS(SecureJobPdeInterface, ZT_PDE_CLASS_NAME("SecureJobPdeInterface")) {
+  b.outlet("vmbController", &SecureJobPdeInterface::vmbController);
+  b.property("printType", &SecureJobPdeInterface::printType, &SecureJobPdeInterface::setPrintType);
+  b.property("userName", &SecureJobPdeInterface::userName, &SecureJobPdeInterface::setUserName);
+  b.property("password", &SecureJobPdeInterface::password, &SecureJobPdeInterface::setPassword);
+  b.property("documentNameType", &SecureJobPdeInterface::documentNameType,
+             &SecureJobPdeInterface::setDocumentNameType);
+  b.property("documentName", &SecureJobPdeInterface::documentName, &SecureJobPdeInterface::setDocumentName);
+}
+
+ZP_IMPLEMENT_CLASS(SecureJobPdePlugin, ZT_PDE_CLASS_NAME("SecureJobPdePlugin")) {}
+
+namespace {
+
+constexpr const char kDefaultNibName[] = "SecurePrint";
+constexpr const char kHoldTicketVersion[] = "201";
+
+// How a hold key's value is written and read.
+enum class TicketForm {
+  Version,      // the ticket version, written only
+  Choice,       // a choice counted from 0, stored as decimal text counted from 1
+  EncodedText,  // text in the printer's encoding, slash-decimal when it needs to be
+  Scrambled,    // the scrambled password, taken as it is
+};
+
+// The hold keys, in the order they are written. `property` names the panel's property;
+// `absentChoice` is what a missing choice restores.
+struct HoldTicketRow {
+  const char* key;
+  TicketForm form;
+  const char* property;
+  int absentChoice;
+};
+
+#define ZT_HOLD_KEY(name) "com.zentro.print.printsettings." name
+constexpr HoldTicketRow kHoldTicketRows[] = {
+    {ZT_HOLD_KEY("SecureVersion"), TicketForm::Version, nullptr, 0},
+    {ZT_HOLD_KEY("PrintType"), TicketForm::Choice, "printType", 0},
+    {ZT_HOLD_KEY("PrintTypeUserName"), TicketForm::EncodedText, "userName", 0},
+    {ZT_HOLD_KEY("PrintTypePassword"), TicketForm::Scrambled, "password", 0},
+    {ZT_HOLD_KEY("DocumentNameType"), TicketForm::Choice, "documentNameType", 1},
+    {ZT_HOLD_KEY("DocumentName"), TicketForm::EncodedText, "documentName", 0},
+};
+#undef ZT_HOLD_KEY
+
+// A stored number, from text or number alike.
+long IntegerValue(NSObject* value) {
+  if (NSNumber* number = ns_cast<NSNumber>(value)) return number->integerValue();
+  if (NSString* text = ns_cast<NSString>(value)) return text->integerValue();
+  return 0;
+}
+
+int IntValue(NSNumber* number) { return number != nullptr ? number->intValue() : 0; }
+
+bool IsEmpty(NSString* text) { return text == nullptr || text->length() == 0; }
+
+// Empty, or only spaces and horizontal tabs.
+bool IsBlank(NSString* text) {
+  if (text == nullptr) return true;
+  for (char16_t c : text->u16()) {
+    if (c != u' ' && c != u'\t') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+SecureJobPdeInterface::~SecureJobPdeInterface() {
+  setPrintType(nullptr);
+  setUserName(nullptr);
+  setPassword(nullptr);
+  setDocumentNameType(nullptr);
+  setDocumentName(nullptr);
+}
+
+BasicPdeInterface* SecureJobPdeInterface::initWithCallback_andBundle(NSObject* callback, NSBundle* bundle) {
+  if (BasicPdeInterface::initWithCallback_andBundle(callback, bundle) == nullptr) return nullptr;
+  setPrintType(NSNumber::numberWithInt(0));
+  setUserName(NSString::string());
+  setPassword(NSString::string());
+  setDocumentNameType(NSNumber::numberWithInt(1));
+  setDocumentName(NSString::string());
+
+  // Without the attribute an empty password is accepted.
+  minPasswordLength = 0;
+  if (ppd != nullptr) {
+    const ppd_attr_t* attr = ppdFindAttr_ALT(ppd, zt::ppdkw::kZTPTAllowNullPassword, nullptr);
+    if (attr != nullptr && (attr->value == nullptr || std::strcmp(attr->value, "True") != 0)) minPasswordLength = 1;
+  }
+  return this;
+}
+
+CFStringEncoding SecureJobPdeInterface::ticketEncoding() const { return GetEncodingInfoFromPPD(ppd); }
+
+Ref<NSString> SecureJobPdeInterface::localized(const char* key) const {
+  Ref<NSString> keyString = NSString::stringWithUTF8String(key);
+  if (pluginBundle == nullptr) return keyString;
+  return pluginBundle->localizedStringForKey_value_table(keyString, nullptr, nullptr);
+}
+
+NSView* SecureJobPdeInterface::panelView() {
+  if (vmbController == nullptr) {
+    nibFileName = NSString::stringWithUTF8String(kDefaultNibName);
+    topLevelObjs = NSMutableArray::array();
+    Ref<NSDictionary> nameTable = NSDictionary::dictionaryWithObjectsAndKeys(
+        {{this, NSNibOwner}, {topLevelObjs.get(), NSNibTopLevelObjects}});
+    if (topLevelObjs == nullptr || nameTable == nullptr || pluginBundle == nullptr) return nullptr;
+
+    if (ppd != nullptr) {
+      const ppd_attr_t* attr = ppdFindAttr_ALT(ppd, zt::ppdkw::kZTJobTypeNibName, nullptr);
+      Ref<NSString> name = attr != nullptr ? NSString::stringWithUTF8String(attr->value) : nullptr;
+      // The PPD names a resource of this bundle, never a file elsewhere.
+      if (name != nullptr && name->length() > 0 && !name->containsString(NSSTR("/"))) {
+        nibFileName = name;
+      } else if (attr != nullptr) {
+        NSLog("SecureJobPdeInterface - ZTJobTypeNibName \"%s\" is no interface file name.",
+              attr->value != nullptr ? attr->value : "");
+      }
+    }
+    pluginBundle->loadNibFile_externalNameTable_withZone(nibFileName, nameTable, nullptr);
+    if (vmbController == nullptr) return nullptr;
+
+    vmbController->setBundle(pluginBundle);
+    vmbController->setPPD(ppd);
+    // Loading handed over one reference to each top-level object; topLevelObjs keeps its own.
+    topLevelObjs->makeObjectsPerformSelector("release");
+
+    NSString* bundleID = pluginBundle->bundleIdentifier();
+    SInt32 version = 0;
+    Gestalt_ALT(gestaltSystemVersion, &version);
+    if (version >= 0x1060 && version <= 0x106F) UtilityService::removeHelpCacheForBundleID(bundleID);
+    RegisterHelpBook(bundleID != nullptr ? CFBundleGetBundleWithIdentifier(bundleID) : nullptr);
+  }
+  return vmbController->mainView();
+}
+
+void SecureJobPdeInterface::updateView() {
+  if (vmbController == nullptr) return;
+  vmbController->localizeView();
+  vmbController->setPrintType(printType());
+  vmbController->setUserName(userName());
+  vmbController->setPassword(password());
+  vmbController->setDocumentNameType(documentNameType());
+  vmbController->setDocumentName(documentName());
+}
+
+bool SecureJobPdeInterface::validateInputValues() {
+  const int type = IntValue(printType());
+  if (type == 0) return true;
+
+  const char* message = nullptr;
+  // The scrambled text: only empty or not matters.
+  const int64_t passwordLength = password() != nullptr ? static_cast<int64_t>(password()->length()) : 0;
+  if (JobTypeNeedsPassword(type) && passwordLength < minPasswordLength) message = "Password Message";
+  if (IsBlank(userName())) message = "User Name Message";
+  if (message == nullptr) return true;
+
+  Ref<NSAlert> alert = NSAlert::alertWithMessageText_defaultButton_alternateButton_otherButton(
+      localized(message), localized("OK"), nullptr, nullptr);
+  alert->setInformativeText(NSString::string());
+  alert->runModal();
+  return false;
+}
+
+bool SecureJobPdeInterface::restoreValuesAndReturnError(NSError**) {
+  PMPrintSettings settings = pdePluginCallbackObject != nullptr ? pdePluginCallbackObject->printSettings() : nullptr;
+  if (settings != nullptr) {
+    const CFStringEncoding enc = ticketEncoding();
+    for (const HoldTicketRow& row : kHoldTicketRows) {
+      if (row.property == nullptr) continue;
+      CFTypeRef value = nullptr;
+      const bool present = PMPrintSettingsGetValue(settings, NSString::stringWithUTF8String(row.key), &value) == noErr && value != nullptr;
+      switch (row.form) {
+        case TicketForm::Version:
+          break;
+        case TicketForm::Choice: {
+          const long choice = present ? IntegerValue(value) - 1 : row.absentChoice;
+          setValue_forKey(NSNumber::numberWithLong(choice), row.property);
+          break;
+        }
+        case TicketForm::EncodedText: {
+          if (!present) {
+            setValue_forKey(NSString::string(), row.property);
+          } else if (Ref<NSString> text = CopyDecodedString(ns_cast<NSString>(zplat::coerceToString(value)), enc)) {
+            setValue_forKey(text, row.property);
+          }  // a name that does not decode leaves the property as it is
+          break;
+        }
+        case TicketForm::Scrambled:
+          setValue_forKey(present ? value : NSString::string().get(), row.property);
+          break;
+      }
+    }
+  }
+  updateView();
+  return true;
+}
+
+bool SecureJobPdeInterface::saveValuesAndReturnError(NSError**) {
+  PMPrintSettings settings = pdePluginCallbackObject != nullptr ? pdePluginCallbackObject->printSettings() : nullptr;
+  if (settings == nullptr) return false;
+
+  if (vmbController != nullptr) {
+    setPrintType(vmbController->printType());
+    setUserName(vmbController->userName());
+    setPassword(vmbController->password());
+    setDocumentNameType(vmbController->documentNameType());
+    setDocumentName(vmbController->documentName());
+  }
+  if (!validateInputValues()) return false;
+
+  const CFStringEncoding enc = ticketEncoding();
+  for (const HoldTicketRow& row : kHoldTicketRows) {
+    Ref<NSObject> value;
+    switch (row.form) {
+      case TicketForm::Version:
+        value = NSString::stringWithUTF8String(kHoldTicketVersion);
+        break;
+      case TicketForm::Choice:
+        value = NSString::stringWithFormat("%ld", IntegerValue(valueForKey(row.property)) + 1);
+        break;
+      case TicketForm::EncodedText: {
+        Ref<NSObject> text = valueForKey(row.property);
+        // A text that the printer's encoding cannot carry is not written.
+        value = CopyEncodedString(text != nullptr ? ns_cast<NSString>(text) : NSString::string().get(), enc);
+        break;
+      }
+      case TicketForm::Scrambled: {
+        Ref<NSObject> scrambled = valueForKey(row.property);
+        value = scrambled != nullptr ? scrambled : Ref<NSObject>(NSString::string());
+        break;
+      }
+    }
+    if (value != nullptr) PMPrintSettingsSetValue(settings, NSString::stringWithUTF8String(row.key), value, false);
+  }
+  return true;
+}
+
+Ref<NSDictionary> SecureJobPdeInterface::summaryInfo() {
+  Ref<NSMutableDictionary> info = NSMutableDictionary::dictionary();
+  Ref<NSMutableArray> order = NSMutableArray::array();
+  if (info == nullptr || order == nullptr) return nullptr;
+  auto addLine = [&](const char* titleKey, NSString* value) {
+    Ref<NSString> title = localized(titleKey);
+    info->setObject_forKey(value, title);
+    order->addObject(title);
+  };
+
+  const int type = IntValue(printType());
+  const JobTypeRow* row = FindJobType(type);
+  const char* typeKey = row != nullptr ? row->summaryKey : kJobTypeRows[0].summaryKey;
+  if (type == 1 && nibFileName != nullptr && nibFileName->isEqualToString(NSSTR(kDefaultNibName))) {
+    typeKey = FindJobType(4)->summaryKey;
+  }
+  addLine("Job Type Title", localized(typeKey));
+
+  if (type != 0) {
+    if (!IsEmpty(userName())) addLine("User ID Title", userName());
+    if (JobTypeNeedsPassword(type) && !IsEmpty(password())) {
+      const CFStringEncoding enc = ppd != nullptr ? ticketEncoding() : kCFStringEncodingUTF8;
+      if (Ref<NSString> plain = CreateDecryptedString(password(), enc)) {
+        addLine("Password Title", NSString::stringWithUTF8(std::string(plain->length(), '*')));
+      }
+    }
+    if (IntValue(documentNameType()) == 1) {
+      addLine("Document Type Title", localized("Document Name Type Enter Name"));
+      if (!IsEmpty(documentName())) addLine("Document Name Title", documentName());
+    } else {
+      addLine("Document Type Title", localized("Document Name Type Auto"));
+    }
+  }
+  info->setObject_forKey(order, SUMMARY_DISPLAY_ORDER);
+  return info;
+}
+
+bool SecureJobPdeInterface::shouldShowHelp() {
+  if (vmbController == nullptr) return true;
+  vmbController->showHelpBook(nullptr);
+  return false;
+}
+
+}  // namespace ZT_PDE_PREFIX
