@@ -5,6 +5,7 @@
 #pragma once
 
 #include <AppKit/AppKit.h>
+#include <CoreFoundation/CoreFoundation.h>
 #include <cups/ppd.h>
 
 #include "BasicPdeView.h"
