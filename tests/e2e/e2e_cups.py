@@ -528,16 +528,21 @@ def main():
     args, rest = parser.parse_known_args()
     JOBFILTER = os.path.abspath(args.jobfilter) if args.jobfilter else None
     PPD_DIR = os.path.abspath(args.ppd_dir)
-    prog = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+    sys.exit(run_tests(rest))
+
+
+def run_tests(argv):
+    """Runs unittest with the given arguments; the exit status, 77 when every test was skipped."""
+    prog = unittest.main(argv=[sys.argv[0]] + argv, exit=False, verbosity=2)
     result = prog.result
     if result.wasSuccessful() and result.skipped and result.testsRun <= len(result.skipped):
         # A class skipped in its set-up counts no test run: everything was skipped.
         print("SKIPPED: " + "; ".join(sorted({reason for _, reason in result.skipped})))
-        sys.exit(SKIP_RETURN_CODE)
+        return SKIP_RETURN_CODE
     if not result.testsRun:
         print("no test ran")
-        sys.exit(1)
-    sys.exit(0 if result.wasSuccessful() else 1)
+        return 1
+    return 0 if result.wasSuccessful() else 1
 
 if __name__ == "__main__":
     main()
