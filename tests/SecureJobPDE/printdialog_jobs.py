@@ -27,7 +27,6 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import cupsharness as h  # noqa: E402
 import e2e_cups as e2e  # noqa: E402
 
-SKIP_RETURN_CODE = 77
 EXPECTED = os.path.join(HERE, "data", "expected")
 DEFAULT_KEY = "zT7q"  # the key the expected files were written with
 ARGS = None
@@ -202,15 +201,7 @@ def main():
         setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
     e2e.JOBFILTER = ARGS.jobfilter
     e2e.PPD_DIR = ARGS.ppd_dir
-    prog = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
-    result = prog.result
-    if result.wasSuccessful() and result.skipped and result.testsRun <= len(result.skipped):
-        print("SKIPPED: " + "; ".join(sorted({reason for _, reason in result.skipped})))
-        sys.exit(SKIP_RETURN_CODE)
-    if not result.testsRun:
-        print("no test ran")
-        sys.exit(1)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    sys.exit(e2e.run_tests(rest))
 
 
 if __name__ == "__main__":
