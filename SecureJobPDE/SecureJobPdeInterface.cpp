@@ -37,22 +37,24 @@ enum class TicketForm {
 };
 
 // The hold keys, in the order they are written. `property` names the panel's property;
-// `absentChoice` is what a missing choice restores.
+// `absentChoice` is what a missing choice restores; `nilAsEmpty` writes an empty text for a text
+// the panel does not have (else nothing is written for it).
 struct HoldTicketRow {
   const char* key;
   TicketForm form;
   const char* property;
   int absentChoice;
+  bool nilAsEmpty;
 };
 
 #define ZT_HOLD_KEY(name) "com.zentro.print.printsettings." name
 constexpr HoldTicketRow kHoldTicketRows[] = {
-    {ZT_HOLD_KEY("SecureVersion"), TicketForm::Version, nullptr, 0},
-    {ZT_HOLD_KEY("PrintType"), TicketForm::Choice, "printType", 0},
-    {ZT_HOLD_KEY("PrintTypeUserName"), TicketForm::EncodedText, "userName", 0},
-    {ZT_HOLD_KEY("PrintTypePassword"), TicketForm::Scrambled, "password", 0},
-    {ZT_HOLD_KEY("DocumentNameType"), TicketForm::Choice, "documentNameType", 1},
-    {ZT_HOLD_KEY("DocumentName"), TicketForm::EncodedText, "documentName", 0},
+    {ZT_HOLD_KEY("SecureVersion"), TicketForm::Version, nullptr, 0, false},
+    {ZT_HOLD_KEY("PrintType"), TicketForm::Choice, "printType", 0, false},
+    {ZT_HOLD_KEY("PrintTypeUserName"), TicketForm::EncodedText, "userName", 0, false},
+    {ZT_HOLD_KEY("PrintTypePassword"), TicketForm::Scrambled, "password", 0, true},
+    {ZT_HOLD_KEY("DocumentNameType"), TicketForm::Choice, "documentNameType", 1, false},
+    {ZT_HOLD_KEY("DocumentName"), TicketForm::EncodedText, "documentName", 0, true},
 };
 #undef ZT_HOLD_KEY
 
@@ -232,15 +234,12 @@ bool SecureJobPdeInterface::saveValuesAndReturnError(NSError**) {
       case TicketForm::Choice:
         value = NSString::stringWithFormat("%ld", IntegerValue(valueForKey(row.property)) + 1);
         break;
-      case TicketForm::EncodedText: {
-        Ref<NSObject> text = valueForKey(row.property);
-        // A text that the printer's encoding cannot carry is not written.
-        value = CopyEncodedString(text != nullptr ? ns_cast<NSString>(text) : NSString::string().get(), enc);
-        break;
-      }
+      case TicketForm::EncodedText:
       case TicketForm::Scrambled: {
-        Ref<NSObject> scrambled = valueForKey(row.property);
-        value = scrambled != nullptr ? scrambled : Ref<NSObject>(NSString::string());
+        Ref<NSObject> text = valueForKey(row.property);
+        if (text == nullptr && row.nilAsEmpty) text = NSString::string();
+        // A name that the printer's encoding cannot carry is not written.
+        value = row.form == TicketForm::Scrambled ? text : CopyEncodedString(ns_cast<NSString>(text), enc);
         break;
       }
     }
