@@ -37,6 +37,13 @@ echo "== Status lines for CUPS (standard error)"
 cat "$err"
 
 echo
+echo "== Watermark: definitions after %%BeginProlog, a call after each %%EndPageSetup, and the"
+echo "   block drawn before page 1's ep"
+{ grep -a -A3 -m1 '^%%BeginProlog$' "$out" || true; } | tail -n +2
+echo "   ztxbp calls: $(grep -a -c '^ztxbp$' "$out" || true)"
+awk '/^pgsave restore/ {on = 1} on {print} /^grestore$/ && on {exit}' "$out"
+
+echo
 echo "== Tail of the output (the job's last lines, the byte 4 as ^D, the PJL end of job)"
 tail -c 48 "$out" | cat -v
 echo
@@ -47,7 +54,10 @@ tail -c 24 "$out" | od -An -c
 if command -v gs >/dev/null; then
   perl -0777 -ne 'print $1 if /^.*?(%!.*)\x04\e%-12345X\@PJL EOJ\n\z/s' "$out" > "$out.ps"
   pages=$(gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=bbox "$out.ps" 2>&1 | grep -c '^%%BoundingBox' || true)
+  gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=png16m -r50 -dFirstPage=1 -dLastPage=1 \
+    -sOutputFile=build/demo-page1.png "$out.ps" >/dev/null 2>&1 || true
   rm -f "$out.ps"
   echo
   echo "== Ghostscript renders the PostScript part: $pages pages"
+  [ -s build/demo-page1.png ] && echo "   page 1 with its watermark: build/demo-page1.png"
 fi
