@@ -35,17 +35,6 @@ struct Panel {
   std::string name, kind;
 };
 
-// What the dialog lends its panels.
-class HostCallback : public PDEPluginCallback {
-  ZP_CLASS(HostCallback, PDEPluginCallback)
-  Ref<OpaquePMPrintSettings> settings;
-  Ref<OpaquePMPrinter> printer;
-  ppd_file_t* ppdFile() override { return printer ? printer->ppd : nullptr; }
-  PMPrintSettings printSettings() override { return settings; }
-  ::PMPrinter PMPrinter() override { return printer; }
-};
-ZP_IMPLEMENT_CLASS(HostCallback, "PrintDialogHostCallback") {}
-
 void warn(const std::string& text) { fprintf(stderr, "printdialog: %s\n", text.c_str()); }
 
 std::string text(NSString* s) { return s ? s->utf8() : std::string(); }
@@ -61,21 +50,6 @@ bool listBundles(const std::string& dir, std::vector<std::string>& out) {
   closedir(d);
   std::sort(out.begin(), out.end());
   return true;
-}
-
-void loadPanels(const std::string& bundlePath, HostCallback* host, std::vector<Panel>& panels) {
-  NSBundle* bundle = NSBundle::bundleWithPath(NSString::stringWithUTF8(bundlePath));
-  if (!bundle) return warn(bundlePath + " is no plug-in bundle (no Contents/Info.plist)");
-  if (!bundle->load()) return warn("cannot load " + bundlePath);
-  Class cls = bundle->principalClass();
-  Ref<NSObject> obj = cls ? cls->createInstance() : nullptr;
-  auto* plugin = ns_cast<PDEPlugIn>(obj);
-  if (!plugin) return warn(bundlePath + " has no print-dialog plug-in class");
-  if (!plugin->initWithBundle(bundle)) return warn(bundlePath + " refused to start");
-  Ref<NSArray> list = plugin->PDEPanelsForType_withHostInfo(kGeneralPrintDialogTypeIDStr, host);
-  if (!list) return;
-  for (NSObject* o : *list)
-    if (auto* p = ns_cast<PDEPanel>(o)) panels.push_back(Panel{p, text(p->panelName()), text(p->panelKind())});
 }
 
 // cupsParseOptions gives the options of one argument sorted by name; put them back in the order
@@ -183,9 +157,8 @@ int main(int argc, char** argv) {
     return base;
   }();
 
-  Ref<HostCallback> host(new HostCallback());
+  Ref<zplat::HostCallback> host(new zplat::HostCallback());
   host->printer = zplat::PMPrinterCreate(NSString::stringWithUTF8(id), ppd, ppdPath);
-  host->settings = zplat::PMPrintSettingsCreate();
   for (const std::string& o : optionArgs) {
     cups_option_t* opts = nullptr;
     int n = cupsParseOptions(o.c_str(), 0, &opts);
@@ -204,7 +177,12 @@ int main(int argc, char** argv) {
       status = 1;
     }
     std::vector<Panel> panels;
-    for (const std::string& b : bundles) loadPanels(b, host, panels);
+    for (const std::string& b : bundles) {
+      std::vector<Ref<PDEPanel>> found;
+      std::string why;
+      if (!zplat::loadPrintDialogPanels(b, host, found, &why)) warn(why);
+      for (auto& p : found) panels.push_back(Panel{p, text(p->panelName()), text(p->panelKind())});
+    }
     for (Panel& p : panels) {
       NSError* error = nullptr;
       if (!p.panel->restoreValuesAndReturnError(&error)) warn("the panel \"" + p.name + "\" could not restore its values");

@@ -13,6 +13,7 @@ ZP_IMPLEMENT_CLASS(PDEPanel, "PDEPanel") {
                         "restoreValuesAndReturnError:", "saveValuesAndReturnError:", "summaryInfo"})
     b.selector(s);
 }
+ZP_IMPLEMENT_CLASS(zplat::HostCallback, "ZPHostCallback") {}
 ZP_IMPLEMENT_CLASS(PDEPluginCallback, "PDEPluginCallback") {
   b.selector("ppdFile");
   b.selector("printSettings");
@@ -58,6 +59,29 @@ OSStatus PMPrintSettingsSetValue(PMPrintSettings settings, CFStringRef key, CFTy
 CFStringRef PMPrinterGetID(PMPrinter printer) { return printer ? printer->printerID.get() : nullptr; }
 
 namespace zplat {
+
+HostCallback::HostCallback() : settings(PMPrintSettingsCreate()) {}
+
+bool loadPrintDialogPanels(const std::string& bundlePath, PDEPluginCallback* host, std::vector<Ref<PDEPanel>>& panels,
+                           std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  NSBundle* bundle = NSBundle::bundleWithPath(NSString::stringWithUTF8(bundlePath));
+  if (!bundle) return fail(bundlePath + " is no plug-in bundle (no Contents/Info.plist)");
+  if (!bundle->load()) return fail("cannot load " + bundlePath);
+  Class cls = bundle->principalClass();
+  Ref<NSObject> obj = cls ? cls->createInstance() : nullptr;
+  auto* plugin = ns_cast<PDEPlugIn>(obj);
+  if (!plugin) return fail(bundlePath + " has no print-dialog plug-in class");
+  if (!plugin->initWithBundle(bundle)) return fail(bundlePath + " refused to start");
+  Ref<NSArray> list = plugin->PDEPanelsForType_withHostInfo(kGeneralPrintDialogTypeIDStr, host);
+  if (list)
+    for (NSObject* o : *list)
+      if (auto* p = ns_cast<PDEPanel>(o)) panels.emplace_back(p);
+  return true;
+}
 
 Ref<OpaquePMPrintSettings> PMPrintSettingsCreate() { return Ref<OpaquePMPrintSettings>(new OpaquePMPrintSettings()); }
 

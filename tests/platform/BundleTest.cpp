@@ -160,3 +160,22 @@ TEST(BundleBuild, APlugInExportsOnlyItsEntryPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BundleBuild, LoadingAPlugInsPanelsForAHost) {
+  Ref<zplat::HostCallback> host(new zplat::HostCallback());
+  host->printer = zplat::PMPrinterCreate(NSSTR("Office"), nullptr, "");
+  EXPECT_EQ(host->ppdFile(), nullptr);
+  ASSERT_TRUE(host->printSettings());
+  std::vector<Ref<PDEPanel>> panels;
+  std::string why;
+  EXPECT_TRUE(zplat::loadPrintDialogPanels(std::string(ZT_FIXTURE_PLUGINS) + "/TwinB.plugin", host, panels, &why)) << why;
+  ASSERT_EQ(panels.size(), 1u);
+  EXPECT_STREQ(panels[0]->panelName()->UTF8String(), "TwinB");
+  EXPECT_FALSE(zplat::loadPrintDialogPanels(std::string(ZT_TEST_DATA) + "/platform/data", host, panels, &why));
+  EXPECT_NE(why.find("is no plug-in bundle"), std::string::npos) << why;
+  EXPECT_EQ(panels.size(), 1u);
+}
+
+}  // namespace
