@@ -128,23 +128,33 @@ __attribute__((target("avx2"))) inline uint64_t Movemask64(__m256i lo, __m256i h
          (static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hi))) << 32);
 }
 
+// Classifies bytes through their low nibble: a byte matches when it equals the table's entry for
+// its low nibble. Entries that no byte matches hold a value whose low nibble differs from the index.
+__attribute__((target("avx2"))) inline __m256i NibbleTable(char n2, char n3, char n5, char na, char nd) {
+  const char x = static_cast<char>(0xFF);
+  return _mm256_setr_epi8(x, x, n2, n3, x, n5, x, x, x, x, na, x, x, nd, x, 0,  //
+                          x, x, n2, n3, x, n5, x, x, x, x, na, x, x, nd, x, 0);
+}
+
 __attribute__((target("avx2"))) void MapBlockAVX2(const char* data, size_t words, uint64_t* ends,
                                                   uint64_t* starts) {
-  const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
-  const __m256i e = _mm256_set1_epi8('e'), b = _mm256_set1_epi8('b'), s = _mm256_set1_epi8('s'),
-                pc = _mm256_set1_epi8('%');
-  auto isEnd = [&](__m256i v) __attribute__((target("avx2"))) {
-    return _mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr));
-  };
-  auto isStart = [&](__m256i v) __attribute__((target("avx2"))) {
-    return _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, e), _mm256_cmpeq_epi8(v, b)),
-                           _mm256_or_si256(_mm256_cmpeq_epi8(v, s), _mm256_cmpeq_epi8(v, pc)));
+  const char x = static_cast<char>(0xFF);
+  const __m256i endTable = NibbleTable(x, x, x, '\n', '\r');
+  const __m256i startTable = NibbleTable('b', 's', 'e', x, x);  // and '%', which shares e's nibble
+  const __m256i percent = _mm256_set1_epi8('%');
+  const __m256i lowNibble = _mm256_set1_epi8(0x0F);
+  auto classify = [&](__m256i v, __m256i& isEnd, __m256i& isStart) __attribute__((target("avx2"))) {
+    const __m256i lo = _mm256_and_si256(v, lowNibble);
+    isEnd = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(endTable, lo), v);
+    isStart = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(startTable, lo), v),
+                              _mm256_cmpeq_epi8(v, percent));
   };
   for (size_t w = 0; w < words; ++w, data += 64) {
-    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data));
-    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + 32));
-    ends[w] = Movemask64(isEnd(lo), isEnd(hi));
-    starts[w] = Movemask64(isStart(lo), isStart(hi));
+    __m256i endLo, endHi, startLo, startHi;
+    classify(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(data)), endLo, startLo);
+    classify(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + 32)), endHi, startHi);
+    ends[w] = Movemask64(endLo, endHi);
+    starts[w] = Movemask64(startLo, startHi);
   }
 }
 #endif
@@ -257,21 +267,33 @@ class BlockMap {
 // waits for more input, so that a job of many pages does not cost a system call per page.
 class StatusLines {
  public:
-  explicit StatusLines(FILE* out) : out_(out) {}
+  StatusLines(FILE* out, const char* copies)
+      : out_(out), copies_(copies != nullptr ? copies : ""), copiesLen_(strlen(copies_)) {}
   ~StatusLines() { flush(); }
 
-  void page(int number, const char* copies) {
-    char line[kLineRoom];
-    const int n = snprintf(line, sizeof line, "PAGE:%d %s\n", number, copies);
-    if (n < 0) return;
-    if (static_cast<size_t>(n) >= sizeof line) {  // a copies text too long to gather
-      flush();
-      fprintf(out_, "PAGE:%d %s\n", number, copies);
+  void page(int number) {
+    // "PAGE:" number " " copies LF, formatted by hand: this runs once per page.
+    char digits[16];
+    char* d = digits + sizeof digits;
+    unsigned n = number < 0 ? 0u : static_cast<unsigned>(number);
+    do {
+      *--d = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    const size_t numberLen = static_cast<size_t>(digits + sizeof digits - d);
+    const size_t len = 5 + numberLen + 1 + copiesLen_ + 1;
+    if (len > sizeof buffer_ - len_) flush();
+    if (len > sizeof buffer_) {  // a copies text too long to gather
+      fprintf(out_, "PAGE:%d %s\n", number, copies_);
       return;
     }
-    if (len_ + static_cast<size_t>(n) > sizeof buffer_) flush();
-    memcpy(buffer_ + len_, line, static_cast<size_t>(n));
-    len_ += static_cast<size_t>(n);
+    char* p = buffer_ + len_;
+    memcpy(p, "PAGE:", 5);
+    memcpy(p + 5, d, numberLen);
+    p[5 + numberLen] = ' ';
+    memcpy(p + 6 + numberLen, copies_, copiesLen_);
+    p[len - 1] = '\n';
+    len_ += len;
   }
 
   void flush() {
@@ -282,8 +304,9 @@ class StatusLines {
   }
 
  private:
-  static constexpr size_t kLineRoom = 256;
   FILE* out_;
+  const char* copies_;
+  size_t copiesLen_;
   char buffer_[4096];
   size_t len_ = 0;
 };
@@ -318,7 +341,7 @@ class LineCopier {
         storage_(new char[kHeldRoom + readSize + kScanPadding]()),
         map_(kHeldRoom + readSize),
         output_{options.out},
-        status_(gStatusOut),
+        status_(gStatusOut, options.copies),
         log_(options.copyToLog ? fpLog : nullptr) {}
 
   PSCopyResult run(int fd) {
@@ -418,7 +441,7 @@ class LineCopier {
       unwritten_ = pieceStart;
       options_.hook(row->hookEvent, result_.pages, options_.out);
     }
-    if (row->pageEnd && options_.copies != nullptr) status_.page(result_.pages, options_.copies);
+    if (row->pageEnd && options_.copies != nullptr) status_.page(result_.pages);
     if (log_ != nullptr) fwrite(pieceStart, 1, len + 1, log_);
     if (hooked && row->hookOrder == PSHookOrder::kAfterCopy) {
       output_.write(unwritten_, next);

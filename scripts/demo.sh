@@ -14,10 +14,10 @@ out=$(mktemp /tmp/zt-demo-XXXXXX)
 err=$(mktemp /tmp/zt-demo-XXXXXX)
 trap 'rm -f "$out" "$err"' EXIT
 
-echo "== jobfilter 1001 alice 'Quarterly report' 1 <options> samples/sample-job.ps"
+echo "== jobfilter 1001 alice 'Q1 report' 1 <options> samples/sample-job.ps"
 echo "   PPD=ppd/zentro-cp5000.ppd"
 status=0
-PPD=ppd/zentro-cp5000.ppd build/filter/jobfilter 1001 alice "Quarterly report" 1 "$options" \
+PPD=ppd/zentro-cp5000.ppd build/filter/jobfilter 1001 alice "Q1 report" 1 "$options" \
   samples/sample-job.ps > "$out" 2> "$err" || status=$?
 echo "   exit status $status, $(stat -c %s "$out") bytes written"
 

@@ -46,6 +46,7 @@ TEST_P(PassThroughExamples, WritesTheInputWithPageLines) {
 
 const std::string kLong20000(20000, 'x');
 const std::string kPiece(8065, 'x');
+const std::string kLongCopies(5000, '7');
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, PassThroughExamples,
@@ -53,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"ShowpageDocument", "%!PS\nshowpage\n%%EOF\n", "1", "%!PS\nshowpage\n%%EOF\n\x04",
                  "PAGE:1 1\n"},
         PassCase{"CopiesVerbatim", "ep\nendp\n", "02", "ep\nendp\n\x04", "PAGE:1 02\nPAGE:2 02\n"},
+        PassCase{"LongCopiesText", "ep\nep\n", kLongCopies, "ep\nep\n\x04",
+                 "PAGE:1 " + kLongCopies + "\nPAGE:2 " + kLongCopies + "\n"},
         PassCase{"Byte4AlreadyLast", "%!PS\nshowpage\n\x04", "1", "%!PS\nshowpage\n\x04", "PAGE:1 1\n"},
         PassCase{"Byte4ThenLineEnd", "%!PS\n\x04\n", "1", "%!PS\n\x04\n\x04", ""},
         // an unterminated last line is written but not compared
