@@ -13,6 +13,7 @@
 #include <string>
 
 #include "CommandTables.h"
+#include "FeatureDecomposition.h"
 #include "FilterState.h"
 #include "JobTicket.h"
 #include "PPDFind.h"
@@ -127,13 +128,6 @@ TicketPresence ReadJobTickets(char* argv[], ppd_file_t* ppd) {
   return presence;
 }
 
-// Body of a job for a printer that wants its features as PJL. Until that path exists such jobs
-// pass through as ordinary ones, after the enter-PostScript command that the path writes itself.
-void OutputDecompositionBody(int argc, char* argv[]) {
-  OutputEnterPSXPJLCommand();
-  OutputPSStream(argc, argv);
-}
-
 }  // namespace
 
 void SignalHandler(int) { CancelJob = 1; }
@@ -216,8 +210,10 @@ int JobFilterMain(int argc, char* argv[]) {
   if (tickets.hold) OutputSecureXPJLCommand();
   if ((tickets.accounting || tickets.hold) && !decomposition) OutputEnterPSXPJLCommand();
 
+  // A job that could not be spooled fails, so that CUPS does not take it as printed.
+  bool bodyFailed = false;
   if (decomposition) {
-    OutputDecompositionBody(argc, argv);
+    bodyFailed = OutputPSStreamtoFileandInsertPJLforFeaturePDE(argc, argv) == 0;
   } else {
     OutputPSStream(argc, argv);
   }
@@ -229,5 +225,5 @@ int JobFilterMain(int argc, char* argv[]) {
   fflush(gPrinterOut);
   fflush(gStatusOut);
   CloseDebugLogs();
-  return AbortJob ? 1 : 0;
+  return AbortJob || bodyFailed ? 1 : 0;
 }

@@ -488,15 +488,20 @@ PSCopyResult CopyPSLines(int fd, const PSCopyOptions& options) {
   return copier.run(fd);
 }
 
+int OpenPSInput(int argc, char* argv[]) {
+  if (argc != 7) return STDIN_FILENO;
+  const int fd = open(argv[6], O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0 && fpErr) fprintf(fpErr, "ERR: cannot open the job file %s\n", argv[6]);
+  return fd;
+}
+
+void ClosePSInput(int fd) {
+  if (fd != STDIN_FILENO) close(fd);
+}
+
 void OutputPSStream(int argc, char* argv[]) {
-  int fd = STDIN_FILENO;
-  if (argc == 7) {
-    fd = open(argv[6], O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-      if (fpErr) fprintf(fpErr, "ERR: OutputPSStream cannot open %s\n", argv[6]);
-      return;
-    }
-  }
+  const int fd = OpenPSInput(argc, argv);
+  if (fd < 0) return;
   PSCopyOptions options;
   options.out = gPrinterOut;
   options.copies = argv[4];
@@ -505,5 +510,5 @@ void OutputPSStream(int argc, char* argv[]) {
   options.copyToLog = true;
   options.closingByte4 = true;
   CopyPSLines(fd, options);
-  if (fd != STDIN_FILENO) close(fd);
+  ClosePSInput(fd);
 }

@@ -64,6 +64,12 @@ struct BlockMapperVariant {
 // The variants this processor runs, narrowest (portable) first; *count receives their number.
 const BlockMapperVariant* AvailableBlockMappers(int* count);
 
+// Opens the job's PostScript: argument 6 when there are 7 arguments, else standard input. Returns
+// the descriptor, or -1 (logged) when the file cannot be opened. ClosePSInput leaves standard input
+// open.
+int OpenPSInput(int argc, char* argv[]);
+void ClosePSInput(int fd);
+
 // The ordinary body of a job: argument 6 when there are 7 arguments, else standard input, to
 // gPrinterOut with page lines, watermark events, log copies and the closing byte 4.
 void OutputPSStream(int argc, char* argv[]);
