@@ -30,11 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <typename Case>
-  requires requires(const Case& c) { c.label; }
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.label;
-}
+ZT_PRINT_CASES_BY_LABEL
 
 const std::string kEnterPS = "@PJL ENTER LANGUAGE=POSTSCRIPT\n";
 const std::string kJobStart = "\x1b%-12345X@PJL COMMENT ===from OS X===\n";
@@ -106,8 +102,11 @@ std::vector<std::string> Entries(const std::string& dir) {
   return names;
 }
 
-struct DecompRun : BodyStreams {
+struct DecompRun {
   int result = -1;
+  std::string out;     // gPrinterOut
+  std::string status;  // gStatusOut
+  std::string log;     // fpLog
 };
 
 // Runs the decomposition body in process on input, with the PPD fixture ppd ("" for none), the
@@ -122,9 +121,15 @@ DecompRun RunDecomposition(const std::string& input, const std::string& ppd, con
   ScopedEnv tmpdir("TMPDIR", spoolDir.c_str());
   ScopedEnv ppdEnv("PPD", ppd.empty() ? nullptr : DataPath(ppd).c_str());
   DecompRun run;
-  static_cast<BodyStreams&>(run) = CaptureBodyStreams(FilterArgs("", job), [&](int argc, char* argv[]) {
-    run.result = OutputPSStreamtoFileandInsertPJLforFeaturePDE(argc, argv);
-  });
+  {
+    CapturedStreams streams(true);
+    const std::vector<std::string> args = FilterArgs("", job);
+    std::vector<char*> argv = Argv(args);
+    run.result = OutputPSStreamtoFileandInsertPJLforFeaturePDE(static_cast<int>(args.size()), argv.data());
+    run.out = streams.printed();
+    run.status = streams.status();
+    run.log = streams.logged();
+  }
   JobFilterResetState();
   unlink(job.c_str());
   return run;
@@ -608,8 +613,9 @@ TEST(DecompositionCopyBack, CancelledAtAnyOffsetStopsAtTheNextPageEnd) {
     const std::string expected = next == ends.end() ? spool.substr(at) : spool.substr(at, *next + 1 - at);
     JobFilterResetState();
     CancelJob = 1;
-    const BodyStreams run = CaptureBodyStreams(FilterArgs(), [&](int, char*[]) { CopySpoolLinesFrom(fd, static_cast<off_t>(at)); });
-    ASSERT_TRUE(SameBytes(expected, run.out));
+    CapturedStreams streams;
+    CopySpoolLinesFrom(fd, static_cast<off_t>(at));
+    ASSERT_TRUE(SameBytes(expected, streams.printed()));
   }
   close(fd);
   JobFilterResetState();

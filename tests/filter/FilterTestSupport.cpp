@@ -83,14 +83,14 @@ std::vector<std::string> FilterArgs(const std::string& options, const std::strin
   return args;
 }
 
-namespace {
-
 std::vector<char*> Argv(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   return argv;
 }
+
+namespace {
 
 // The environment of this process with PPD replaced.
 struct Environment {

@@ -79,6 +79,10 @@ struct RunResult {
 std::vector<std::string> FilterArgs(const std::string& options = "", const std::string& file = "",
                                     const std::string& title = "job title", const std::string& copies = "1");
 
+// The argument vector of args for a call of a filter function (null-terminated; the strings stay
+// in args).
+std::vector<char*> Argv(const std::vector<std::string>& args);
+
 // Runs the jobfilter program with args (argv[0] included), the PPD environment variable set to ppd
 // (unset when empty) and standard input read from stdinPath (/dev/null when empty).
 RunResult RunFilterProcess(const std::vector<std::string>& args, const std::string& ppd = "",

@@ -310,25 +310,11 @@ struct StreamRun {
 
 // Copies the job at psPath through the ordinary path with the current settings, the debug log open.
 StreamRun CopyThroughOverlay(const std::string& psPath) {
-  FILE* out = tmpfile();
-  FILE* status = tmpfile();
-  FILE* log = tmpfile();
-  gPrinterOut = out;
-  gStatusOut = status;
-  fpLog = log;
-  std::vector<std::string> args = FilterArgs("", psPath);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  CapturedStreams streams(true);
+  const std::vector<std::string> args = FilterArgs("", psPath);
+  std::vector<char*> argv = Argv(args);
   OutputPSStream(static_cast<int>(args.size()), argv.data());
-  StreamRun run{StreamContents(out), StreamContents(log)};
-  fpLog = nullptr;
-  gPrinterOut = stdout;
-  gStatusOut = stderr;
-  fclose(out);
-  fclose(status);
-  fclose(log);
-  return run;
+  return {streams.printed(), streams.logged()};
 }
 
 struct StreamCase {
