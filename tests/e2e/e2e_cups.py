@@ -401,6 +401,14 @@ class OrdinaryQueueTest(QueueJobsTest):
 class DecompositionQueueTest(QueueJobsTest):
     JOBS = DECOMP_JOBS
 
+    @unittest.expectedFailure
+    def test_cups_counts_the_pages(self):
+        """Known gap: the decomposition path reports no "PAGE:" lines to CUPS, so the scheduler
+        records 0 pages for every job on such a printer."""
+        job = self.JOBS[0]
+        attrs = self.finished(self.ids[job.name])
+        self.assertEqual(attrs.get("job-impressions-completed"), str(FIXTURE_PAGES))
+
     def test_spool_file_removed(self):
         for job in self.JOBS:
             self.output(job)
