@@ -30,9 +30,9 @@ CUPSD = "/usr/sbin/cupsd"
 JOB_PENDING, JOB_HELD, JOB_PROCESSING, JOB_STOPPED, JOB_CANCELED, JOB_ABORTED, JOB_COMPLETED = range(3, 10)
 # A job whose filter failed stays "processing-stopped": for a test that is an end too.
 FINAL_STATES = (JOB_STOPPED, JOB_CANCELED, JOB_ABORTED, JOB_COMPLETED)
-_STATE_NUMBERS = {"pending": JOB_PENDING, "pending-held": JOB_HELD, "processing": JOB_PROCESSING,
+STATE_NUMBERS = {"pending": JOB_PENDING, "pending-held": JOB_HELD, "processing": JOB_PROCESSING,
                   "processing-stopped": JOB_STOPPED, "canceled": JOB_CANCELED, "aborted": JOB_ABORTED,
-                  "completed": JOB_COMPLETED}
+                  "completed": JOB_COMPLETED}  # ipptool shows the keywords
 
 _HERE = os.path.dirname(os.path.abspath(__file__))
 GET_JOB_TEST = os.path.join(_HERE, "data", "get-job.test")
@@ -313,7 +313,7 @@ ErrorPolicy abort-job
         return dict(zip(names, values))
 
     def job_state(self, job_id):
-        return _STATE_NUMBERS.get(self.job_attributes(job_id).get("job-state"), 0)
+        return STATE_NUMBERS.get(self.job_attributes(job_id).get("job-state"), 0)
 
     def wait_job(self, job_id, states=FINAL_STATES, timeout=120.0):
         """Polls until the job reaches one of `states`; returns its attributes."""
@@ -321,7 +321,7 @@ ErrorPolicy abort-job
         delay = 0.02
         while True:
             attrs = self.job_attributes(job_id)
-            if _STATE_NUMBERS.get(attrs.get("job-state"), 0) in states:
+            if STATE_NUMBERS.get(attrs.get("job-state"), 0) in states:
                 return attrs
             if time.monotonic() > deadline:
                 raise TimeoutError(f"job {job_id} still in state {attrs.get('job-state')} "

@@ -292,7 +292,7 @@ class CupsTestCase(unittest.TestCase):
 
     def finished(self, job_id, state=h.JOB_COMPLETED):
         attrs = self.server.wait_job(job_id)
-        got = h._STATE_NUMBERS.get(attrs.get("job-state"), 0)
+        got = h.STATE_NUMBERS.get(attrs.get("job-state"), 0)
         if got != state:
             self.fail(f"job {job_id} ended {attrs.get('job-state')} ({attrs.get('job-state-reasons')})\n"
                       + self.server.job_log(job_id)[-6000:])
