@@ -31,8 +31,8 @@ JOB_PENDING, JOB_HELD, JOB_PROCESSING, JOB_STOPPED, JOB_CANCELED, JOB_ABORTED, J
 # A job whose filter failed stays "processing-stopped": for a test that is an end too.
 FINAL_STATES = (JOB_STOPPED, JOB_CANCELED, JOB_ABORTED, JOB_COMPLETED)
 STATE_NUMBERS = {"pending": JOB_PENDING, "pending-held": JOB_HELD, "processing": JOB_PROCESSING,
-                  "processing-stopped": JOB_STOPPED, "canceled": JOB_CANCELED, "aborted": JOB_ABORTED,
-                  "completed": JOB_COMPLETED}  # ipptool shows the keywords
+                 "processing-stopped": JOB_STOPPED, "canceled": JOB_CANCELED, "aborted": JOB_ABORTED,
+                 "completed": JOB_COMPLETED}  # ipptool shows the keywords
 
 _HERE = os.path.dirname(os.path.abspath(__file__))
 GET_JOB_TEST = os.path.join(_HERE, "data", "get-job.test")
