@@ -189,7 +189,7 @@ def diff_bytes(expected, actual, what):
         return ""
     i = next((k for k, (a, b) in enumerate(zip(expected, actual)) if a != b), min(len(expected), len(actual)))
     lines = difflib.unified_diff(expected.decode("latin-1").splitlines(True),
-                                 actual.decode("latin-1").splitlines(True), "expected", "actual", n=1)
+                                 actual.decode("latin-1").splitlines(True), "expected", "actual", n=3)
     return (f"{what}: first difference at byte {i} (expected {len(expected)} bytes, got {len(actual)})\n"
             + "".join(lines)[:4000])
 
