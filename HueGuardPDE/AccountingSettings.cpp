@@ -1,0 +1,41 @@
+#include "AccountingSettings.h"
+
+namespace ZT_PDE_PREFIX {
+
+Ref<NSString> AccountingKey(const char* keyName) {
+  return NSString::stringWithFormat("%s%s", kAccountingKeyPrefix, keyName);
+}
+
+Ref<NSString> AccountingPreferenceKey(NSString* printerID, NSString* accountingKey) {
+  if (printerID == nullptr || accountingKey == nullptr) return nullptr;
+  return printerID->stringByAppendingString(accountingKey);
+}
+
+void SetInitialAccountingSettings(NSObject* object) {
+  for (const AccountingSettingRow& row : kAccountingSettings) {
+    if (row.form == SettingForm::Choice) {
+      object->setValue_forKey(NSNumber::numberWithInteger(row.initialChoice), row.property);
+    } else {
+      object->setValue_forKey(NSString::stringWithUTF8String(row.initialText), row.property);
+    }
+  }
+}
+
+Ref<NSString> ChoiceText(NSInteger choice) { return NSString::stringWithFormat("%ld", choice + 1); }
+
+NSInteger ChoiceFromStoredValue(NSObject* value, NSInteger fallback) {
+  Ref<NSString> text = StoredText(value);
+  if (text == nullptr) return fallback;
+  const NSInteger choice = text->integerValue() - 1;
+  // Both choices of the panel are 0 or 1; "abc" or "7" would select nothing in the view and reach
+  // the filter as a mode it does not know.
+  return choice == 0 || choice == 1 ? choice : fallback;
+}
+
+Ref<NSString> StoredText(NSObject* value) {
+  if (ns_cast<NSString>(value) == nullptr && ns_cast<NSNumber>(value) == nullptr) return nullptr;
+  Ref<NSObject> text = zplat::coerceToString(value);
+  return Ref<NSString>(ns_cast<NSString>(text));
+}
+
+}  // namespace ZT_PDE_PREFIX
