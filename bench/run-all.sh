@@ -30,7 +30,8 @@ machine() {
   mem=$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
   os=$(. /etc/os-release && echo "$PRETTY_NAME")
   echo "$cpu, $(nproc) cores, $mem RAM; $os, Linux $(uname -r);" \
-       "/tmp on $(df -T /tmp | awk 'NR == 2 { print $2 }'); CUPS $(dpkg-query -W -f='${Version}' cups-daemon 2>/dev/null || echo '?')"
+       "/tmp on $(df -T /tmp | awk 'NR == 2 { print $2 }'); CUPS $(dpkg-query -W -f='${Version}' cups-daemon 2>/dev/null || echo '?');" \
+       "load average $(cut -d' ' -f1 /proc/loadavg) at the start"
 }
 
 WORK=$(mktemp -d /tmp/zt-record-XXXXXX)
