@@ -1,7 +1,6 @@
 // Reading the job ticket from the job options into the three ticket records.
 #include "JobTicket.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -19,15 +18,24 @@ constexpr const char* kPasswordTicketKeys[] = {
     "com.zentro.print.printsettings.PrintTypePassword",
 };
 
-// atoi without its undefined overflow: the leading decimal number, clamped to the int range, 0
-// when there is none.
-int LeadingInt(const char* text) {
-  errno = 0;
-  const long value = strtol(text, nullptr, 10);
+// atoi without its undefined overflow: the leading decimal number of [text, end) (white space,
+// sign, digits), clamped to the int range, 0 when there is none. Nothing at or past end is read.
+int LeadingInt(const char* text, const char* end) {
+  const char* p = text;
+  while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  long long value = 0;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+    if (value <= INT_MAX) value = value * 10 + (*p - '0');
+  }
+  if (negative) value = -value;
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;
   return static_cast<int>(value);
 }
+
+int LeadingInt(const char* text) { return LeadingInt(text, text + strlen(text)); }
 
 // Copies text into area (size bytes), cut to what fits with the terminator; a cut never splits a
 // UTF-8 sequence, so that the kept part stays convertible.
@@ -142,7 +150,8 @@ void numstrtochar(char* text, int size) {
   while (at < end) {
     size_t stop = at;
     while (stop < end && text[stop] != '/') ++stop;
-    const int value = LeadingInt(text + at);  // stops at the "/" that ends the element
+    // Read within the element: a text that fills its buffer has no NUL to stop a reader.
+    const int value = LeadingInt(text + at, text + stop);
     if (fpLog) {
       fprintf(fpLog, "LOG: numstrtochar char = %.*s\n", static_cast<int>(stop - at), text + at);
       fprintf(fpLog, "LOG: numstrtochar atoi val = %d\n", value);

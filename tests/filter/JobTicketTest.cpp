@@ -238,6 +238,14 @@ INSTANTIATE_TEST_SUITE_P(Texts, SlashDecimal,
                                                           std::string((kTicketWorkSize - 1) / 3, 'A')}),
                          CaseName<SlashDecimalCase>);
 
+// A text that fills its whole buffer has no terminator; its last element ends at the buffer's end,
+// not at the digits that follow it in memory.
+TEST(SlashDecimal, ReadsNothingPastTheBuffer) {
+  char area[] = "/65/667";
+  numstrtochar(area, 6);
+  EXPECT_EQ(Escaped(area), Escaped("AB"));
+}
+
 TEST(SlashDecimalLog, NamesEveryElementAndItsValue) {
   CapturedLogs logs;
   char text[kTicketWorkSize] = "/47/-3";
