@@ -1,0 +1,271 @@
+// Fuzz target "job": one whole filter job in this process, from options, user name, title, PPD text
+// and PostScript body, with the checks that every job must pass.
+//
+// Input: one flags byte, then the fields options, user, title and PPD text, each ended by a NUL,
+// then the PostScript body (the rest, NUL bytes included). Flags:
+//   0x01  debug logs on (FFLOG and FFERR exist in the log folder)
+//   0x02  the body comes on standard input (five arguments) instead of as a file (six)
+//   0x04  also copy the body with the copying loop alone, in small reads: (flags >> 3) + 1 bytes at a
+//         time for a body of up to 2 KiB, 64 times that plus one for a longer one
+// An empty PPD field leaves PPD unset.
+//
+// Checks, on every input:
+//   - the job ends with exit status 0 and the end-of-job line;
+//   - a header is written exactly when the accounting or hold keys are all there or the PPD has
+//     *ZTPSDecompMode; it is the job-start line and lines that begin with "@PJL ", end with one line
+//     feed, hold no byte below 0x20 but tabs and their double quotes in pairs, up to the
+//     enter-PostScript line;
+//   - the PostScript part is the input with the overlay's fragments and the closing byte 4, as the
+//     plain byte-by-byte reading gives it (PSModel), and the page lines count its pages;
+//   - no spool file is left in the temporary folder;
+//   - every block mapper of the copying loop marks the body's bytes as the plain test does.
+#include <cups/cups.h>
+#include <cups/ppd.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "FilterState.h"
+#include "FuzzSupport.h"
+#include "JobFilter.h"
+#include "PPDFind.h"
+#include "PPDKeywords.h"
+#include "PSModel.h"
+#include "PSPassThrough.h"
+#include "TicketRecords.h"
+#include "Watermark.h"
+
+using namespace zt::fuzz;
+
+namespace {
+
+const std::string kJobStart = "\x1b%-12345X@PJL COMMENT ===from OS X===\n";
+const std::string kEnterPS = "@PJL ENTER LANGUAGE=POSTSCRIPT\n";
+const std::string kTrailer = "\x1b%-12345X@PJL EOJ\n";
+
+const char* const kAccountingKeys[] = {
+    "com.zentro.print.printsettings.JBAManageTypeListTicketKey",
+    "com.zentro.print.printsettings.JBAUserIDListCtrlTicket",
+    "com.zentro.print.printsettings.JBAAdminUserIDListCtrlTicket",
+};
+const char* const kHoldKeys[] = {
+    "com.zentro.print.printsettings.PrintType",
+    "com.zentro.print.printsettings.DocumentNameType",
+};
+
+struct Folders {
+  std::string spool;    // TMPDIR of the job
+  std::string logs;     // where FFLOG and FFERR are made when a flag asks
+  std::string noLogs;   // an empty folder: the logs stay off
+  std::string ppd;      // the job's PPD file
+  std::string body;     // the job's PostScript file
+};
+
+Folders* gFolders = nullptr;
+
+// Captures what a stream gets in memory.
+struct MemoryStream {
+  char* data = nullptr;
+  size_t size = 0;
+  FILE* stream = open_memstream(&data, &size);
+  ~MemoryStream() {
+    if (stream != nullptr) fclose(stream);
+    free(data);
+  }
+  std::string text() {
+    fflush(stream);
+    return std::string(data != nullptr ? data : "", size);
+  }
+};
+
+bool AllPresent(const char* const* keys, size_t count, int numOptions, cups_option_t* options) {
+  for (size_t i = 0; i < count; ++i) {
+    if (cupsGetOption(keys[i], numOptions, options) == nullptr) return false;
+  }
+  return true;
+}
+
+// Whether the job must carry a header, by the documented rule alone.
+bool HeaderExpected(const std::string& options, const std::string& ppdText, bool* decomposition) {
+  cups_option_t* parsed = nullptr;
+  const int n = cupsParseOptions(options.c_str(), 0, &parsed);
+  const bool tickets = AllPresent(kAccountingKeys, 3, n, parsed) || AllPresent(kHoldKeys, 2, n, parsed);
+  cupsFreeOptions(n, parsed);
+  *decomposition = false;
+  // No attribute can begin with the name unless the text holds it.
+  if (ppdText.find(zt::ppdkw::kZTPSDecompMode) != std::string::npos) {
+    if (ppd_file_t* ppd = ppdOpenFile(gFolders->ppd.c_str())) {
+      *decomposition = ppdFindAttr_ALT(ppd, zt::ppdkw::kZTPSDecompMode) != nullptr;
+      ppdClose(ppd);
+    }
+  }
+  return tickets || *decomposition;
+}
+
+// One header line (its line feed included) must stay a single PJL line.
+void CheckHeaderLine(const std::string& line, const std::string& header) {
+  if (line.compare(0, 5, "@PJL ") != 0) Violation("header line does not begin with \"@PJL \"", Escaped(line) + "\nin\n" + Escaped(header, 4000));
+  int quotes = 0;
+  for (size_t i = 0; i + 1 < line.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    if (c < 0x20 && c != '\t') Violation("control byte inside a header line", Escaped(line));
+    if (c == '"') ++quotes;
+  }
+  if (quotes % 2 != 0) Violation("unpaired double quote in a header line", Escaped(line));
+}
+
+// Splits the job's output into header and PostScript, checking the header on the way.
+std::string PostScriptPart(const std::string& out, bool headerExpected) {
+  if (out.size() < kTrailer.size() || out.compare(out.size() - kTrailer.size(), kTrailer.size(), kTrailer) != 0) {
+    Violation("the job does not end with the end-of-job line", Escaped(out.substr(out.size() > 200 ? out.size() - 200 : 0)));
+  }
+  const std::string body = out.substr(0, out.size() - kTrailer.size());
+  if (!headerExpected) return body;
+  if (body.compare(0, kJobStart.size(), kJobStart) != 0) Violation("header without the job-start line", Escaped(body));
+  size_t pos = kJobStart.size();
+  for (;;) {
+    const size_t nl = body.find('\n', pos);
+    if (nl == std::string::npos) Violation("header ends without the enter-PostScript line", Escaped(body, 4000));
+    const std::string line = body.substr(pos, nl + 1 - pos);
+    pos = nl + 1;
+    if (line == kEnterPS) return body.substr(pos);
+    CheckHeaderLine(line, body.substr(0, pos));
+  }
+}
+
+std::string PageLines(int pages, const char* copies) {
+  std::string s;
+  for (int i = 1; i <= pages; ++i) s += "PAGE:" + std::to_string(i) + " " + copies + "\n";
+  return s;
+}
+
+// The copying loop alone on the body, with small reads, must write what the plain reading gives.
+void CheckCopyLoop(const std::string& bodyPath, size_t readSize, const std::string& expected) {
+  const int fd = open(bodyPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Violation("cannot reopen the body");
+  ResetWatermarkState();
+  MemoryStream out;
+  PSCopyOptions options;
+  options.out = out.stream;
+  options.hook = WatermarkOutputPSCommandFromFilter;
+  options.closingByte4 = true;
+  options.readSize = readSize;
+  CopyPSLines(fd, options);
+  close(fd);
+  const std::string got = out.text();
+  if (got != expected) {
+    Violation("copying loop with reads of " + std::to_string(readSize) + " bytes",
+              FirstDifference(expected, got));
+  }
+}
+
+// Every block mapper the processor runs must mark the same bytes as the plain test of each byte.
+void CheckBlockMappers(const std::string& body) {
+  const size_t words = (body.size() + 63) / 64;
+  std::string padded = body;
+  padded.resize(64 * words, '\0');
+  std::vector<uint64_t> wantEnds(words, 0);
+  std::vector<uint64_t> wantStarts(words, 0);
+  for (size_t i = 0; i < padded.size(); ++i) {
+    const char c = padded[i];
+    if (c == '\n' || c == '\r') wantEnds[i / 64] |= uint64_t{1} << (i % 64);
+    if (c == 'e' || c == 'b' || c == 's' || c == '%') wantStarts[i / 64] |= uint64_t{1} << (i % 64);
+  }
+  std::vector<uint64_t> ends(words);
+  std::vector<uint64_t> starts(words);
+  int count = 0;
+  const BlockMapperVariant* variants = AvailableBlockMappers(&count);
+  for (int v = 0; v < count; ++v) {
+    variants[v].map(padded.data(), words, ends.data(), starts.data());
+    if (ends != wantEnds || starts != wantStarts) Violation(std::string("block mapper ") + variants[v].name);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  gFolders = new Folders;
+  gFolders->spool = FreshDir("spool");
+  gFolders->logs = FreshDir("logs");
+  gFolders->noLogs = FreshDir("nologs");
+  gFolders->ppd = ScratchDir() + "/job.ppd";
+  gFolders->body = ScratchDir() + "/job.ps";
+  setenv("TMPDIR", gFolders->spool.c_str(), 1);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t flags = data[0];
+  std::vector<std::string> f = SplitFields(data + 1, size - 1, 5);
+  const std::string& options = f[0];
+  const std::string& user = f[1];
+  const std::string& title = f[2];
+  const std::string& ppdText = f[3];
+  const std::string& body = f[4];
+  const bool logs = (flags & 0x01) != 0;
+  const bool fromStdin = (flags & 0x02) != 0;
+
+  WriteFile(gFolders->body, body);
+  if (ppdText.empty()) {
+    unsetenv("PPD");
+  } else {
+    WriteFile(gFolders->ppd, ppdText);
+    setenv("PPD", gFolders->ppd.c_str(), 1);
+  }
+  if (logs) {
+    WriteFile(gFolders->logs + "/FFLOG", "");
+    WriteFile(gFolders->logs + "/FFERR", "");
+  }
+  if (fromStdin) {
+    const int fd = open(gFolders->body.c_str(), O_RDONLY);
+    if (fd < 0) Violation("cannot open the body");
+    if (fd != STDIN_FILENO) {
+      dup2(fd, STDIN_FILENO);
+      close(fd);
+    }
+  }
+
+  std::string copies = "1";
+  std::vector<std::string> args = {"jobfilter", "7", user, title, copies, options};
+  if (!fromStdin) args.push_back(gFolders->body);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  JobFilterResetState();
+  SetDebugLogDirectoryForTesting(logs ? gFolders->logs.c_str() : gFolders->noLogs.c_str());
+  MemoryStream out;
+  MemoryStream status;
+  gPrinterOut = out.stream;
+  gStatusOut = status.stream;
+  const int exitStatus = JobFilterMain(static_cast<int>(args.size()), argv.data());
+  gPrinterOut = stdout;
+  gStatusOut = stderr;
+  if (exitStatus != 0) Violation("exit status " + std::to_string(exitStatus));
+
+  bool decomposition = false;
+  const bool headerExpected = HeaderExpected(options, ppdText, &decomposition);
+  const std::string ps = PostScriptPart(out.text(), headerExpected);
+  const PSModel model = ModelPostScript(body, psOptionWatermark);
+  if (ps != model.out) Violation("PostScript part differs from the input", FirstDifference(model.out, ps));
+  const std::string statusText = status.text();
+  if (!decomposition && statusText != PageLines(model.pages, copies.c_str())) {
+    Violation("page lines", FirstDifference(PageLines(model.pages, copies.c_str()), statusText));
+  }
+  const std::vector<std::string> left = FolderEntries(gFolders->spool);
+  if (!left.empty()) Violation("file left in the temporary folder", left.front());
+
+  CheckBlockMappers(body);
+  if ((flags & 0x04) != 0) {
+    const size_t step = static_cast<size_t>(flags >> 3) + 1;
+    CheckCopyLoop(gFolders->body, body.size() <= 2048 ? step : 64 * step + 1, model.out);
+  }
+  return 0;
+}
