@@ -5,8 +5,10 @@
 // then the PostScript body (the rest, NUL bytes included). Flags:
 //   0x01  debug logs on (FFLOG and FFERR exist in the log folder)
 //   0x02  the body comes on standard input (five arguments) instead of as a file (six)
-//   0x04  also copy the body with the copying loop alone, in small reads: (flags >> 3) + 1 bytes at a
-//         time for a body of up to 2 KiB, 64 times that plus one for a longer one
+//   0x04  also copy the body with the copying loop alone, in small reads: ((flags >> 3) & 15) + 1
+//         bytes at a time for a body of up to 2 KiB, 64 times that plus one for a longer one
+//   0x80  the printer data goes to a file (so the decomposition path copies its spool file back
+//         with the kernel) instead of a memory stream
 // An empty PPD field leaves PPD unset.
 //
 // Checks, on every input:
@@ -16,7 +18,8 @@
 //     feed, hold no byte below 0x20 but tabs and their double quotes in pairs, up to the
 //     enter-PostScript line;
 //   - the PostScript part is the input with the overlay's fragments and the closing byte 4, as the
-//     plain byte-by-byte reading gives it (PSModel), and the page lines count its pages;
+//     plain byte-by-byte reading gives it (PSModel), and the page lines count its pages (the
+//     decomposition path writes none);
 //   - no spool file is left in the temporary folder;
 //   - every block mapper of the copying loop marks the body's bytes as the plain test does.
 #include <cups/cups.h>
@@ -65,6 +68,7 @@ struct Folders {
   std::string noLogs;   // an empty folder: the logs stay off
   std::string ppd;      // the job's PPD file
   std::string body;     // the job's PostScript file
+  std::string out;      // the printer data, when it goes to a file
 };
 
 Folders* gFolders = nullptr;
@@ -196,6 +200,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   gFolders->noLogs = FreshDir("nologs");
   gFolders->ppd = ScratchDir() + "/job.ppd";
   gFolders->body = ScratchDir() + "/job.ps";
+  gFolders->out = ScratchDir() + "/job.out";
   setenv("TMPDIR", gFolders->spool.c_str(), 1);
   return 0;
 }
@@ -241,30 +246,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   JobFilterResetState();
   SetDebugLogDirectoryForTesting(logs ? gFolders->logs.c_str() : gFolders->noLogs.c_str());
+  const bool toFile = (flags & 0x80) != 0;
   MemoryStream out;
   MemoryStream status;
-  gPrinterOut = out.stream;
+  FILE* outFile = toFile ? fopen(gFolders->out.c_str(), "w+") : nullptr;
+  if (toFile && outFile == nullptr) Violation("cannot open " + gFolders->out);
+  gPrinterOut = toFile ? outFile : out.stream;
   gStatusOut = status.stream;
   const int exitStatus = JobFilterMain(static_cast<int>(args.size()), argv.data());
   gPrinterOut = stdout;
   gStatusOut = stderr;
-  if (exitStatus != 0) Violation("exit status " + std::to_string(exitStatus));
+  const std::string statusText = status.text();
+  if (exitStatus != 0) Violation("exit status " + std::to_string(exitStatus), Escaped(statusText));
+  std::string printed;
+  if (toFile) {
+    fclose(outFile);
+    printed = ReadFile(gFolders->out);
+  } else {
+    printed = out.text();
+  }
 
   bool decomposition = false;
   const bool headerExpected = HeaderExpected(options, ppdText, &decomposition);
-  const std::string ps = PostScriptPart(out.text(), headerExpected);
+  const std::string ps = PostScriptPart(printed, headerExpected);
   const PSModel model = ModelPostScript(body, psOptionWatermark);
   if (ps != model.out) Violation("PostScript part differs from the input", FirstDifference(model.out, ps));
-  const std::string statusText = status.text();
-  if (!decomposition && statusText != PageLines(model.pages, copies.c_str())) {
-    Violation("page lines", FirstDifference(PageLines(model.pages, copies.c_str()), statusText));
-  }
+  const std::string pageLines = decomposition ? "" : PageLines(model.pages, copies.c_str());
+  if (statusText != pageLines) Violation("page lines", FirstDifference(pageLines, statusText));
   const std::vector<std::string> left = FolderEntries(gFolders->spool);
   if (!left.empty()) Violation("file left in the temporary folder", left.front());
 
   CheckBlockMappers(body);
   if ((flags & 0x04) != 0) {
-    const size_t step = static_cast<size_t>(flags >> 3) + 1;
+    const size_t step = static_cast<size_t>((flags >> 3) & 15) + 1;
     CheckCopyLoop(gFolders->body, body.size() <= 2048 ? step : 64 * step + 1, model.out);
   }
   return 0;

@@ -88,7 +88,7 @@ bp
 ep
 %%EOF
 """
-BPP8_PPD = fixture("decomp.ppd") + b'*ZTDefaultBitsPerPixel: "8"\n'
+BPP8_PPD = fixture("decomp-bpp8.ppd")
 
 
 def job(flags, opts, user, title, ppd, body):
@@ -109,11 +109,13 @@ def job_seeds():
         "watermark-ep": job(4, options(WATERMARK), b"carol", b"Draft", b"", fixture("wm-pgsave-ep.ps")),
         "watermark-endp-first": job(4 | (2 << 3), options(WATERMARK + [(W + "WMARKOnlyFirstTicket", "1")]), b"carol",
                                     b"Draft", fixture("plain.ppd"), fixture("wm-pm-endp.ps")),
-        "decomposition-features": job(0, options(ACCOUNTING + HOLD + WATERMARK), b"dave", b"Features", BPP8_PPD,
-                                      FEATURES_PS),
+        "decomposition-features": job(0x80, options(ACCOUNTING + HOLD + WATERMARK), b"dave", b"Features",
+                                      BPP8_PPD, FEATURES_PS),
+        "decomposition-golden": job(4 | (3 << 3), options(HOLD_NAMED), b"gina", b"Golden", fixture("golden-decomp.ppd"),
+                                    fixture("golden-decomp.ps")),
         "decomposition-prefix": job(1, b"", b"erin", b"t", fixture("decomp-prefix.ppd"), fixture("job-ep.ps")),
         "no-header": job(0, b"copies=2", b"frank", b"plain", b"", fixture("job-ep.ps")),
-        "long-line": job(4 | (31 << 3), b"", b"u", b"t", b"", b"%!PS\n" + b"x" * 8100 + b"\nshowpage\n\x04"),
+        "long-line": job(4 | (15 << 3), b"", b"u", b"t", b"", b"%!PS\n" + b"x" * 8100 + b"\nshowpage\n\x04"),
     }
 
 
