@@ -1,6 +1,8 @@
 // Reading the job ticket from the job options into the three ticket records.
 #include "JobTicket.h"
 
+#include <strings.h>
+
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -101,8 +103,9 @@ void AppendOptionValue(std::string& out, const char* value) {
 
 bool IsPasswordTicketKey(const char* key) {
   if (key == nullptr) return false;
+  // cupsGetOption finds a key whatever the case of its letters, so the same spellings are secret.
   for (const char* secret : kPasswordTicketKeys) {
-    if (strcmp(key, secret) == 0) return true;
+    if (strcasecmp(key, secret) == 0) return true;
   }
   return false;
 }

@@ -53,7 +53,8 @@ int GetPDEVersion(int numOptions, cups_option_t* options, const char* versionKey
 // that does not begin with "/" stays as it is.
 void numstrtochar(char* text, int size);
 
-// True for the keys whose values are passwords; their values never reach a log.
+// True for the keys whose values are passwords, in any case of their letters (as cupsGetOption
+// finds them); their values never reach a log.
 bool IsPasswordTicketKey(const char* key);
 
 // The options text as the debug log may show it: unchanged when it holds no password key, else

@@ -232,6 +232,15 @@ struct SecretCase {
   int mode;  // accounting mode: which password the JOEP line carries
 };
 
+// No six characters in a row of the secret show in the log.
+void ExpectNoPieceOf(const std::string& secret, const std::string& log) {
+  for (size_t at = 0; at + 6 <= secret.size(); ++at) {
+    EXPECT_EQ(log.find(secret.substr(at, 6)), std::string::npos)
+        << "a piece of " << secret << " at " << log.find(secret.substr(at, 6)) << ":\n"
+        << log;
+  }
+}
+
 class PasswordsInLogs : public testing::TestWithParam<SecretCase> {
  protected:
   void TearDown() override { SetDebugLogDirectoryForTesting(nullptr); }
@@ -258,13 +267,7 @@ TEST_P(PasswordsInLogs, NeverShown) {
 
   const std::string log = ReadFile(dir.file("FFLOG")) + ReadFile(dir.file("FFERR"));
   ASSERT_NE(log.find("LOG: options"), std::string::npos) << "the log was written";
-  for (const std::string& secret : {userPassword, adminPassword, holdPassword}) {
-    for (size_t at = 0; at + 6 <= secret.size(); ++at) {
-      EXPECT_EQ(log.find(secret.substr(at, 6)), std::string::npos)
-          << "a piece of " << secret << " at " << log.find(secret.substr(at, 6)) << ":\n"
-          << log;
-    }
-  }
+  for (const std::string& secret : {userPassword, adminPassword, holdPassword}) ExpectNoPieceOf(secret, log);
   // each place names the password as hidden instead
   for (const std::string& line :
        {std::string("JBAUserPasswordTextEditTicket=(hidden) "),
@@ -275,6 +278,27 @@ TEST_P(PasswordsInLogs, NeverShown) {
         std::string("LOG:BuildPrintComand  outPrintCommand = @PJL SET USERNAME=\"alice\"\n\n")}) {
     EXPECT_NE(log.find(line), std::string::npos) << Escaped(line);
   }
+}
+
+// The filter reads a password key in whatever case its letters come (cupsGetOption does), so the
+// logs hide it in every spelling too.
+TEST_F(PasswordsInLogs, KeysSpelledInAnotherCase) {
+  const std::string userPassword = "VXNlcjEyMzQ1";
+  const std::string holdPassword = "SG9sZDk4NzY1";
+  TempDir dir;
+  WriteFile(dir.file("FFLOG"), "");
+  WriteFile(dir.file("FFERR"), "");
+  SetDebugLogDirectoryForTesting(dir.path().c_str());
+  const std::string options = Accounting(2, 1, 1) + " " + P + "jbauserpasswordtexteditticket=" + userPassword +
+                              " " + P + "PrintType=5 " + P + "PrintTypeUserName=alice " + P +
+                              "DocumentNameType=1 " + P + "PRINTTYPEPASSWORD=" + holdPassword;
+  const RunResult r = RunFilterInProcess(FilterArgs(options, DataPath("job-ep.ps")), DataPath("plain.ppd"));
+  ASSERT_EQ(r.exitStatus, 0);
+  ASSERT_NE(r.out.find("@JOEP=" + userPassword + "\""), std::string::npos) << "the printer gets the password";
+  ASSERT_NE(r.out.find("HOLDKEY=\"" + holdPassword + "\""), std::string::npos);
+  const std::string log = ReadFile(dir.file("FFLOG")) + ReadFile(dir.file("FFERR"));
+  ASSERT_NE(log.find("LOG: options"), std::string::npos) << "the log was written";
+  for (const std::string& secret : {userPassword, holdPassword}) ExpectNoPieceOf(secret, log);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PasswordsInLogs,
