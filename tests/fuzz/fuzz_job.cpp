@@ -21,12 +21,14 @@
 //     plain byte-by-byte reading gives it (PSModel), and the page lines count its pages (the
 //     decomposition path writes none);
 //   - no spool file is left in the temporary folder;
+//   - with the debug logs on, no password shows in them;
 //   - every block mapper of the copying loop marks the body's bytes as the plain test does.
 #include <cups/cups.h>
 #include <cups/ppd.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +58,11 @@ const char* const kAccountingKeys[] = {
     "com.zentro.print.printsettings.JBAManageTypeListTicketKey",
     "com.zentro.print.printsettings.JBAUserIDListCtrlTicket",
     "com.zentro.print.printsettings.JBAAdminUserIDListCtrlTicket",
+};
+const char* const kPasswordKeys[] = {
+    "com.zentro.print.printsettings.JBAUserPasswordTextEditTicket",
+    "com.zentro.print.printsettings.JBAAdminUserPasswordTextEditTicket",
+    "com.zentro.print.printsettings.PrintTypePassword",
 };
 const char* const kHoldKeys[] = {
     "com.zentro.print.printsettings.PrintType",
@@ -169,6 +176,45 @@ void CheckCopyLoop(const std::string& bodyPath, size_t readSize, const std::stri
   }
 }
 
+size_t Occurrences(const std::string& text, const std::string& word) {
+  size_t n = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+  return n;
+}
+
+// The debug logs never show a password, whatever the spelling of its key. A password is looked for
+// by its first 8 characters when they can only have come from it: a Base64 word with at least three
+// digits and two letters that no other input holds and that is no part of a name the filter writes
+// itself.
+void CheckLogsHidePasswords(const std::string& logs, const std::string& options, const std::string& others) {
+  cups_option_t* parsed = nullptr;
+  const int n = cupsParseOptions(options.c_str(), 0, &parsed);
+  for (const char* key : kPasswordKeys) {
+    const char* value = cupsGetOption(key, n, parsed);
+    if (value == nullptr || strlen(value) < 8) continue;
+    const std::string word(value, 8);
+    int digits = 0;
+    int letters = 0;
+    bool base64 = true;
+    for (char c : word) {
+      digits += c >= '0' && c <= '9';
+      letters += (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+      base64 = base64 && (isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=');
+    }
+    if (!base64 || digits < 3 || letters < 2) continue;
+    if (Occurrences(options, word) > 1 || others.find(word) != std::string::npos) continue;
+    bool ownName = false;
+    for (const char* name : {"ISO88592", "ISO88595", "JISX02011976", "HPROMAN8"}) ownName = ownName || strstr(name, word.c_str());
+    if (ownName) continue;
+    if (logs.find(word) != std::string::npos) {
+      const std::string detail = std::string(key) + " = " + Escaped(value) + "\n" + Escaped(logs, 3000);
+      cupsFreeOptions(n, parsed);
+      Violation("a password in the debug log", detail);
+    }
+  }
+  cupsFreeOptions(n, parsed);
+}
+
 // Every block mapper the processor runs must mark the same bytes as the plain test of each byte.
 void CheckBlockMappers(const std::string& body) {
   const size_t words = (body.size() + 63) / 64;
@@ -276,6 +322,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> left = FolderEntries(gFolders->spool);
   if (!left.empty()) Violation("file left in the temporary folder", left.front());
 
+  if (logs) {
+    CheckLogsHidePasswords(ReadFile(gFolders->logs + "/FFLOG") + ReadFile(gFolders->logs + "/FFERR"), options,
+                           user + "\n" + title + "\n" + ppdText + "\n" + body);
+  }
   CheckBlockMappers(body);
   if ((flags & 0x04) != 0) {
     const size_t step = static_cast<size_t>((flags >> 3) & 15) + 1;
