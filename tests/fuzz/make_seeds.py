@@ -114,6 +114,10 @@ def job_seeds():
         "decomposition-golden": job(4 | (3 << 3), options(HOLD_NAMED), b"gina", b"Golden", fixture("golden-decomp.ppd"),
                                     fixture("golden-decomp.ps")),
         "decomposition-prefix": job(1, b"", b"erin", b"t", fixture("decomp-prefix.ppd"), fixture("job-ep.ps")),
+        "logs-passwords": job(1, options(ACCOUNTING[:-4] + [(P + "JBAUserPasswordTextEditTicket", "U2VjcmV0MTIz"),
+                                                       (P + "JBAUserIDListCtrlTicket", "1")] +
+                                         [(k, "S2VlcDQ1Njc4" if k.endswith("Password") else v) for k, v in HOLD]),
+                              b"ivan", b"Payroll", fixture("plain.ppd"), fixture("job-ep.ps")),
         "no-header": job(0, b"copies=2", b"frank", b"plain", b"", fixture("job-ep.ps")),
         "long-line": job(4 | (15 << 3), b"", b"u", b"t", b"", b"%!PS\n" + b"x" * 8100 + b"\nshowpage\n\x04"),
     }
