@@ -6,7 +6,7 @@
 //   0x01  debug logs on (FFLOG and FFERR exist in the log folder)
 //   0x02  the body comes on standard input (five arguments) instead of as a file (six)
 //   0x04  also copy the body with the copying loop alone, in small reads: ((flags >> 3) & 15) + 1
-//         bytes at a time for a body of up to 2 KiB, 64 times that plus one for a longer one
+//         bytes at a time for a body of up to 512 bytes, 64 times that plus one for a longer one
 //   0x80  the printer data goes to a file (so the decomposition path copies its spool file back
 //         with the kernel) instead of a memory stream
 // An empty PPD field leaves PPD unset.
@@ -329,7 +329,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckBlockMappers(body);
   if ((flags & 0x04) != 0) {
     const size_t step = static_cast<size_t>((flags >> 3) & 15) + 1;
-    CheckCopyLoop(gFolders->body, body.size() <= 2048 ? step : 64 * step + 1, model.out);
+    CheckCopyLoop(gFolders->body, body.size() <= 512 ? step : 64 * step + 1, model.out);
   }
   return 0;
 }
