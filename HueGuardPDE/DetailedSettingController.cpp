@@ -1,5 +1,6 @@
 #include "DetailedSettingController.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "AccountingHelp.h"
@@ -130,10 +131,12 @@ void DetailedSettingController::setPPD(ppd_file_t* newPPD) {
     }
   }
 
-  // Pairs of lowest and highest accepted code, replacing the built-in set. An odd count has no reading.
+  // Pairs of lowest and highest accepted code, replacing the built-in set. An odd count, or a code
+  // beyond the UTF-16 code units (which would wrap round to another character), has no reading.
   if (Ref<NSString> scope = CopyPPDAttribute(ppd, zt::ppdkw::kZTJAPasswdScope)) {
     std::vector<long long> items;
-    if (DecimalItems(scope, items) && !items.empty() && items.size() % 2 == 0) {
+    if (DecimalItems(scope, items) && !items.empty() && items.size() % 2 == 0 &&
+        std::all_of(items.begin(), items.end(), [](long long item) { return item <= 0xFFFF; })) {
       std::vector<uint16_t> ranges;
       ranges.reserve(items.size() + 1);
       for (long long item : items) ranges.push_back(static_cast<uint16_t>(item));

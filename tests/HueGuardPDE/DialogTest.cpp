@@ -250,7 +250,10 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"scopeOddItems", "*ZTJAPasswdScope: \"48,57,65\"\n", 4, 12,
                       "DetailedSettingController - ZTJAPasswdScope \"48,57,65\" ignored."},
         MalformedCase{"scopeEmpty", "*ZTJAPasswdScope: \"\"\n", 4, 12,
-                      "DetailedSettingController - ZTJAPasswdScope \"\" ignored."}),
+                      "DetailedSettingController - ZTJAPasswdScope \"\" ignored."},
+        // 65568 is no code unit; read as one it would wrap round to 32, the space alone
+        MalformedCase{"scopeBeyondCodeUnits", "*ZTJAPasswdScope: \"32,65568\"\n", 4, 12,
+                      "DetailedSettingController - ZTJAPasswdScope \"32,65568\" ignored."}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---- Help ---------------------------------------------------------------------------------------
