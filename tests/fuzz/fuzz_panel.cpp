@@ -3,20 +3,28 @@
 //
 // Input: an operation byte, then the operation's bytes. Strings are made from UTF-8 (null when not
 // UTF-8) or, when the mode bit asks, from raw UTF-16 code units (lone surrogates too).
-//   op % 3 == 0  ticket strings: encoding, mode, string. CopyEncodedString against the slash-decimal
+//   op % 4 == 0  ticket strings: encoding, mode, string. CopyEncodedString against the slash-decimal
 //                rule, CopyDecodedString of its result back to the string, CopyDecodedString of the
 //                string itself against the decoding rule.
-//   op % 3 == 1  scrambler: a sub-operation byte, then its bytes. XspB64ToBin on any text and
+//   op % 4 == 1  scrambler: a sub-operation byte, then its bytes. XspB64ToBin on any text and
 //                capacity; XspBinToB64/XspB64ToBin and XspEncrypt round trips; CreateEncryptedString
 //                and CreateDecryptedString round trip up to 189 bytes; CreateDecryptedString of any text.
-//   op % 3 == 2  input checker: a length limit, up to two code-range lists, then proposed texts.
+//   op % 4 == 2  input checker: a length limit, up to two code-range lists, then proposed texts.
+//   op % 4 == 3  the accounting panel's password readings: which PPD lines there are, then the
+//                *ZTJAPasswdLimit value, a NUL, the *ZTJAPasswdScope value, a NUL and proposed
+//                passwords; the settings dialog's controller reads the PPD, and its lengths and the
+//                password field's checker must be what the values say.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <cups/ppd.h>
+
+#include "DetailedSettingController.h"
 #include "FuzzSupport.h"
 #include "InputStringChecker.h"
 #include "PlatformUtilities.h"
@@ -293,20 +301,119 @@ void FuzzChecker(InputBytes in) {
   }
 }
 
+// ---- The accounting panel's password readings ----
+
+// The items of a comma list as the panel reads them: each as strtoll reads it; none may be negative.
+bool ModelItems(const std::string& value, std::vector<long long>* items) {
+  size_t at = 0;
+  for (;;) {
+    const size_t comma = value.find(',', at);
+    const std::string part = value.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    const long long v = strtoll(part.c_str(), nullptr, 10);
+    if (v < 0) return false;
+    items->push_back(v);
+    if (comma == std::string::npos) return true;
+    at = comma + 1;
+  }
+}
+
+// Keeps the printable ASCII bytes a quoted PPD value can hold as they are.
+std::string QuotedValue(const std::string& raw) {
+  std::string v;
+  for (char c : raw) {
+    if (c >= 0x20 && c < 0x7F && c != '"' && v.size() < 200) v += c;
+  }
+  return v;
+}
+
+void FuzzAccountingReadings(InputBytes in) {
+  const uint8_t which = in.byte();  // bit 0: a limit line, bit 1: a scope line, bit 2: the admin dialog
+  const std::string rest = in.rest();
+  const std::vector<std::string> f = SplitFields(reinterpret_cast<const uint8_t*>(rest.data()), rest.size(), 3);
+  const std::string limit = QuotedValue(f[0]);
+  const std::string scope = QuotedValue(f[1]);
+  std::string ppdText =
+      "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*PCFileName: \"ZTFUZZ.PPD\"\n"
+      "*Manufacturer: \"Zentro\"\n*Product: \"(Zentro Fuzz)\"\n*ModelName: \"Zentro Fuzz\"\n"
+      "*ShortNickName: \"Zentro Fuzz\"\n*NickName: \"Zentro Fuzz\"\n*PSVersion: \"(3010.000) 0\"\n";
+  if (which & 1) ppdText += "*ZTJAPasswdLimit: \"" + limit + "\"\n";
+  if (which & 2) ppdText += "*ZTJAPasswdScope: \"" + scope + "\"\n";
+  const std::string path = ScratchDir() + "/panel.ppd";
+  WriteFile(path, ppdText);
+  ppd_file_t* ppd = ppdOpenFile(path.c_str());
+  if (ppd == nullptr) return;  // not a case of this target: the PPDs it writes are well formed
+
+  Ref<DetailedSettingController> controller =
+      (which & 4) ? Ref<DetailedSettingController>(new AdminSettingController())
+                  : Ref<DetailedSettingController>(new UserSettingController());
+  Ref<NSSecureTextField> field(new NSSecureTextField());
+  controller->setValue_forKey(field.get(), "passwordTextField");
+  controller->awakeFromNib();
+  controller->setPPD(ppd);
+
+  // What the PPD gives, by the rules: the last two items of the limit are the lengths; the scope's
+  // items, in pairs, are the accepted code units, each one a UTF-16 code unit.
+  uint64_t minLength = 4;
+  uint64_t maxLength = 12;
+  std::vector<long long> items;
+  if ((which & 1) && ModelItems(limit, &items) && items.size() >= 2) {
+    minLength = static_cast<uint64_t>(items[items.size() - 2]);
+    maxLength = static_cast<uint64_t>(items[items.size() - 1]);
+  }
+  if (controller->minPasswordLength() != minLength || controller->maxPasswordLength() != maxLength) {
+    ppdClose(ppd);
+    Violation("ZTJAPasswdLimit reading", Escaped(limit) + ": " + std::to_string(controller->minPasswordLength()) + "," +
+                                             std::to_string(controller->maxPasswordLength()));
+  }
+  std::vector<bool> accepted(65536, false);
+  for (uint32_t u = 0x20; u <= 0x7E; ++u) accepted[u] = true;
+  items.clear();
+  if ((which & 2) && ModelItems(scope, &items) && !items.empty() && items.size() % 2 == 0) {
+    bool units = true;
+    for (long long item : items) units = units && item <= 0xFFFF;
+    if (units) {
+      accepted.assign(65536, false);
+      for (size_t i = 0; i + 1 < items.size() && items[i] != 0; i += 2) {
+        for (long long u = items[i]; u <= items[i + 1]; ++u) accepted[static_cast<size_t>(u)] = true;
+      }
+    }
+  }
+  ppdClose(ppd);
+
+  auto* checker = dynamic_cast<InputStringChecker*>(field->formatter());
+  if (checker == nullptr) Violation("the password field has no input checker");
+  const uint64_t fieldLimit = maxLength != 0 ? maxLength : 12;
+  InputBytes texts(reinterpret_cast<const uint8_t*>(f[2].data()), f[2].size());
+  while (texts.left() > 0) {
+    const size_t units = texts.byte() % 40;
+    Ref<NSString> text = MakeString(texts.bytes(2 * units), true);
+    bool want = text->length() <= fieldLimit;
+    for (char16_t u : text->u16()) want = want && accepted[u];
+    Ref<NSString> replacement;
+    Ref<NSString> error;
+    if (checker->isPartialStringValid_newEditingString_errorDescription(text, &replacement, &error) != want) {
+      Violation("password field check", "limit " + Escaped(limit) + ", scope " + Escaped(scope) + ", text " + Units(text));
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   InputBytes in(data + 1, size - 1);
-  switch (data[0] % 3) {
+  switch (data[0] % 4) {
     case 0:
       FuzzTicketStrings(in);
       break;
     case 1:
       FuzzScrambler(in);
       break;
-    default:
+    case 2:
       FuzzChecker(in);
+      break;
+    default:
+      FuzzAccountingReadings(in);
       break;
   }
   return 0;

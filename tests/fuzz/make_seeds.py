@@ -184,6 +184,17 @@ def panel_seeds():
         return out
     seeds["checker-user-name"] = checker(33, [[(0x20, 0x7E), (0xA0, 0xFF)]], ["alice", "é", "€", "x" * 33])
     seeds["checker-digits"] = checker(13, [[(0x30, 0x39)]], ["1234", "12a4", "1234567890123"])
+    def readings(which, limit, scope, texts, admin=False):
+        out = bytes([3, which | (4 if admin else 0)]) + limit.encode() + b"\0" + scope.encode() + b"\0"
+        for t in texts:
+            out += bytes([len(t)]) + utf16(t)
+        return out
+    seeds["readings-limit"] = readings(1, "4,8", "", ["abcdefgh", "abcdefghi"])
+    seeds["readings-typed-limit"] = readings(1, "Byte,6,10", "", ["abcdefghij", "abcdefghijk"], admin=True)
+    seeds["readings-digits"] = readings(3, "4,8", "48,57", ["0123", "12a4"])
+    seeds["readings-two-scopes"] = readings(2, "", "48,57,65,70", ["09AF", "09AG"])
+    seeds["readings-malformed"] = readings(3, "-4,8", "48,57,65", ["abc"])
+    seeds["readings-wide"] = readings(2, "", "32,65568", ["a~", "\u4e00"])
     seeds["checker-replace"] = checker(0, [[(0x20, 0x7E)], [(0xD800, 0xDFFF), (0xFFF0, 0xFFFF)]], ["a", "\U0001F600"])
     return seeds
 
