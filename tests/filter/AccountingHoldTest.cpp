@@ -232,6 +232,13 @@ struct SecretCase {
   int mode;  // accounting mode: which password the JOEP line carries
 };
 
+// The debug logs of the next jobs go to dir.
+void SwitchLogsOn(const TempDir& dir) {
+  WriteFile(dir.file("FFLOG"), "");
+  WriteFile(dir.file("FFERR"), "");
+  SetDebugLogDirectoryForTesting(dir.path().c_str());
+}
+
 // No six characters in a row of the secret show in the log.
 void ExpectNoPieceOf(const std::string& secret, const std::string& log) {
   for (size_t at = 0; at + 6 <= secret.size(); ++at) {
@@ -252,9 +259,7 @@ TEST_P(PasswordsInLogs, NeverShown) {
   const std::string adminPassword = "QWRtaW5TZWNyZXRLZXkxMjM0";
   const std::string holdPassword = "SG9sZEtleQ==";
   TempDir dir;
-  WriteFile(dir.file("FFLOG"), "");
-  WriteFile(dir.file("FFERR"), "");
-  SetDebugLogDirectoryForTesting(dir.path().c_str());
+  SwitchLogsOn(dir);
   const std::string options = "number-up=1 " + Accounting(GetParam().mode, 1, 1) + " " + kStamp + " " + P +
                               "JBAUserPasswordTextEditTicket=" + userPassword + " " + P +
                               "JBAAdminUserPasswordTextEditTicket='" + adminPassword + "' " +
@@ -286,9 +291,7 @@ TEST_F(PasswordsInLogs, KeysSpelledInAnotherCase) {
   const std::string userPassword = "VXNlcjEyMzQ1";
   const std::string holdPassword = "SG9sZDk4NzY1";
   TempDir dir;
-  WriteFile(dir.file("FFLOG"), "");
-  WriteFile(dir.file("FFERR"), "");
-  SetDebugLogDirectoryForTesting(dir.path().c_str());
+  SwitchLogsOn(dir);
   const std::string options = Accounting(2, 1, 1) + " " + P + "jbauserpasswordtexteditticket=" + userPassword +
                               " " + P + "PrintType=5 " + P + "PrintTypeUserName=alice " + P +
                               "DocumentNameType=1 " + P + "PRINTTYPEPASSWORD=" + holdPassword;
