@@ -6,7 +6,8 @@
 //                text ends with a NUL inside it; the rest is the text.
 //   op % 3 == 1  ConvertToPrinterLanguageStr: bytes choosing two *ZTPrinterLanguageEncoding values,
 //                *LanguageEncoding, *LanguageVersion, the key name, the limit keyword written, the
-//                flags (forceMakeData, isBase64, debug log), the output size (16 bits) and the
+//                flags (forceMakeData, isBase64, debug log, no PPD; the high four bits the size of
+//                the string-code-set name's buffer, less one), the output size (16 bits) and the
 //                default limit (16 bits, signed); then the limit keyword's value up to a NUL and the
 //                text to convert (up to a NUL).
 //   op % 3 == 2  the limit keyword parsers: the rest is the value.
@@ -319,6 +320,16 @@ void FuzzConversion(InputBytes in) {
   const int limit = ppdLimit < 0 ? 0 : ppdLimit;
   if (ppd && GetPPDLimitLength(key, ppd, defaultLimit, isBase64) != ppdLimit) {
     Violation("GetPPDLimitLength", std::string(key) + " with " + Escaped(ppdText));
+  }
+
+  // The name for the string-code-set command comes from the vendor keyword alone, cut to fit.
+  constexpr const char* kPJLNames[] = {"", "UTF8", "HPROMAN8", "JISX02011976", "ISO88592", "HPROMAN8", "ISO88595", "HPROMAN8"};
+  const int nameSize = (flags >> 4) + 1;
+  std::unique_ptr<char[]> name(new char[static_cast<size_t>(nameSize)]);
+  SetPrinterEncodingStr(ppd, name.get(), nameSize);
+  const std::string wantName = std::string(kPJLNames[customCode]).substr(0, static_cast<size_t>(nameSize - 1));
+  if (std::string(name.get(), strnlen(name.get(), static_cast<size_t>(nameSize))) != wantName) {
+    Violation("SetPrinterEncodingStr", "want " + wantName + " in " + std::to_string(nameSize) + " bytes");
   }
 
   char* logData = nullptr;
