@@ -109,8 +109,9 @@ bool HeaderExpected(const std::string& options, const std::string& ppdText, bool
   const bool tickets = AllPresent(kAccountingKeys, 3, n, parsed) || AllPresent(kHoldKeys, 2, n, parsed);
   cupsFreeOptions(n, parsed);
   *decomposition = false;
-  // No attribute can begin with the name unless the text holds it.
-  if (ppdText.find(zt::ppdkw::kZTPSDecompMode) != std::string::npos) {
+  // Opened whatever the text holds: libcups drops control bytes from a keyword, so the name may be
+  // written with others between its letters.
+  if (!ppdText.empty()) {
     if (ppd_file_t* ppd = ppdOpenFile(gFolders->ppd.c_str())) {
       *decomposition = ppdFindAttr_ALT(ppd, zt::ppdkw::kZTPSDecompMode) != nullptr;
       ppdClose(ppd);

@@ -118,6 +118,9 @@ def job_seeds():
                                                        (P + "JBAUserIDListCtrlTicket", "1")] +
                                          [(k, "S2VlcDQ1Njc4" if k.endswith("Password") else v) for k, v in HOLD]),
                               b"ivan", b"Payroll", fixture("plain.ppd"), fixture("job-ep.ps")),
+        "decomposition-keyword-control-bytes": job(0, b"", b"judy", b"t",
+                                                   fixture("plain.ppd") + b"*ZTPSDeco\x1a\x1ampMode: True\n",
+                                                   fixture("job-ep.ps")),
         "no-header": job(0, b"copies=2", b"frank", b"plain", b"", fixture("job-ep.ps")),
         "long-line": job(4 | (15 << 3), b"", b"u", b"t", b"", b"%!PS\n" + b"x" * 8100 + b"\nshowpage\n\x04"),
     }
