@@ -10,8 +10,10 @@ runs them as the `User` of cups-files.conf (lp), so the temporary tree is root-o
 the filter folder holds links to the system's own filters next to a copy of ours.
 """
 
+import array
 import csv
 import ctypes
+import fcntl
 import grp
 import os
 import re
@@ -21,6 +23,7 @@ import signal
 import socket
 import subprocess
 import tempfile
+import termios
 import time
 
 SYSTEM_SERVERBIN = "/usr/lib/cups"
@@ -341,6 +344,11 @@ ErrorPolicy abort-job
             time.sleep(0.02)
         raise TimeoutError(f"no line matching {pattern!r} in the error log after {timeout:.0f} s")
 
+    def filter_pid(self, job_id, name, timeout=60.0):
+        """The process id of the job's filter `name`, from the scheduler's "Started filter" line."""
+        m = self.wait_log(rf"\[Job {job_id}\] Started filter \S*/{re.escape(name)} \(PID (\d+)\)$", timeout)
+        return int(m.group(1))
+
     # ----- logs -----
 
     def _read(self, *parts):
@@ -422,6 +430,16 @@ class FifoDevice:
                 self.data += chunk
         return bytes(self.data)
 
+    def queued(self):
+        """How many bytes wait in the FIFO."""
+        n = array.array("i", [0])
+        fcntl.ioctl(self.fd, termios.FIONREAD, n)
+        return n[0]
+
+    def capacity(self):
+        """The FIFO's size (a writer may have enlarged it)."""
+        return fcntl.fcntl(self.fd, fcntl.F_GETPIPE_SZ)
+
     def read_to_end(self, timeout=120.0):
         """Reads until every writer has closed the FIFO."""
         deadline = time.monotonic() + timeout
@@ -433,3 +451,41 @@ class FifoDevice:
                 return bytes(self.data)
             if chunk:
                 self.data += chunk
+
+
+def output_state(pid, fifo=None):
+    """How process `pid` stands with its standard output, as /proc shows it: (blocked, what was seen).
+    blocked is True when it sleeps in a system call on its standard output, i.e. waits for room in
+    a full pipe, and, with a FifoDevice given, that output is the FIFO: then it cannot go on before
+    someone reads."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+        with open(f"/proc/{pid}/syscall") as f:
+            call = f.read().split()
+        out = os.stat(f"/proc/{pid}/fd/1")
+    except OSError as e:
+        return False, f"process {pid}: {e}"
+    blocked = state == "S" and len(call) > 2 and call[1] == "0x1"  # system call number, first argument
+    seen = f"process {pid} state {state}, system call {' '.join(call[:2])}"
+    if fifo is not None:
+        device = os.fstat(fifo.fd)
+        ours = (out.st_dev, out.st_ino) == (device.st_dev, device.st_ino)
+        blocked = blocked and ours
+        seen += (f", standard output {'is' if ours else 'is not'} the FIFO, "
+                 f"{fifo.queued()} of {fifo.capacity()} bytes queued")
+    return blocked, seen
+
+
+def wait_output_blocked(pid, fifo=None, timeout=60.0):
+    """Polls until process `pid` is blocked on its full standard output (see output_state)."""
+    deadline = time.monotonic() + timeout
+    delay = 0.005
+    while True:
+        blocked, seen = output_state(pid, fifo)
+        if blocked:
+            return seen
+        if time.monotonic() > deadline:
+            raise TimeoutError(f"process {pid} did not block on its output within {timeout:.0f} s: {seen}")
+        time.sleep(delay)
+        delay = min(delay * 1.5, 0.1)

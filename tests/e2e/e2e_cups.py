@@ -471,8 +471,14 @@ class CancelTest(CupsTestCase):
     """`cancel` while jobfilter prints: the output stops at a page end and no spool file is left.
 
     The queue's device is a FIFO that the test reads. Once the job has started, the test stops
-    reading, so jobfilter blocks on a full pipe in the middle of the job; `cancel` returns only
-    after cupsd has sent the filters SIGTERM, and then the test reads the rest.
+    reading and waits until jobfilter sits in a write to the full FIFO (which jobfilter enlarged
+    to 1 MiB), and pstops, where it still runs, in a write to its full pipe to jobfilter: from then
+    on neither takes any more of the job. `cancel` returns only after cupsd has sent the filters
+    SIGTERM, so jobfilter has the signal before it reads on, however loaded the machine, and stops
+    at the next page end; then the test reads the rest. (Cancelled while the filters still run
+    freely, pstops, which ends a cancelled document with its trailer, can hand jobfilter the end
+    of the job before jobfilter's own signal comes.) The job, about 11 MiB, is many times larger
+    than the FIFO and every pipe and buffer before it.
     """
 
     PAGES = 20000
@@ -482,19 +488,33 @@ class CancelTest(CupsTestCase):
         cls.big = os.path.join(cls.tmp.name, "big.ps")
         big_job(cls.big, cls.PAGES)
 
-    def cancel_while_printing(self, queue, ppd, options, started):
+    def cancel_while_printing(self, queue, ppd, options, started, feeders=()):
+        """feeders: the filters before jobfilter that still run when `started` has arrived."""
         fifo = h.FifoDevice(self.server.path("out", queue + ".fifo"))
         try:
             self.server.add_queue(queue, os.path.join(PPD_DIR, ppd), device=fifo.path)
             job = self.server.submit(queue, self.big, options, "Big job", "alice")
             fifo.read_until(started)
             self.assertEqual(self.server.job_state(job), h.JOB_PROCESSING)
+            jobfilter = self.server.filter_pid(job, "jobfilter")
+            h.wait_output_blocked(jobfilter, fifo)
+            # A filter before it waits on its full pipe to jobfilter too: then pages of the job, not
+            # its end, stand between jobfilter and what that filter sends once it is cancelled.
+            for name in feeders:
+                h.wait_output_blocked(self.server.filter_pid(job, name))
             spooled = glob.glob(self.server.path("tmp", "**", "zt*.job"), recursive=True)
+            # Nothing has read the FIFO since: jobfilter still waits when the cancel is sent.
+            blocked, seen = h.output_state(jobfilter, fifo)
+            self.assertTrue(blocked, "jobfilter was not blocked on the device when cancelled: " + seen)
             self.server.run(["cancel", str(job)])
+            # cupsd has signalled the filters (they are to stop) before the test reads again.
+            reasons = self.server.job_attributes(job).get("job-state-reasons", "")
+            self.assertIn("processing-to-stop-point", reasons)
             out = fifo.read_to_end()
         finally:
             fifo.close()
         self.finished(job, h.JOB_CANCELED)
+        self.assertLess(len(out), os.path.getsize(self.big) // 4, "the job went on long after the cancel")
         # CUPS keeps no document file of the job, and jobfilter left no spool file behind.
         self.assertEqual(glob.glob(self.server.path("spool", "d%05d-*" % job)), [])
         self.assertEqual(glob.glob(self.server.path("tmp", "**", "zt*.job"), recursive=True), [])
@@ -515,7 +535,8 @@ class CancelTest(CupsTestCase):
         self.assertEqual(len(re.findall(rb"^%%Page: ", postscript, re.M)), printed)
 
     def test_ordinary_path(self):
-        out, _ = self.cancel_while_printing("cancel_plain", ORDINARY, hold(5), b"%%Page: 2 2\n")
+        out, _ = self.cancel_while_printing("cancel_plain", ORDINARY, hold(5), b"%%Page: 2 2\n",
+                                            feeders=("pstops",))
         self.check_page_boundary(out, closing_byte=True)
 
     def test_decomposition_path(self):
