@@ -10,8 +10,6 @@ namespace zt::test {
 [[maybe_unused]] ::testing::Environment* const kEnvironment =
     ::testing::AddGlobalTestEnvironment(new PanelTestEnvironment("zt-hueguard-home"));
 
-std::string AccountingKey(const std::string& name) { return kAccountingPrefix + name; }
-
 std::string CurrentUserName() {
   const passwd* me = getpwuid(getuid());
   return me != nullptr ? me->pw_name : "";

@@ -13,10 +13,8 @@
 
 namespace zt::test {
 
-inline constexpr char kAccountingPrefix[] = "com.zentro.print.printsettings.";
-
 // The full print-settings key of an accounting key name ("JBAVersion").
-std::string AccountingKey(const std::string& name);
+inline std::string AccountingKey(const std::string& name) { return PrintSettingsKey(name); }
 inline std::string Scrambled(const std::string& bytes) { return ScrambledPassword(bytes); }
 // The name of the user the tests run as.
 std::string CurrentUserName();

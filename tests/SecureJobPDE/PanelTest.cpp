@@ -29,7 +29,7 @@ std::string Localized(const char* key) {
 Settings HoldSettings(const JobTypePanel& panel) {
   Settings hold;
   for (const auto& entry : panel.Settings()) {
-    if (entry.first.rfind(zt::test::kHoldPrefix, 0) == 0) hold.push_back(entry);
+    if (entry.first.rfind(zt::test::kPrintSettingsPrefix, 0) == 0) hold.push_back(entry);
   }
   return hold;
 }

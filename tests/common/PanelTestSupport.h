@@ -19,6 +19,10 @@ namespace zt::test {
 
 using SettingList = std::vector<std::pair<std::string, std::string>>;
 
+// The prefix of both panels' print-settings keys, and the full key of a key name ("PrintType").
+inline constexpr char kPrintSettingsPrefix[] = "com.zentro.print.printsettings.";
+inline std::string PrintSettingsKey(const std::string& name) { return kPrintSettingsPrefix + name; }
+
 // The bytes scrambled and Base64-encoded as the printer expects them.
 std::string ScrambledPassword(const std::string& bytes);
 
