@@ -14,24 +14,21 @@ The expected files hold passwords scrambled with the default key; ZT_XSP_KEY nam
 Exits 77 (skipped) only when every test that ran was skipped (cupsd cannot start here).
 """
 
-import argparse
-import base64
 import dataclasses
 import os
 import pwd
 import re
-import subprocess
 import sys
 import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+import dialogharness as d  # noqa: E402
 import e2e_cups as e2e  # noqa: E402
 
 DATA = os.path.join(HERE, "data")
 EXPECTED = os.path.join(DATA, "expected")
-DEFAULT_KEY = "zT7q"  # the key the expected files were written with
 ARGS = None
 P = e2e.P
 
@@ -71,23 +68,6 @@ HELD_ACTIONS = ("--panel", "Job Type", "--choose", "jobType=Secure print", "--ty
 HELD_PASSWORD = "1234"
 
 
-def scrambled(password, key):
-    data = bytes(b ^ ord(key[i % 4]) for i, b in enumerate(password.encode()))
-    return base64.b64encode(data)
-
-
-def with_key(data, passwords):
-    key = os.environ.get("ZT_XSP_KEY", DEFAULT_KEY)
-    for password in passwords:
-        if password and key != DEFAULT_KEY:
-            data = data.replace(scrambled(password, DEFAULT_KEY), scrambled(password, key))
-    return data
-
-
-def expected_header(job):
-    return with_key(e2e.read(os.path.join(EXPECTED, job.name + ".pjl")), [job.password])
-
-
 def normalised(header):
     """The header with the clock's and the machine's values replaced by the expected files' marks."""
     header = DATE_LINE.sub(b"@PJL COMMENT DATE=<date>", header)
@@ -110,12 +90,7 @@ class Machine:
 
     def __init__(self, tmpdir, plugins):
         self.tmpdir = tmpdir
-        self.plugins = os.path.join(tmpdir, "plugins")
-        os.makedirs(self.plugins, exist_ok=True)
-        for bundle in plugins:
-            link = os.path.join(self.plugins, os.path.basename(bundle))
-            if not os.path.lexists(link):
-                os.symlink(bundle, link)
+        self.plugins = d.plugin_folder(tmpdir, plugins)
         self.groups = os.path.join(tmpdir, "group")
         with open(self.groups, "w") as f:
             f.write("admin:x:80:" + ",".join(login_names()) + "\n")
@@ -129,33 +104,26 @@ class Machine:
 
 
 def run_printdialog(args, env, check=True):
-    r = subprocess.run([ARGS.printdialog] + list(args), capture_output=True, text=True, env=env, timeout=120)
-    if check and r.returncode != 0:
-        raise AssertionError(f"printdialog {' '.join(args)} exited {r.returncode}:\n{r.stdout}\n{r.stderr}")
-    return r
+    return d.run_printdialog(ARGS.printdialog, args, env, check)
 
 
 def panel_actions(job):
     return ("--panel", "Job Accounting") + job.actions
 
 
-class DialogToFilterTest(unittest.TestCase):
+class DialogToFilterTest(d.DialogTestCase):
     """printdialog --options, then jobfilter with those options, as CUPS would run it."""
 
-    @classmethod
-    def setUpClass(cls):
-        cls.tmp = tempfile.TemporaryDirectory(prefix="zt-hueguard-")
-        cls.machine = Machine(cls.tmp.name, [ARGS.plugin])
+    PREFIX = "zt-hueguard-"
 
     @classmethod
-    def tearDownClass(cls):
-        cls.tmp.cleanup()
+    def prepare(cls):
+        cls.machine = Machine(cls.tmp.name, [ARGS.plugin])
 
     def options(self, job):
         r = run_printdialog(["--plugins", self.machine.plugins, "--ppd", os.path.join(ARGS.ppd_dir, job.ppd)]
                             + list(panel_actions(job)) + ["--options"], self.machine.env())
-        self.assertEqual(r.stderr, "", "printdialog complained")
-        return tuple(tuple(line.split("=", 1)) for line in r.stdout.splitlines())
+        return d.dialog_options(self, r)
 
     def test_accounting_header(self):
         for job in JOBS:
@@ -164,19 +132,16 @@ class DialogToFilterTest(unittest.TestCase):
                 settings = dict(options)
                 filter_job = e2e.Job(job.name, job.ppd, job.user, job.title, options)
                 out = e2e.run_jobfilter(filter_job, e2e.read(e2e.FIXTURE), self.tmp.name)
-                header, postscript, _ = e2e.split_output(out)
+                address = settings[P + "JBAIPAddressStringTicket"]
+                expected = d.expected_header(EXPECTED, job)
+                if not address:  # a machine without an IPv4 address sends none
+                    expected = expected.replace(b'@PJL SET JOBATTR="@HOAD=<address>"\n', b"")
+                header = d.check_stream(self, out, expected, job.name, normalised)
                 # The clock's and the machine's lines carry what the dialog wrote.
                 self.assertEqual(DATE_LINE.search(header).group(1).decode(), settings[P + "JBADateStringTicket"])
                 self.assertEqual(TIME_LINE.search(header).group(1).decode(), settings[P + "JBATimeStringTicket"])
-                address = settings[P + "JBAIPAddressStringTicket"]
                 if address:
                     self.assertEqual(ADDRESS_LINE.search(header).group(1).decode(), address)
-                expected = expected_header(job)
-                if not address:  # a machine without an IPv4 address sends none
-                    expected = expected.replace(b'@PJL SET JOBATTR="@HOAD=<address>"\n', b"")
-                actual = normalised(header)
-                self.assertEqual(actual, expected, e2e.diff_bytes(expected, actual, job.name + ".pjl"))
-                self.assertTrue(postscript.startswith(b"%!PS"), postscript[:40])
 
     def test_summary_stars_the_password(self):
         job = JOBS[0]
@@ -214,17 +179,12 @@ class CupsdPrintTest(e2e.CupsTestCase):
             actions += HELD_ACTIONS
         r = run_printdialog(["--plugins", self.machine.plugins, "-d", "accounted"] + actions
                             + ["--print", e2e.FIXTURE, "-t", job.title], self.machine.env(self.server.env()))
-        m = re.search(r"request id is accounted-(\d+)", r.stdout)
-        self.assertIsNotNone(m, r.stdout + r.stderr)
-        self.finished(int(m.group(1)))
-        header, postscript, _ = e2e.split_output(e2e.read(self.device))
-        expected = expected_header(job)
+        self.finished(d.request_id(self, r, "accounted"))
+        expected = d.expected_header(EXPECTED, job)
         if ARGS.other_plugin:
-            held = with_key(e2e.read(os.path.join(EXPECTED, "held_after_accounting.pjl")), [HELD_PASSWORD])
+            held = d.with_key(e2e.read(os.path.join(EXPECTED, "held_after_accounting.pjl")), [HELD_PASSWORD])
             expected = expected.replace(b"@PJL ENTER LANGUAGE=POSTSCRIPT\n", held)
-        actual = normalised(header)
-        self.assertEqual(actual, expected, e2e.diff_bytes(expected, actual, job.name + ".pjl"))
-        self.assertTrue(postscript.startswith(b"%!PS"), postscript[:40])
+        d.check_stream(self, e2e.read(self.device), expected, job.name, normalised)
 
 
 class InstallTest(unittest.TestCase):
@@ -232,17 +192,14 @@ class InstallTest(unittest.TestCase):
 
     def test_installed_bundle_loads(self):
         with tempfile.TemporaryDirectory(prefix="zt-hueguard-install-") as root:
-            env = dict(os.environ, DESTDIR=root)
-            subprocess.run(["cmake", "--install", ARGS.build], check=True, capture_output=True, env=env)
-            bundle = root + ARGS.plugin_dir + "/HueGuardPDE.plugin/Contents"
             lproj = "Resources/English.lproj/"
-            for part in ("Info.plist", "Linux/HueGuardPDE.so", lproj + "JobAuthentication.nib",
-                         lproj + "JobAuthenticationManaged.nib", lproj + "Localizable.strings",
-                         lproj + "Localizable2.strings", lproj + "JobAccountHelp/JBA.html",
-                         lproj + "JobAccountHelp/ZentroJobAccountHelp/JBA.html",
-                         lproj + "JobAccountHelp/ZentroJobAccountHelp/AdminModeDialog.html",
-                         lproj + "JobAccountHelp/ZentroJobAccountHelp/UserModeDialog.html"):
-                self.assertTrue(os.path.isfile(os.path.join(bundle, part)), part)
+            bundle = d.installed_bundle(self, ARGS, root, "HueGuardPDE", (
+                "Info.plist", "Linux/HueGuardPDE.so", lproj + "JobAuthentication.nib",
+                lproj + "JobAuthenticationManaged.nib", lproj + "Localizable.strings",
+                lproj + "Localizable2.strings", lproj + "JobAccountHelp/JBA.html",
+                lproj + "JobAccountHelp/ZentroJobAccountHelp/JBA.html",
+                lproj + "JobAccountHelp/ZentroJobAccountHelp/AdminModeDialog.html",
+                lproj + "JobAccountHelp/ZentroJobAccountHelp/UserModeDialog.html"))
             machine = Machine(root, [])
             r = run_printdialog(["--plugins", root + ARGS.plugin_dir, "--ppd",
                                  os.path.join(ARGS.ppd_dir, e2e.ORDINARY), "--show", "Job Accounting",
@@ -255,17 +212,7 @@ class InstallTest(unittest.TestCase):
 
 def main():
     global ARGS
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for name in ("--printdialog", "--plugin", "--jobfilter", "--ppd-dir", "--build", "--plugin-dir"):
-        parser.add_argument(name, required=True)
-    parser.add_argument("--other-plugin", default="")
-    ARGS, rest = parser.parse_known_args()
-    for name in ("printdialog", "plugin", "jobfilter", "ppd_dir", "build"):
-        setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
-    if ARGS.other_plugin:
-        ARGS.other_plugin = os.path.abspath(ARGS.other_plugin)
-    e2e.JOBFILTER = ARGS.jobfilter
-    e2e.PPD_DIR = ARGS.ppd_dir
+    ARGS, rest = d.parse_arguments(__doc__.splitlines()[0], optional=("--other-plugin",))
     sys.exit(e2e.run_tests(rest))
 
 
