@@ -8,9 +8,7 @@
 #include <string>
 
 #include "AccountingSettings.h"
-#include "HelpBook.h"
 #include "HostIdentity.h"
-#include "UtilityService.h"
 #include "XspStrings.h"
 #include "ZTVMTRLocalization.h"
 #include "filter/PPDKeywords.h"
@@ -69,10 +67,6 @@ BasicPdeInterface* HueGuardPdeInterface::initWithCallback_andBundle(NSObject* ca
   return this;
 }
 
-PMPrintSettings HueGuardPdeInterface::printSettings() const {
-  return pdePluginCallbackObject != nullptr ? pdePluginCallbackObject->printSettings() : nullptr;
-}
-
 Ref<NSString> HueGuardPdeInterface::localized(const char* key) const {
   return ztvmtrLocalizedStringForKey_value_table(pluginBundle, NSString::stringWithUTF8String(key), nullptr,
                                                  localizedFileName);
@@ -88,20 +82,10 @@ NSView* HueGuardPdeInterface::panelView() {
   if (hgController != nullptr) return hgController->mainView();
   if (pluginBundle == nullptr) return nullptr;
 
-  topLevelObjs = NSMutableArray::array();
-  Ref<NSDictionary> nameTable = NSDictionary::dictionaryWithObjectsAndKeys(
-      {{this, NSNibOwner}, {topLevelObjs.get(), NSNibTopLevelObjects}});
-  if (topLevelObjs == nullptr || nameTable == nullptr) return nullptr;
+  Ref<NSDictionary> nameTable = interfaceNameTable(topLevelObjs);
+  if (nameTable == nullptr) return nullptr;
 
-  Ref<NSString> nibName = NSSTR(kDefaultNibName);
-  if (Ref<NSString> named = CopyPPDAttribute(ppd, zt::ppdkw::kZTHueGuardNibName)) {
-    // The PPD names an interface file of this bundle, never a file elsewhere.
-    if (named->length() > 0 && !named->containsString(NSSTR("/"))) {
-      nibName = named;
-    } else {
-      NSLog("HueGuardPdeInterface - ZTHueGuardNibName \"%@\" is no interface file name.", named.get());
-    }
-  }
+  Ref<NSString> nibName = interfaceFileName(zt::ppdkw::kZTHueGuardNibName, NSSTR(kDefaultNibName));
   if (!pluginBundle->loadNibFile_externalNameTable_withZone(nibName, nameTable, nullptr)) {
     topLevelObjs = nullptr;
     hgModel = nullptr;
@@ -114,8 +98,7 @@ NSView* HueGuardPdeInterface::panelView() {
     hgController->setPrinterID(PMPrinterGetID(printer));
     hgController->setPPD(ppd);
   }
-  // Loading handed over one reference to each top-level object; topLevelObjs keeps its own.
-  topLevelObjs->makeObjectsPerformSelector("release");
+  adoptTopLevelObjects(topLevelObjs);
   if (hgController == nullptr) {
     // An interface file without the controller: nothing of it stays, the next call tries again.
     topLevelObjs = nullptr;
@@ -123,12 +106,7 @@ NSView* HueGuardPdeInterface::panelView() {
     return nullptr;
   }
 
-  NSString* bundleID = pluginBundle->bundleIdentifier();
-  SInt32 version = 0;
-  Gestalt_ALT(gestaltSystemVersion, &version);
-  if (version >= 0x1060 && version <= 0x106F) UtilityService::removeHelpCacheForBundleID(bundleID);
-  RegisterHelpBook(bundleID != nullptr ? CFBundleGetBundleWithIdentifier(bundleID) : nullptr);
-
+  registerHelpBook();
   return hgController->mainView();
 }
 
@@ -238,14 +216,9 @@ bool HueGuardPdeInterface::saveValuesAndReturnError(NSError**) {
 }
 
 Ref<NSDictionary> HueGuardPdeInterface::summaryInfo() {
-  Ref<NSMutableDictionary> info = NSMutableDictionary::dictionary();
-  Ref<NSMutableArray> order = NSMutableArray::array();
-  if (info == nullptr || order == nullptr) return nullptr;
-  auto addLine = [&](const char* titleKey, NSString* value) {
-    Ref<NSString> title = localized(titleKey);
-    info->setObject_forKey(value, title);
-    order->addObject(title);
-  };
+  SummaryLines summary;
+  if (!summary) return nullptr;
+  auto addLine = [&](const char* titleKey, NSString* value) { summary.add(localized(titleKey), value); };
 
   const bool adminSet = hueGuardMode() == 0;
   NSString* group = adminSet ? adminGroupID() : userGroupID();
@@ -259,8 +232,7 @@ Ref<NSDictionary> HueGuardPdeInterface::summaryInfo() {
   addLine("JBA Job Owner Type", localized(accountMode == 0 ? "JBA Login Name" : "JBA Input Name"));
   if (!IsEmpty(owner)) addLine("JBA Specify Name", owner);
   if (!IsEmpty(secret)) addLine("JBA Password", NSString::stringWithUTF8(std::string(secret->length(), '*')));
-  info->setObject_forKey(order, SUMMARY_DISPLAY_ORDER);
-  return info;
+  return summary.finish();
 }
 
 bool HueGuardPdeInterface::shouldShowHelp() {

@@ -49,9 +49,6 @@ class HueGuardPdeInterface : public BasicPdeInterface {
   ZT_ACCOUNTING_SETTING_PROPERTIES
 
  private:
-  PMPrintSettings printSettings() const;
-  // The encoding of the texts in the print settings and of the scrambled passwords.
-  CFStringEncoding ticketEncoding() const { return GetEncodingInfoFromPPD(ppd); }
   // Applies the stored defaults of one scope; true when at least one was applied.
   bool restoreFromPreferenceScope(DefaultsScope scope, CFStringRef userScope);
   Ref<NSString> localized(const char* key) const;

@@ -2,10 +2,8 @@
 
 #include <cstring>
 
-#include "HelpBook.h"
 #include "JobTypes.h"
 #include "PlatformUtilities.h"
-#include "UtilityService.h"
 #include "XspStrings.h"
 #include "filter/PPDKeywords.h"
 
@@ -105,8 +103,6 @@ BasicPdeInterface* SecureJobPdeInterface::initWithCallback_andBundle(NSObject* c
   return this;
 }
 
-CFStringEncoding SecureJobPdeInterface::ticketEncoding() const { return GetEncodingInfoFromPPD(ppd); }
-
 Ref<NSString> SecureJobPdeInterface::localized(const char* key) const {
   Ref<NSString> keyString = NSString::stringWithUTF8String(key);
   if (pluginBundle == nullptr) return keyString;
@@ -116,35 +112,17 @@ Ref<NSString> SecureJobPdeInterface::localized(const char* key) const {
 NSView* SecureJobPdeInterface::panelView() {
   if (vmbController == nullptr) {
     nibFileName = NSString::stringWithUTF8String(kDefaultNibName);
-    topLevelObjs = NSMutableArray::array();
-    Ref<NSDictionary> nameTable = NSDictionary::dictionaryWithObjectsAndKeys(
-        {{this, NSNibOwner}, {topLevelObjs.get(), NSNibTopLevelObjects}});
-    if (topLevelObjs == nullptr || nameTable == nullptr || pluginBundle == nullptr) return nullptr;
+    Ref<NSDictionary> nameTable = interfaceNameTable(topLevelObjs);
+    if (nameTable == nullptr || pluginBundle == nullptr) return nullptr;
 
-    if (ppd != nullptr) {
-      const ppd_attr_t* attr = ppdFindAttr_ALT(ppd, zt::ppdkw::kZTJobTypeNibName, nullptr);
-      Ref<NSString> name = attr != nullptr ? NSString::stringWithUTF8String(attr->value) : nullptr;
-      // The PPD names a resource of this bundle, never a file elsewhere.
-      if (name != nullptr && name->length() > 0 && !name->containsString(NSSTR("/"))) {
-        nibFileName = name;
-      } else if (attr != nullptr) {
-        NSLog("SecureJobPdeInterface - ZTJobTypeNibName \"%s\" is no interface file name.",
-              attr->value != nullptr ? attr->value : "");
-      }
-    }
+    nibFileName = interfaceFileName(zt::ppdkw::kZTJobTypeNibName, nibFileName);
     pluginBundle->loadNibFile_externalNameTable_withZone(nibFileName, nameTable, nullptr);
     if (vmbController == nullptr) return nullptr;
 
     vmbController->setBundle(pluginBundle);
     vmbController->setPPD(ppd);
-    // Loading handed over one reference to each top-level object; topLevelObjs keeps its own.
-    topLevelObjs->makeObjectsPerformSelector("release");
-
-    NSString* bundleID = pluginBundle->bundleIdentifier();
-    SInt32 version = 0;
-    Gestalt_ALT(gestaltSystemVersion, &version);
-    if (version >= 0x1060 && version <= 0x106F) UtilityService::removeHelpCacheForBundleID(bundleID);
-    RegisterHelpBook(bundleID != nullptr ? CFBundleGetBundleWithIdentifier(bundleID) : nullptr);
+    adoptTopLevelObjects(topLevelObjs);
+    registerHelpBook();
   }
   return vmbController->mainView();
 }
@@ -178,7 +156,7 @@ bool SecureJobPdeInterface::validateInputValues() {
 }
 
 bool SecureJobPdeInterface::restoreValuesAndReturnError(NSError**) {
-  PMPrintSettings settings = pdePluginCallbackObject != nullptr ? pdePluginCallbackObject->printSettings() : nullptr;
+  PMPrintSettings settings = printSettings();
   if (settings != nullptr) {
     const CFStringEncoding enc = ticketEncoding();
     for (const HoldTicketRow& row : kHoldTicketRows) {
@@ -212,7 +190,7 @@ bool SecureJobPdeInterface::restoreValuesAndReturnError(NSError**) {
 }
 
 bool SecureJobPdeInterface::saveValuesAndReturnError(NSError**) {
-  PMPrintSettings settings = pdePluginCallbackObject != nullptr ? pdePluginCallbackObject->printSettings() : nullptr;
+  PMPrintSettings settings = printSettings();
   if (settings == nullptr) return false;
 
   if (vmbController != nullptr) {
@@ -249,14 +227,9 @@ bool SecureJobPdeInterface::saveValuesAndReturnError(NSError**) {
 }
 
 Ref<NSDictionary> SecureJobPdeInterface::summaryInfo() {
-  Ref<NSMutableDictionary> info = NSMutableDictionary::dictionary();
-  Ref<NSMutableArray> order = NSMutableArray::array();
-  if (info == nullptr || order == nullptr) return nullptr;
-  auto addLine = [&](const char* titleKey, NSString* value) {
-    Ref<NSString> title = localized(titleKey);
-    info->setObject_forKey(value, title);
-    order->addObject(title);
-  };
+  SummaryLines summary;
+  if (!summary) return nullptr;
+  auto addLine = [&](const char* titleKey, NSString* value) { summary.add(localized(titleKey), value); };
 
   const int type = IntValue(printType());
   const JobTypeRow* row = FindJobType(type);
@@ -281,8 +254,7 @@ Ref<NSDictionary> SecureJobPdeInterface::summaryInfo() {
       addLine("Document Type Title", localized("Document Name Type Auto"));
     }
   }
-  info->setObject_forKey(order, SUMMARY_DISPLAY_ORDER);
-  return info;
+  return summary.finish();
 }
 
 bool SecureJobPdeInterface::shouldShowHelp() {

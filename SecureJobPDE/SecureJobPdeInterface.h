@@ -41,8 +41,6 @@ class SecureJobPdeInterface : public BasicPdeInterface {
   ZP_PROPERTY(Ref<NSString>, documentName, setDocumentName)
 
  private:
-  // The encoding of the texts in the print settings.
-  CFStringEncoding ticketEncoding() const;
   // The default string table's text of a key.
   Ref<NSString> localized(const char* key) const;
 

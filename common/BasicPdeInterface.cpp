@@ -1,6 +1,8 @@
 #include "BasicPdeInterface.h"
 
+#include "HelpBook.h"
 #include "PlatformUtilities.h"
+#include "UtilityService.h"
 #include "ZTVMTRLocalization.h"
 #include "filter/PPDKeywords.h"
 
@@ -35,6 +37,55 @@ NSString* BasicPdeInterface::panelName() {
 
 NSString* BasicPdeInterface::panelKind() {
   return pluginBundle != nullptr ? pluginBundle->bundleIdentifier() : nullptr;
+}
+
+// ---- What the panels share -------------------------------------------------------------------
+
+PMPrintSettings BasicPdeInterface::printSettings() const {
+  return pdePluginCallbackObject != nullptr ? pdePluginCallbackObject->printSettings() : nullptr;
+}
+
+CFStringEncoding BasicPdeInterface::ticketEncoding() const { return GetEncodingInfoFromPPD(ppd); }
+
+Ref<NSDictionary> BasicPdeInterface::interfaceNameTable(Ref<NSMutableArray>& topLevelObjs) {
+  topLevelObjs = NSMutableArray::array();
+  if (topLevelObjs == nullptr) return nullptr;
+  return NSDictionary::dictionaryWithObjectsAndKeys({{this, NSNibOwner}, {topLevelObjs.get(), NSNibTopLevelObjects}});
+}
+
+Ref<NSString> BasicPdeInterface::interfaceFileName(const char* keyword, NSString* defaultName) const {
+  const ppd_attr_t* attr = ppd != nullptr ? ppdFindAttr_ALT(ppd, keyword, nullptr) : nullptr;
+  if (attr == nullptr) return defaultName;
+  Ref<NSString> name = attr->value != nullptr ? NSString::stringWithUTF8String(attr->value) : nullptr;
+  if (name != nullptr && name->length() > 0 && !name->containsString(NSSTR("/"))) return name;
+  NSLog("%@ - %s \"%s\" is no interface file name.", className().get(), keyword,
+        attr->value != nullptr ? attr->value : "");
+  return defaultName;
+}
+
+void BasicPdeInterface::adoptTopLevelObjects(NSMutableArray* topLevelObjs) {
+  topLevelObjs->makeObjectsPerformSelector("release");
+}
+
+void BasicPdeInterface::registerHelpBook() const {
+  NSString* bundleID = pluginBundle != nullptr ? pluginBundle->bundleIdentifier() : nullptr;
+  SInt32 version = 0;
+  Gestalt_ALT(gestaltSystemVersion, &version);
+  if (version >= 0x1060 && version <= 0x106F) UtilityService::removeHelpCacheForBundleID(bundleID);
+  RegisterHelpBook(bundleID != nullptr ? CFBundleGetBundleWithIdentifier(bundleID) : nullptr);
+}
+
+BasicPdeInterface::SummaryLines::SummaryLines()
+    : info_(NSMutableDictionary::dictionary()), order_(NSMutableArray::array()) {}
+
+void BasicPdeInterface::SummaryLines::add(NSString* title, NSString* value) {
+  info_->setObject_forKey(value, title);
+  order_->addObject(title);
+}
+
+Ref<NSDictionary> BasicPdeInterface::SummaryLines::finish() {
+  info_->setObject_forKey(order_, SUMMARY_DISPLAY_ORDER);
+  return info_;
 }
 
 }  // namespace ZT_PDE_PREFIX

@@ -33,6 +33,43 @@ class BasicPdeInterface : public PDEPanel {
   Ref<NSDictionary> summaryInfo() override { return nullptr; }
 
  protected:
+  // What both panels do alike, each at its own step.
+
+  // The job's print settings from the host, or null.
+  PMPrintSettings printSettings() const;
+  // The printer's encoding of the texts in the print settings and of the scrambled passwords.
+  CFStringEncoding ticketEncoding() const;
+
+  // The external name table for loading an interface file: the panel as its owner and
+  // topLevelObjs, made afresh, as the receiver of its top-level objects. Null (and topLevelObjs
+  // possibly too) when either cannot be made.
+  Ref<NSDictionary> interfaceNameTable(Ref<NSMutableArray>& topLevelObjs);
+  // The interface file named by the PPD attribute that begins with keyword, when the PPD has one
+  // and it names a file of this bundle (never a path elsewhere); else defaultName. A name that is
+  // refused is logged.
+  Ref<NSString> interfaceFileName(const char* keyword, NSString* defaultName) const;
+  // Gives up the reference that loading handed over for each top-level object, so that
+  // topLevelObjs alone keeps them.
+  static void adoptTopLevelObjects(NSMutableArray* topLevelObjs);
+  // On system 10.6.x first drops the user's stale help cache entry of the bundle; then, on every
+  // system, registers the bundle's help book.
+  void registerHelpBook() const;
+
+  // A summary being built: each line a title with its value, in display order, which the
+  // dictionary holds under SUMMARY_DISPLAY_ORDER once finished.
+  class SummaryLines {
+   public:
+    SummaryLines();
+    // False when a container could not be made; the summary is then none.
+    explicit operator bool() const { return info_ != nullptr && order_ != nullptr; }
+    void add(NSString* title, NSString* value);
+    Ref<NSDictionary> finish();
+
+   private:
+    Ref<NSMutableDictionary> info_;
+    Ref<NSMutableArray> order_;
+  };
+
   Ref<NSBundle> pluginBundle;                        // the deliverable's own bundle
   Ref<PDEPluginCallback> pdePluginCallbackObject;    // the host object given at creation
   Ref<NSString> thePDEName;                          // the panel title, set on first use
