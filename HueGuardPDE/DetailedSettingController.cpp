@@ -36,9 +36,9 @@ ZP_IMPLEMENT_CLASS(UserSettingController, ZT_PDE_CLASS_NAME("UserSettingControll
 
 namespace {
 
-// Code-unit ranges (low, high) accepted in the fields, ended by 0.
+// Code-unit ranges (low, high) accepted in the group and password fields, ended by 0; user names
+// take the framework's kUserNameAcceptableRange.
 constexpr uint16_t kGroupNameAcceptableRange[] = {0x0020, 0x007E, 0x00A0, 0x00FF, 0};
-constexpr uint16_t kUserNameAcceptableRange[] = {0x0020, 0x007E, 0x00A0, 0x00FF, 0};
 constexpr uint16_t kPasswordAcceptableRange[] = {0x0020, 0x007E, 0};
 
 constexpr uint64_t kNameMaxLength = 32;
@@ -49,13 +49,6 @@ constexpr AccountSet kAdminSet = {"adminGroupID", "adminAccountMode", "adminInpu
                                   "AdminModeDialog.html"};
 constexpr AccountSet kUserSet = {"userGroupID", "userAccountMode", "userInputUserID", "userPassword",
                                  "UserModeDialog.html"};
-
-Ref<InputStringChecker> MakeChecker(uint64_t maxLength, const uint16_t* ranges) {
-  Ref<InputStringChecker> checker(new InputStringChecker());
-  checker->setMaxLength(maxLength);
-  checker->setAcceptableCodeRange(ranges);
-  return checker;
-}
 
 // The comma-separated items of a PPD attribute's value, as decimal numbers; false when an item is
 // negative (no length or code unit is).
@@ -95,9 +88,9 @@ DetailedSettingController::~DetailedSettingController() {
 void DetailedSettingController::awakeFromNib() {
   minPwdLength = kDefaultMinPasswordLength;
   maxPwdLength = kDefaultMaxPasswordLength;
-  groupNameFormatter = MakeChecker(kNameMaxLength, kGroupNameAcceptableRange);
-  userNameFormatter = MakeChecker(kNameMaxLength, kUserNameAcceptableRange);
-  passwordFormatter = MakeChecker(maxPwdLength, kPasswordAcceptableRange);
+  groupNameFormatter = InputStringChecker::checkerWithLimits(kNameMaxLength, kGroupNameAcceptableRange);
+  userNameFormatter = InputStringChecker::checkerWithLimits(kNameMaxLength, kUserNameAcceptableRange);
+  passwordFormatter = InputStringChecker::checkerWithLimits(maxPwdLength, kPasswordAcceptableRange);
   if (groupIDTextField != nullptr) groupIDTextField->setFormatter(groupNameFormatter);
   if (userIDTextField != nullptr) userIDTextField->setFormatter(userNameFormatter);
   if (passwordTextField != nullptr) passwordTextField->setFormatter(passwordFormatter);

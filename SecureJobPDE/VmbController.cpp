@@ -30,8 +30,8 @@ ZP_IMPLEMENT_CLASS(VmbController, ZT_PDE_CLASS_NAME("VmbController")) {
 
 namespace {
 
-// Accepted code units of the three fields: pairs of lowest and highest code, ended by a 0 pair.
-const uint16_t kUserNameAcceptableRange[] = {0x20, 0x7E, 0xA0, 0xFF, 0, 0};
+// Accepted code units of the password and document-name fields: pairs of lowest and highest code,
+// ended by a 0 pair; user names take the framework's kUserNameAcceptableRange.
 const uint16_t kPasswordAcceptableRange[] = {0x30, 0x39, 0, 0};
 const uint16_t kDocNameAcceptableRange[] = {0x20, 0x7E, 0xA0, 0xFF, 0, 0};
 
@@ -43,13 +43,6 @@ constexpr const char* kObservedKeys[] = {"printType", "documentNameType"};
 
 constexpr const char kHelpPage[] = "SecureJobType.html";
 constexpr const char kHelpFolder[] = "ZentroSecurePrintHelp";
-
-Ref<InputStringChecker> MakeChecker(uint64_t maxLength, const uint16_t* ranges) {
-  Ref<InputStringChecker> checker(new InputStringChecker());
-  checker->setMaxLength(maxLength);
-  checker->setAcceptableCodeRange(ranges);
-  return checker;
-}
 
 // A marked choice that holds jobs: any keyword but "False" and "None".
 bool ChoiceStores(const ppd_choice_t* choice) {
@@ -93,9 +86,9 @@ void VmbController::awakeFromNib() {
     }
     observing_ = true;
   }
-  userNameFormatter = MakeChecker(kUserNameMaxLength, kUserNameAcceptableRange);
-  passwordFormatter = MakeChecker(kPasswordMaxLength, kPasswordAcceptableRange);
-  docNameFormatter = MakeChecker(kDocNameMaxLength, kDocNameAcceptableRange);
+  userNameFormatter = InputStringChecker::checkerWithLimits(kUserNameMaxLength, kUserNameAcceptableRange);
+  passwordFormatter = InputStringChecker::checkerWithLimits(kPasswordMaxLength, kPasswordAcceptableRange);
+  docNameFormatter = InputStringChecker::checkerWithLimits(kDocNameMaxLength, kDocNameAcceptableRange);
   restoreDefaults();
 }
 

@@ -13,6 +13,13 @@ constexpr size_t kCodeUnitValues = 65536;
 
 InputStringChecker::InputStringChecker() : maxLength(std::numeric_limits<uint64_t>::max()) {}
 
+Ref<InputStringChecker> InputStringChecker::checkerWithLimits(uint64_t maxLength, const uint16_t* ranges) {
+  Ref<InputStringChecker> checker(new InputStringChecker());
+  checker->setMaxLength(maxLength);
+  checker->setAcceptableCodeRange(ranges);
+  return checker;
+}
+
 void InputStringChecker::setAcceptableCodeRange(const uint16_t* ranges) {
   if (ranges == nullptr) return;
   if (acceptableCodeRange == nullptr) acceptableCodeRange = std::make_unique<uint8_t[]>(kCodeUnitValues);

@@ -12,9 +12,16 @@
 
 namespace ZT_PDE_PREFIX {
 
+// The code units accepted in user names, in both panels: printable ASCII and Latin-1. (Each panel
+// keeps its own list for passwords, which differ.)
+inline constexpr uint16_t kUserNameAcceptableRange[] = {0x0020, 0x007E, 0x00A0, 0x00FF, 0};
+
 class InputStringChecker : public NSFormatter {
   ZP_CLASS(InputStringChecker, NSFormatter)
   InputStringChecker();
+
+  // A new checker with the limit and the accepted ranges (see setAcceptableCodeRange).
+  static Ref<InputStringChecker> checkerWithLimits(uint64_t maxLength, const uint16_t* ranges);
 
   void setMaxLength(uint64_t maxLength) { this->maxLength = maxLength; }
 

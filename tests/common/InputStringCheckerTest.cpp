@@ -9,7 +9,7 @@ namespace {
 
 using namespace ztpde;
 
-const uint16_t kUserNameRange[] = {0x20, 0x7E, 0xA0, 0xFF, 0};
+const uint16_t* const kUserNameRange = kUserNameAcceptableRange;  // the panels' own list
 const uint16_t kDigitsRange[] = {0x30, 0x39, 0};
 const uint16_t kSurrogatesRange[] = {0x20, 0x7E, 0xD800, 0xDFFF, 0};
 const uint16_t kHighSurrogatesRange[] = {0x20, 0x7E, 0xD800, 0xDBFF, 0};
