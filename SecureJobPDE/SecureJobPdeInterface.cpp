@@ -116,8 +116,13 @@ NSView* SecureJobPdeInterface::panelView() {
     if (nameTable == nullptr || pluginBundle == nullptr) return nullptr;
 
     nibFileName = interfaceFileName(zt::ppdkw::kZTJobTypeNibName, nibFileName);
-    pluginBundle->loadNibFile_externalNameTable_withZone(nibFileName, nameTable, nullptr);
-    if (vmbController == nullptr) return nullptr;
+    const bool loaded = pluginBundle->loadNibFile_externalNameTable_withZone(nibFileName, nameTable, nullptr);
+    if (vmbController == nullptr) {
+      // An interface file without the controller: nothing of it stays, the next call tries again.
+      if (loaded) adoptTopLevelObjects(topLevelObjs);
+      topLevelObjs = nullptr;
+      return nullptr;
+    }
 
     vmbController->setBundle(pluginBundle);
     vmbController->setPPD(ppd);

@@ -29,6 +29,8 @@ struct PanelSetup : PanelHostSetup {
 class JobTypePanel : public PanelHost {
  public:
   explicit JobTypePanel(const PanelSetup& setup = {}) : PanelHost(ZT_SECUREJOB_BUNDLE, setup) {}
+  // The panel of a bundle elsewhere (a modified copy of the built one).
+  JobTypePanel(const char* bundlePath, const PanelSetup& setup) : PanelHost(bundlePath, setup) {}
 
   static NSBundle* Bundle() { return LoadBundle(ZT_SECUREJOB_BUNDLE); }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "JobTypePanelHarness.h"
 
@@ -13,6 +15,7 @@ using zt::test::AlertCapture;
 using zt::test::HelpCapture;
 using zt::test::HoldKey;
 using zt::test::JobTypePanel;
+using zt::test::TempDir;
 using zt::test::PanelSetup;
 using zt::test::Scrambled;
 
@@ -319,6 +322,29 @@ TEST(InterfaceFile, AMissingFileLeavesThePanelWithoutAView) {
   ASSERT_TRUE(panel.Restore());
   ASSERT_TRUE(panel.Save());
   EXPECT_EQ(panel.Setting(HoldKey("PrintType")), "5");
+}
+
+// A copy of the built bundle with one more interface file, which loads but connects no controller.
+// In the sanitizer build LeakSanitizer sees whether its objects are given up again.
+TEST(InterfaceFile, AFileWithoutTheControllerLeavesNothingBehind) {
+  TempDir copy("securejob-nocontroller");
+  const std::filesystem::path bundle = copy.path() / "SecureJobPDE.plugin";
+  std::filesystem::copy(ZT_SECUREJOB_BUNDLE, bundle, std::filesystem::copy_options::recursive);
+  std::ofstream(bundle / "Contents/Resources/English.lproj/NoController.nib")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
+         "<key>objects</key><array>\n"
+         "<dict><key>class</key><string>com_zentro_print_pde_ZentroFCJobType_VmbModel</string>"
+         "<key>id</key><string>model</string></dict>\n"
+         "<dict><key>class</key><string>NSView</string><key>id</key><string>view</string></dict>\n"
+         "</array><key>connections</key><array/></dict></plist>\n";
+
+  JobTypePanel panel(bundle.c_str(), PanelSetup{kStorage + std::string("*ZTJobTypeNibName: \"NoController\"\n"),
+                                                true, WithType("3")});
+  EXPECT_EQ(panel.view(), nullptr);
+  EXPECT_EQ(panel.view(), nullptr) << "a second call tries again";
+  ASSERT_TRUE(panel.Restore());
+  ASSERT_TRUE(panel.Save());
+  EXPECT_EQ(panel.Setting(HoldKey("PrintType")), "3");
 }
 
 TEST(InterfaceFile, APathFromThePpdIsNotFollowed) {
