@@ -33,7 +33,7 @@ TEST_P(PrefixLookup, FirstKeywordBeginningWithTheName) {
   const ppd_attr_t* exact = ppdFindAttr(ppd_, c.name, nullptr);
   EXPECT_STREQ(prefix ? prefix->name : nullptr, c.prefixFinds) << c.name;
   EXPECT_STREQ(exact ? exact->name : nullptr, c.exactFinds) << c.name;
-  // The spec argument does not narrow the prefix look-up.
+  // A second argument (an option name) does not narrow the prefix look-up.
   const ppd_attr_t* withSpec = ppdFindAttr_ALT(ppd_, c.name, "NoSuchSpec");
   EXPECT_EQ(withSpec, prefix);
 }

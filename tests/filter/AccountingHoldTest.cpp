@@ -12,10 +12,7 @@ using namespace zt::test;
 
 namespace {
 
-// Test names and failure messages show a case by its label.
-template <typename Case>
-requires requires(const Case& c) { c.label; }
-void PrintTo(const Case& c, std::ostream* os) { *os << c.label; }
+ZT_PRINT_CASES_BY_LABEL
 
 const std::string P = kPrintSettingsPrefix;
 const char kJobStart[] = "\x1b%-12345X@PJL COMMENT ===from OS X===\n";

@@ -45,26 +45,6 @@ TempDir::~TempDir() {
   if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
 }
 
-std::string Escaped(const std::string& bytes) {
-  std::string s;
-  for (unsigned char c : bytes) {
-    if (c == '\n') {
-      s += "\\n";
-    } else if (c == '\r') {
-      s += "\\r";
-    } else if (c == '\\') {
-      s += "\\\\";
-    } else if (c >= 32 && c < 127) {
-      s += static_cast<char>(c);
-    } else {
-      char oct[8];
-      snprintf(oct, sizeof oct, "\\%03o", c);
-      s += oct;
-    }
-  }
-  return s;
-}
-
 testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual) {
   if (expected == actual) return testing::AssertionSuccess();
   size_t at = 0;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "EscapedBytes.h"
+
 // Inside a test file's unnamed namespace: test names and failure messages show a case of a
 // parameterised test by its label member.
 #define ZT_PRINT_CASES_BY_LABEL                 \
@@ -65,8 +67,8 @@ std::string CaseName(const testing::TestParamInfo<Case>& info) {
   return info.param.label;
 }
 
-// Readable form of bytes: printable ASCII as is, everything else as \ooo or \n, \r.
-std::string Escaped(const std::string& bytes);
+// Readable form of bytes, for failure messages.
+inline std::string Escaped(const std::string& bytes) { return EscapedBytes(bytes); }
 
 struct RunResult {
   int exitStatus = -1;  // -1 when the process did not exit normally

@@ -22,10 +22,7 @@ using namespace zt::test;
 
 namespace {
 
-// Test names and failure messages show a case by its label.
-template <typename Case>
-requires requires(const Case& c) { c.label; }
-void PrintTo(const Case& c, std::ostream* os) { *os << c.label; }
+ZT_PRINT_CASES_BY_LABEL
 
 const std::string P = kPrintSettingsPrefix;
 const std::string W = kWatermarkSettingsPrefix;

@@ -20,12 +20,7 @@ using namespace zt::test;
 
 namespace {
 
-// Test names and failure messages show a case by its label.
-template <typename Case>
-  requires requires(const Case& c) { c.label; }
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.label;
-}
+ZT_PRINT_CASES_BY_LABEL
 
 // A fresh job whose watermark settings are w.
 void StartJob(const PsOptionWatermark& w) {

@@ -87,29 +87,6 @@ std::vector<std::string> FolderEntries(const std::string& path) {
   return names;
 }
 
-std::string Escaped(const std::string& bytes, size_t limit) {
-  std::string s;
-  const size_t n = bytes.size() < limit ? bytes.size() : limit;
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (c == '\n') {
-      s += "\\n";
-    } else if (c == '\r') {
-      s += "\\r";
-    } else if (c == '\\') {
-      s += "\\\\";
-    } else if (c >= 32 && c < 127) {
-      s += static_cast<char>(c);
-    } else {
-      char oct[8];
-      snprintf(oct, sizeof oct, "\\%03o", c);
-      s += oct;
-    }
-  }
-  if (n < bytes.size()) s += "...";
-  return s;
-}
-
 void Violation(const std::string& what, const std::string& detail) {
   fprintf(stderr, "\n==== property failed: %s\n%s\n", what.c_str(), detail.c_str());
   fflush(stderr);

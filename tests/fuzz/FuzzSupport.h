@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "EscapedBytes.h"
+
 namespace zt::fuzz {
 
 // Splits data at NUL bytes into exactly count fields; the last field takes the rest of the data
@@ -24,9 +26,10 @@ std::string ReadFile(const std::string& path);
 // Names of the entries of a folder, "." and ".." left out.
 std::vector<std::string> FolderEntries(const std::string& path);
 
-// Printable form of bytes (\n, \r, \\ and \ooo for everything outside printable ASCII), at most
-// limit bytes of the input shown.
-std::string Escaped(const std::string& bytes, size_t limit = 400);
+// Readable form of bytes, at most limit bytes of the input shown.
+inline std::string Escaped(const std::string& bytes, size_t limit = 400) {
+  return zt::test::EscapedBytes(bytes, limit);
+}
 
 // Writes "property failed: <what>" and the detail to standard error, then aborts, which libFuzzer
 // reports as a crash with the input that caused it.
