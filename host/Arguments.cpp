@@ -80,6 +80,23 @@ std::string optionLines(bool actions) {
   return out;
 }
 
+// An argument as a message shows it: on one line, control bytes escaped, long ones cut.
+std::string shown(const std::string& arg) {
+  constexpr size_t kLongest = 120;
+  std::string out;
+  for (size_t i = 0; i < arg.size() && i < kLongest; ++i) {
+    unsigned char c = static_cast<unsigned char>(arg[i]);
+    if (c == '\\') out += "\\\\";
+    else if (c < 0x20 || c == 0x7F) {
+      char esc[8];
+      snprintf(esc, sizeof esc, "\\x%02X", c);
+      out += esc;
+    } else out += static_cast<char>(c);
+  }
+  if (arg.size() > kLongest) out += "...";
+  return out;
+}
+
 bool split(const std::string& arg, std::string& id, std::string& value) {
   size_t eq = arg.find('=');
   if (eq == std::string::npos || eq == 0) return false;
@@ -112,7 +129,7 @@ int parseArguments(const std::vector<std::string>& args, const std::string& defa
     const std::string& a = args[i];
     const OptionSpec* o = find(a);
     if (!o) {
-      error = a.size() > 1 && a[0] == '-' ? "unknown option " + a : "unexpected argument \"" + a + "\"";
+      error = a.size() > 1 && a[0] == '-' ? "unknown option " + shown(a) : "unexpected argument \"" + shown(a) + "\"";
       return 2;
     }
     std::string v, id, value;
@@ -131,7 +148,7 @@ int parseArguments(const std::vector<std::string>& args, const std::string& defa
         out.queue = v.substr(0, slash);
         out.instance = slash == std::string::npos ? "" : v.substr(slash + 1);
         if (out.queue.empty() || (slash != std::string::npos && out.instance.empty())) {
-          error = "bad queue name \"" + v + "\"";
+          error = "bad queue name \"" + shown(v) + "\"";
           return 2;
         }
         break;
@@ -140,9 +157,10 @@ int parseArguments(const std::vector<std::string>& args, const std::string& defa
       case Opt::Printer: out.printerName = v; break;
       case Opt::Option: out.optionArgs.push_back(v); break;
       case Opt::Plugins: out.pluginDir = v; break;
-      case Opt::Options: out.output = Arguments::Output::Options; break;
-      case Opt::Summary: out.output = Arguments::Output::Summary; break;
-      case Opt::List: out.output = Arguments::Output::List; break;
+      // The last output asked for wins; a file to print goes with --print only.
+      case Opt::Options: out.output = Arguments::Output::Options; out.printFile.clear(); break;
+      case Opt::Summary: out.output = Arguments::Output::Summary; out.printFile.clear(); break;
+      case Opt::List: out.output = Arguments::Output::List; out.printFile.clear(); break;
       case Opt::Print: out.output = Arguments::Output::Print; out.printFile = v; break;
       case Opt::Title: out.title = v; break;
       case Opt::Show: out.actions.push_back({A::Custom, "show", v}); break;
@@ -154,7 +172,7 @@ int parseArguments(const std::vector<std::string>& args, const std::string& defa
       case Opt::Type:
       case Opt::Choose:
         if (!split(v, id, value)) {
-          error = "bad argument " + a + " " + v + " (" + o->value + ")";
+          error = "bad argument " + a + " " + shown(v) + " (" + o->value + ")";
           return 2;
         }
         if (o->opt == Opt::Type && value == kFromInput) out.typedFromInput.push_back(out.actions.size());

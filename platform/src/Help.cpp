@@ -70,8 +70,8 @@ void setHelpHandler(std::function<void(const std::string& file, const std::strin
   helpHandler() = std::move(handler);
 }
 std::string helpCachePath() {
-  Ref<NSString> p = NSSTR("~/Library/Preferences/com.apple.help.plist")->stringByExpandingTildeInPath();
-  return p->utf8();
+  std::string dir = userConfigDir();
+  return dir.empty() ? std::string() : dir + "/help-cache.plist";
 }
 }  // namespace zplat
 

@@ -209,6 +209,7 @@ TEST_F(PrintDialog, BadCommandLinesAndPrinters) {
       {{"--options"}, 2, "name a printer"},
       {{"--ppd"}, 2, "missing FILE after --ppd"},
       {{"--foo"}, 2, "unknown option --foo"},
+      {{"--foo\n\x1b[2Jbar"}, 2, "unknown option --foo\\x0A\\x1B[2Jbar\n"},  // one line, no terminal controls
       {{"stray"}, 2, "unexpected argument \"stray\""},
       {{"-d", "Q", "--ppd", "x.ppd"}, 2, "-d and --ppd name two printers"},
       {{"-d", "Q/"}, 2, "bad queue name \"Q/\""},

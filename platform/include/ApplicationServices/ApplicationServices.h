@@ -63,7 +63,7 @@ Ref<OpaquePMPrinter> PMPrinterCreate(NSString* printerID, ppd_file_t* ppd, const
 // ---- Apple Help --------------------------------------------------------------------------
 // A help book is the folder named by the bundle's CFBundleHelpBookFolder (language folder
 // first), titled by CFBundleHelpBookName. Registration records it in the process and in the
-// user's help cache ~/Library/Preferences/com.apple.help.plist (under HOME):
+// user's help cache (zplat::helpCachePath()):
 //   RegisteredBooks = { <bundle id> = ( { name = <book>; url = "file://<folder>/"; } ) }
 //   RegistrationOrder = ( <bundle id>, ... )
 inline constexpr OSStatus kAHInternalErr = -10790;
@@ -76,7 +76,7 @@ OSStatus AHGotoPage(CFStringRef bookname, CFStringRef path, CFStringRef anchor);
 
 namespace zplat {
 void setHelpHandler(std::function<void(const std::string& file, const std::string& anchor)> handler);
-std::string helpCachePath();  // ~/Library/Preferences/com.apple.help.plist under HOME
+std::string helpCachePath();  // help-cache.plist in the user's settings folder (userConfigDir)
 }  // namespace zplat
 
 // ---- Identity services -------------------------------------------------------------------
@@ -128,4 +128,8 @@ namespace zplat {
 // fails from now on; an empty name ends that. The environment variable ZT_CSIDENTITY_FAIL
 // does the same for a whole process.
 void setIdentityFailure(const std::string& callName);
+// The group whose members administer printing on this computer: $ZT_ADMIN_GROUP when set, else
+// the first group of CUPS's SystemGroup (cups-files.conf in $CUPS_SERVERROOT, else in CUPS's
+// configuration folder), else the build's default (ZT_DEFAULT_ADMIN_GROUP).
+std::string administratorGroup();
 }  // namespace zplat
