@@ -1,6 +1,7 @@
 #include "PlatformUtilities.h"
 
 #include <ApplicationServices/ApplicationServices.h>
+#include <zplat/Identity.h>
 
 #include <arpa/inet.h>
 #include <grp.h>
@@ -9,7 +10,7 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
-#include <sys/sysctl.h>
+#include <zplat/Sysctl.h>
 #include <unistd.h>
 
 #include <climits>
@@ -18,7 +19,7 @@
 #include <cstring>
 #include <string>
 
-#include "filter/PPDKeywords.h"
+#include "PPDKeywords.h"
 
 namespace ZT_PDE_PREFIX {
 

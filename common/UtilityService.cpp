@@ -1,6 +1,8 @@
 #include "UtilityService.h"
 
 #include <ApplicationServices/ApplicationServices.h>
+#include <zplat/Help.h>
+#include <zplat/Identity.h>
 #include <CoreFoundation/CoreFoundation.h>
 #include <sys/stat.h>
 

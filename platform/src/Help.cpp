@@ -1,5 +1,8 @@
 // Apple Help: help-book registration, the user's help cache and opening pages.
 #include <ApplicationServices/ApplicationServices.h>
+#include <zplat/Help.h>
+#include <zplat/Preferences.h>
+#include <zplat/PropertyList.h>
 
 #include <limits.h>
 #include <spawn.h>

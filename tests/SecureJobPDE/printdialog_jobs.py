@@ -101,7 +101,7 @@ class DialogToFilterTest(d.DialogTestCase):
                              "-o", "ZTHardDisk=False", "--show", "Job Type", "--options"], self.tmp.name)
         self.assertIn('popup #jobType "Normal print" [*Normal print* | Secure print | Proof print | '
                       'Public mailbox] (disabled)', r.stdout)
-        self.assertIn("com.zentro.print.printsettings.PrintType=1\n", r.stdout)
+        self.assertIn(e2e.P + "PrintType=1\n", r.stdout)
         # Choosing a held job there cannot be done: the run stops and writes no settings.
         r = run_printdialog(["--plugins", self.plugins, "--ppd", os.path.join(ARGS.ppd_dir, e2e.ORDINARY),
                              "-o", "ZTHardDisk=False", "--panel", "Job Type", "--choose", "jobType=Secure print",
