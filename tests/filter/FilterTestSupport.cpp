@@ -158,7 +158,7 @@ RunResult RunFilterIntoBrokenPipe(const std::vector<std::string>& args, const st
   return result;
 }
 
-RunResult RunFilterWithSignals(const std::vector<std::string>& args, const std::string& stdinPath,
+RunResult RunFilterWithSignals(const std::vector<std::string>& args, const std::string& ppd,
                                const std::vector<int>& blocked, const std::vector<int>& pending,
                                bool brokenPipe) {
   RunResult result;
@@ -172,9 +172,9 @@ RunResult RunFilterWithSignals(const std::vector<std::string>& args, const std::
   }
   if (brokenPipe) close(out[0]);
   // Everything the child needs is made before the fork: it only calls async-signal-safe functions.
-  Environment env("");
+  Environment env(ppd);
   std::vector<char*> argv = Argv(args);
-  const char* in = stdinPath.empty() ? "/dev/null" : stdinPath.c_str();
+  const char* in = "/dev/null";
   sigset_t mask;
   sigemptyset(&mask);
   for (int s : blocked) sigaddset(&mask, s);
