@@ -282,10 +282,16 @@ ErrorPolicy abort-job
             raise RuntimeError(f"{' '.join(full)} failed ({r.returncode}): {r.stderr.strip()}")
         return r
 
-    def add_queue(self, name, ppd, device=None):
-        """Adds an enabled queue printing to a file (or the FIFO/file given) with the given PPD."""
+    def add_queue(self, name, ppd, device=None, options=(), model=None):
+        """Adds an enabled queue printing to a file (or the FIFO/file given) with the given PPD
+        file (or, with model, a driver's PPD such as drv:///sample.drv/generic.ppd); options: each
+        "name=value" is one `lpadmin -o`."""
         device = device or self.path("out", name + ".prn")
-        self.run(["lpadmin", "-p", name, "-E", "-v", "file:" + device, "-P", ppd])
+        cmd = ["lpadmin", "-p", name, "-E", "-v", "file:" + device]
+        cmd += ["-m", model] if model else ["-P", ppd]
+        for option in options:
+            cmd += ["-o", option]
+        self.run(cmd)
         return device
 
     def submit(self, queue, path, options=(), title=None, user=None, extra=()):
