@@ -27,6 +27,8 @@ import termios
 import time
 
 SYSTEM_SERVERBIN = "/usr/lib/cups"
+# CUPS's own default page log line: printer user job-id [time] page-or-"total N" copies ...
+PAGE_LOG_FORMAT = "%p %u %j %T %P %C %{job-billing} %{job-originating-host-name} %{job-name} %{media} %{sides}"
 CUPSD = "/usr/sbin/cupsd"
 
 # Job states (RFC 8011).
@@ -200,6 +202,8 @@ CreateSelfSignedCerts no
         conf = f"""\
 LogLevel {self.log_level}
 MaxLogSize 0
+# Set as the README says (Debian ships it empty, which keeps no page log at all).
+PageLogFormat {PAGE_LOG_FORMAT}
 Listen 127.0.0.1:{self.port}
 Browsing No
 BrowseLocalProtocols none
