@@ -221,6 +221,24 @@ TEST(TextOperands, LoseQuotesDelAndControlBytesButTheTab) {
   EXPECT_STREQ(full, "abc");
 }
 
+// A PPD limit above what a command holds: the value is cut so that the line keeps its closing
+// quote and line feed, and the next command starts on a line of its own.
+TEST(HeaderLines, LongValueCutInsideItsQuotes) {
+  TempDir dir;
+  WriteFile(dir.file("long.ppd"), ReadFile(DataPath("plain.ppd")) + "*ZTJAUserIDLimit: \"Byte,1,5000\"\n");
+  const RunResult r = RunFilterInProcess(
+      {"jobfilter", "42", "user1", "Report", "1",
+       Accounting(2, 2, 1) + " " + P + "JBAUserIDTextEditTicket=" + std::string(1100, 'u') + " " + kNoUserPassword,
+       "/dev/null"},
+      dir.file("long.ppd"));
+  ASSERT_EQ(r.exitStatus, 0);
+  const std::string user = "@PJL SET JOBATTR=\"@JOAU=";
+  const size_t at = r.out.find(user);
+  ASSERT_NE(at, std::string::npos) << Escaped(r.out);
+  const std::string expected = user + std::string(1023 - user.size() - 2, 'u') + "\"\n@PJL SET JOBATTR=\"@JOEP=\"\n";
+  EXPECT_TRUE(SameBytes(expected, r.out.substr(at, expected.size())));
+}
+
 // ---- Held jobs that cannot keep their hold ----
 
 struct RefusalCase {
