@@ -7,7 +7,7 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
-#include <sys/sysctl.h>
+#include <zplat/Sysctl.h>
 #include <unistd.h>
 
 #include <climits>
@@ -16,8 +16,8 @@
 #include <cstring>
 #include <string>
 
-#include "filter/PPDKeywords.h"
-#include "filter/TicketCharsets.h"
+#include "PPDKeywords.h"
+#include "TicketCharsets.h"
 
 namespace ZT_PDE_PREFIX {
 

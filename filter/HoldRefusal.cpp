@@ -9,10 +9,13 @@
 #include "CommandTables.h"
 #include "FilterState.h"
 #include "JobTicket.h"
+#include "PrintSettingsKeys.h"
 #include "TicketRecords.h"
 #include "TicketTables.h"
 
 namespace {
+
+using namespace zt::choice;
 
 constexpr unsigned TypeBit(int printType) { return 1u << printType; }
 
@@ -28,13 +31,13 @@ struct HoldFieldRule {
 
 constexpr HoldFieldRule kHoldFieldRules[] = {
     // Without a user name no hold line is written at all.
-    {"com.zentro.print.printsettings.PrintTypeUserName", "user name", xpjlOptionSecure.PrintTypeUserName,
+    {zt::key::kPrintTypeUserName, "user name", xpjlOptionSecure.PrintTypeUserName,
      sizeof xpjlOptionSecure.PrintTypeUserName,
      TypeBit(OptionPrivateMailBoxPrint) | TypeBit(OptionSamplePrint) | TypeBit(OptionPublicMailBoxPrint) |
          TypeBit(OptionSecuredPrint),
      false},
     // An empty password is allowed (the printer may accept jobs without one), a lost one is not.
-    {"com.zentro.print.printsettings.PrintTypePassword", "password", xpjlOptionSecure.PrintTypePassword,
+    {zt::key::kPrintTypePassword, "password", xpjlOptionSecure.PrintTypePassword,
      sizeof xpjlOptionSecure.PrintTypePassword, TypeBit(OptionPrivateMailBoxPrint) | TypeBit(OptionSecuredPrint),
      true},
 };
