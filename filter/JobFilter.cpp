@@ -15,6 +15,7 @@
 #include "CommandTables.h"
 #include "FeatureDecomposition.h"
 #include "FilterState.h"
+#include "HoldRefusal.h"
 #include "JobTicket.h"
 #include "PPDFind.h"
 #include "PPDKeywords.h"
@@ -84,6 +85,18 @@ void InstallHandler(int signal, void (*handler)(int)) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(signal, &action, nullptr);
+}
+
+// First of all: a cancel or a broken pipe that comes at once must find the handlers, and a parent
+// that blocked either signal must not hide it (a blocked SIGPIPE would let a broken pipe pass).
+void InstallSignalHandlers() {
+  InstallHandler(SIGTERM, SignalHandler);
+  InstallHandler(SIGPIPE, SignalPipeHandler);
+  sigset_t ours;
+  sigemptyset(&ours);
+  sigaddset(&ours, SIGTERM);
+  sigaddset(&ours, SIGPIPE);
+  sigprocmask(SIG_UNBLOCK, &ours, nullptr);
 }
 
 // Copies text into a buffer of size bytes, cut to size - 1 bytes.
@@ -173,14 +186,13 @@ void JobFilterResetState() {
 }
 
 int JobFilterMain(int argc, char* argv[]) {
+  InstallSignalHandlers();
   if (argc != 6 && argc != 7) {
     fputs("ERROR: (filter) job-id user title copies options [file]\n", gStatusOut);
     return 1;
   }
 
   OpenDebugLogs(argc, argv);
-  InstallHandler(SIGTERM, SignalHandler);
-  InstallHandler(SIGPIPE, SignalPipeHandler);
 
   GetNUp(argv);
   CopyCut(StdUserName, sizeof StdUserName, argv[2]);
@@ -200,6 +212,12 @@ int JobFilterMain(int argc, char* argv[]) {
   if (fpLog) fprintf(fpLog, "LOG: feature decomposition mode = %d\n", decomposition ? 1 : 0);
 
   const TicketPresence tickets = ReadJobTickets(argv, ppd);
+  // A held job that would print in the open sends nothing at all.
+  if (tickets.hold && RefuseUnsafeHoldTicket(argv)) {
+    if (ppd != nullptr) ppdClose(ppd);
+    CloseDebugLogs();
+    return 1;
+  }
 
   if (tickets.accounting || tickets.hold || decomposition) {
     OutputXPJLStartCommand();
@@ -224,6 +242,8 @@ int JobFilterMain(int argc, char* argv[]) {
   // Flushed here, so that a broken pipe is known before the exit status is.
   fflush(gPrinterOut);
   fflush(gStatusOut);
+  // A write error that raised no signal fails the job as well.
+  const bool writeFailed = ferror(gPrinterOut) != 0;
   CloseDebugLogs();
-  return AbortJob || bodyFailed ? 1 : 0;
+  return AbortJob || bodyFailed || writeFailed ? 1 : 0;
 }
