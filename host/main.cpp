@@ -3,6 +3,7 @@
 // actions, saves every panel as the dialog does on Print, and prints the resulting settings,
 // the panels' summaries, or a file through CUPS.
 #include <PrintDialog/PDEPluginInterface.h>
+#include <zplat/Preferences.h>
 #include <zplat/UIDriver.h>
 #include <zplat/PDEPluginInterface.h>
 
@@ -152,6 +153,8 @@ int main(int argc, char** argv) {
     }
   }
   using A = zplat::UIAction;
+  // What the panels store (Save as Defaults) is written only when the whole run succeeds.
+  zplat::holdPreferenceWrites();
 
   // The printer, its saved options and its PPD.
   std::string ppdPath = args.ppdFile, tempPPD;
@@ -285,6 +288,13 @@ int main(int argc, char** argv) {
         status = 1;
       }
       if (error) error->release();
+    }
+
+    if (status == 0 && args.output != Arguments::Output::List) {
+      for (const std::string& failed : zplat::writeHeldPreferences()) {
+        warn("cannot store the defaults in " + failed);
+        status = 1;
+      }
     }
 
     if (status == 0 && args.output == Arguments::Output::Options) {

@@ -33,6 +33,12 @@ std::map<std::string, Domain>& domains() {
   return *d;
 }
 
+// While set, Synchronize keeps what it would write in memory for writeHeldPreferences.
+bool& holdingWrites() {
+  static bool holding = false;
+  return holding;
+}
+
 bool same(CFStringRef a, NSString* b) { return a && a->isEqualToString(b); }
 
 // Makes the folders of path (mode 0700 for a user's, 0755 for the system's).
@@ -42,6 +48,10 @@ bool makeParents(const std::string& path, mode_t mode) {
     if (mkdir(dir.c_str(), mode) != 0 && errno != EEXIST) return false;
   }
   return true;
+}
+
+bool write(const std::string& path, const Domain& d) {
+  return makeParents(path, d.privateFile ? 0700 : 0755) && zplat::writePropertyListFile(d.values, path, d.privateFile);
 }
 
 Domain& load(const std::string& path, bool privateFile) {
@@ -103,6 +113,18 @@ std::string preferencesPath(CFStringRef app, CFStringRef user, CFStringRef host)
 }
 
 void resetPreferencesCache() { domains().clear(); }
+
+void holdPreferenceWrites() { holdingWrites() = true; }
+
+std::vector<std::string> writeHeldPreferences() {
+  holdingWrites() = false;
+  std::vector<std::string> failed;
+  for (auto it = domains().begin(); it != domains().end();) {
+    if (it->second.dirty && !write(it->first, it->second)) failed.push_back(it->first + ": " + strerror(errno));
+    it = domains().erase(it);
+  }
+  return failed;
+}
 }  // namespace zplat
 
 Ref<NSObject> CFPreferencesCopyValue(CFStringRef key, CFStringRef app, CFStringRef user, CFStringRef host) {
@@ -128,8 +150,8 @@ Boolean CFPreferencesSynchronize(CFStringRef app, CFStringRef user, CFStringRef 
     if (it != domains().end()) domains().erase(it);  // read afresh next time
     return true;
   }
-  Domain& d = it->second;
-  bool ok = makeParents(path, d.privateFile ? 0700 : 0755) && zplat::writePropertyListFile(d.values, path, d.privateFile);
+  if (holdingWrites()) return true;  // written, or dropped, at the end of the dialog
+  bool ok = write(path, it->second);
   domains().erase(it);  // a refused write is dropped: the next read sees the files again
   return ok;
 }

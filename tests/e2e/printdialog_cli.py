@@ -191,6 +191,50 @@ class SavedOptionsTest(e2e.CupsTestCase):
         self.assertIn("media=A4", lines)  # an instance starts from the queue's own options
 
 
+class StoredDefaultsTest(d.DialogTestCase):
+    """"Save as Defaults" stores the panel's values only when the whole run succeeds, and a
+    store that cannot be written fails the run."""
+
+    PREFIX = "zt-cli-defaults-"
+
+    def run_dialog(self, name, *actions):
+        top = os.path.join(self.tmp.name, name)
+        os.makedirs(top)
+        env = dialog_env(top)
+        env.update(ZT_PREFERENCES_SYSTEM_DIR=os.path.join(top, "all"), ZT_PREFERENCES_USER_DIR=os.path.join(top, "user"))
+        r = d.run_printdialog(ARGS.printdialog, ["--plugins", ARGS.plugins, "--ppd", os.path.join(e2e.PPD_DIR, e2e.ORDINARY),
+                                                 "--printer", "CP5000", "--panel", "Job Accounting"] + list(actions)
+                              + ["--options"], env, check=False)
+        stored = sorted(os.path.relpath(os.path.join(dirpath, f), top)
+                        for dirpath, _, files in os.walk(top) for f in files if not f.startswith("help-cache"))
+        return r, top, stored
+
+    def test_stored_only_when_the_run_succeeds(self):
+        r, _, stored = self.run_dialog("good", "--click", "saveDefaults")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual([os.path.dirname(p) for p in stored], ["all/ByHost", "user/ByHost"])
+        r, _, stored = self.run_dialog("mistaken", "--click", "saveDefaults", "--click", "nothere")
+        self.assertEqual(r.returncode, 1)
+        self.assertIn('no button "nothere"', r.stderr)
+        self.assertEqual(stored, [])
+
+    def test_a_store_that_cannot_be_written_fails_the_run(self):
+        top = os.path.join(self.tmp.name, "blocked")
+        os.makedirs(top)
+        with open(os.path.join(top, "all"), "w") as f:  # the all-users folder cannot be made
+            f.write("x")
+        env = dialog_env(top)
+        env.update(ZT_PREFERENCES_SYSTEM_DIR=os.path.join(top, "all", "Preferences"),
+                   ZT_PREFERENCES_USER_DIR=os.path.join(top, "user"))
+        r = d.run_printdialog(ARGS.printdialog, ["--plugins", ARGS.plugins, "--ppd", os.path.join(e2e.PPD_DIR, e2e.ORDINARY),
+                                                 "--printer", "CP5000", "--panel", "Job Accounting", "--click",
+                                                 "saveDefaults", "--options"], env, check=False)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("printdialog: cannot store the defaults in " + os.path.join(top, "all", "Preferences", "ByHost"),
+                      r.stderr)
+        self.assertEqual(r.stdout, "")
+
+
 class ListTest(d.DialogTestCase):
     """--list names every panel and its controls, with the action that works each."""
 
