@@ -15,6 +15,7 @@
 #include "CommandTables.h"
 #include "FeatureDecomposition.h"
 #include "FilterState.h"
+#include "JobSources.h"
 #include "JobTicket.h"
 #include "PPDFind.h"
 #include "PPDKeywords.h"
@@ -199,7 +200,18 @@ int JobFilterMain(int argc, char* argv[]) {
   const bool decomposition = ppdFindAttr_ALT(ppd, zt::ppdkw::kZTPSDecompMode) != nullptr;
   if (fpLog) fprintf(fpLog, "LOG: feature decomposition mode = %d\n", decomposition ? 1 : 0);
 
-  const TicketPresence tickets = ReadJobTickets(argv, ppd);
+  // The standard job attributes and our PPD options stand in for a section the panels left out.
+  std::string ticketOptions;
+  if (!ComposeTicketOptions(argv[5], argv[2], ppd, ticketOptions)) {
+    if (ppd != nullptr) ppdClose(ppd);
+    fflush(gStatusOut);
+    CloseDebugLogs();
+    return 1;
+  }
+  char* ticketArgv[7] = {};
+  for (int i = 0; i < argc; ++i) ticketArgv[i] = argv[i];
+  ticketArgv[5] = ticketOptions.data();
+  const TicketPresence tickets = ReadJobTickets(ticketArgv, ppd);
 
   if (tickets.accounting || tickets.hold || decomposition) {
     OutputXPJLStartCommand();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "FilterState.h"
+#include "PPDKeywords.h"
 #include "PrinterEncoding.h"
 #include "TicketTables.h"
 
@@ -18,6 +19,10 @@ constexpr const char* kPasswordTicketKeys[] = {
     "com.zentro.print.printsettings.JBAUserPasswordTextEditTicket",
     "com.zentro.print.printsettings.JBAAdminUserPasswordTextEditTicket",
     "com.zentro.print.printsettings.PrintTypePassword",
+    // The standard attribute and our PPD options that carry a passcode or password.
+    "job-password",
+    zt::ppdkw::kZTHoldKey,
+    zt::ppdkw::kZTAccountPassword,
 };
 
 // atoi without its undefined overflow: the leading decimal number of [text, end) (white space,
@@ -84,8 +89,8 @@ int ReadTicket(const char* heading, const TicketDataRow* rows, int rowCount, con
   return result;
 }
 
-// Writes value for the options text of the log: quoted when cupsParseOptions would not read it
-// back as one value.
+}  // namespace
+
 void AppendOptionValue(std::string& out, const char* value) {
   if (*value != '\0' && strpbrk(value, " \t\n\r\f\v\"'\\{") == nullptr) {
     out += value;
@@ -98,8 +103,6 @@ void AppendOptionValue(std::string& out, const char* value) {
   }
   out += '"';
 }
-
-}  // namespace
 
 bool IsPasswordTicketKey(const char* key) {
   if (key == nullptr) return false;
