@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "filter/PPDKeywords.h"
+#include "PPDKeywords.h"
 
 namespace ZT_PDE_PREFIX {
 

@@ -15,6 +15,7 @@
 namespace {
 
 namespace kw = zt::ppdkw;
+using namespace zt::choice;
 
 // Standard job attributes (PWG 5100.11 and RFC 8011), as cupsd passes them to the filter.
 constexpr char kJobPassword[] = "job-password";
@@ -29,19 +30,17 @@ constexpr size_t kMaxPasscodeDigits = 12;
 constexpr int kDefaultPasswordBytes = 12;
 
 // The panels' keys that these sources fill.
-#define ZT_KEY(name) "com.zentro.print.printsettings." #name
-constexpr char kManageTypeKey[] = ZT_KEY(JBAManageTypeListTicketKey);
-constexpr char kUserIDTypeKey[] = ZT_KEY(JBAUserIDListCtrlTicket);
-constexpr char kAdminUserIDTypeKey[] = ZT_KEY(JBAAdminUserIDListCtrlTicket);
-constexpr char kUserIDKey[] = ZT_KEY(JBAUserIDTextEditTicket);
-constexpr char kAccountPasswordKey[] = ZT_KEY(JBAUserPasswordTextEditTicket);
-constexpr char kGroupIDKey[] = ZT_KEY(JBAGroupIDTextEditTicket);
-constexpr char kPrintTypeKey[] = ZT_KEY(PrintType);
-constexpr char kHoldUserNameKey[] = ZT_KEY(PrintTypeUserName);
-constexpr char kHoldPasswordKey[] = ZT_KEY(PrintTypePassword);
-constexpr char kDocumentNameTypeKey[] = ZT_KEY(DocumentNameType);
-constexpr char kDocumentNameKey[] = ZT_KEY(DocumentName);
-#undef ZT_KEY
+constexpr const char* kManageTypeKey = zt::key::kJBAManageTypeListTicketKey;
+constexpr const char* kUserIDTypeKey = zt::key::kJBAUserIDListCtrlTicket;
+constexpr const char* kAdminUserIDTypeKey = zt::key::kJBAAdminUserIDListCtrlTicket;
+constexpr const char* kUserIDKey = zt::key::kJBAUserIDTextEditTicket;
+constexpr const char* kAccountPasswordKey = zt::key::kJBAUserPasswordTextEditTicket;
+constexpr const char* kGroupIDKey = zt::key::kJBAGroupIDTextEditTicket;
+constexpr const char* kPrintTypeKey = zt::key::kPrintType;
+constexpr const char* kHoldUserNameKey = zt::key::kPrintTypeUserName;
+constexpr const char* kHoldPasswordKey = zt::key::kPrintTypePassword;
+constexpr const char* kDocumentNameTypeKey = zt::key::kDocumentNameType;
+constexpr const char* kDocumentNameKey = zt::key::kDocumentName;
 
 struct JobTypeRow {
   const char* choice;
@@ -243,8 +242,8 @@ bool ComposeTicketOptions(const char* jobOptions, const char* cupsUser, ppd_file
   }
   const std::string before = options;
   bool ok = true;
-  if (!AnyPanelKey(JBAticketData, kJBAVersionKey, count, parsed)) ok = AddAccountingKeys(count, parsed, ppd, options);
-  if (ok && !AnyPanelKey(secureTicketData, kSecureVersionKey, count, parsed)) {
+  if (!AnyPanelKey(JBAticketData, zt::key::kJBAVersion, count, parsed)) ok = AddAccountingKeys(count, parsed, ppd, options);
+  if (ok && !AnyPanelKey(secureTicketData, zt::key::kSecureVersion, count, parsed)) {
     ok = AddHoldKeys(count, parsed, cupsUser != nullptr ? cupsUser : "", ppd, options);
   }
   cupsFreeOptions(count, parsed);

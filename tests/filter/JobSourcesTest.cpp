@@ -6,6 +6,7 @@
 #include "FilterTestSupport.h"
 #include "JobFilter.h"
 #include "JobTicket.h"
+#include "PrintSettingsKeys.h"
 #include "xspenclib.h"
 
 using namespace zt::test;
@@ -14,7 +15,7 @@ namespace {
 
 ZT_PRINT_CASES_BY_LABEL
 
-const std::string P = kPrintSettingsPrefix;
+const std::string P = zt::key::kPrintSettingsPrefix;
 const std::string kSampleCP5000 = std::string(ZT_TEST_DATA) + "/../ppd/zentro-cp5000.ppd";
 const std::string kSampleCP7000 = std::string(ZT_TEST_DATA) + "/../ppd/zentro-cp7000.ppd";
 const char kTrailer[] = "\x1b%-12345X@PJL EOJ\n";
