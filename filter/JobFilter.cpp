@@ -114,6 +114,21 @@ void SetUpStandardStreams() {
   setvbuf(stderr, nullptr, _IONBF, 0);
 }
 
+// A refused job ends here before anything is sent. The job read from standard input is read to
+// its end first, so that the filters in front of this one finish without a broken pipe and CUPS
+// shows this filter's ERROR: line as the job's state, not a failure of theirs.
+int RefuseJob(int argc, ppd_file_t* ppd) {
+  if (ppd != nullptr) ppdClose(ppd);
+  if (argc == 6) {
+    static char sink[64 * 1024];
+    while (!CancelJob && read(STDIN_FILENO, sink, sizeof sink) > 0) {
+    }
+  }
+  fflush(gStatusOut);
+  CloseDebugLogs();
+  return 1;
+}
+
 struct TicketPresence {
   bool accounting = false;
   bool hold = false;
@@ -202,12 +217,7 @@ int JobFilterMain(int argc, char* argv[]) {
 
   // The standard job attributes and our PPD options stand in for a section the panels left out.
   std::string ticketOptions;
-  if (!ComposeTicketOptions(argv[5], argv[2], ppd, ticketOptions)) {
-    if (ppd != nullptr) ppdClose(ppd);
-    fflush(gStatusOut);
-    CloseDebugLogs();
-    return 1;
-  }
+  if (!ComposeTicketOptions(argv[5], argv[2], ppd, ticketOptions)) return RefuseJob(argc, ppd);
   char* ticketArgv[7] = {};
   for (int i = 0; i < argc; ++i) ticketArgv[i] = argv[i];
   ticketArgv[5] = ticketOptions.data();
