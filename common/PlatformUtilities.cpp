@@ -7,7 +7,7 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
-#include <sys/sysctl.h>
+#include <zplat/Sysctl.h>
 #include <unistd.h>
 
 #include <climits>
