@@ -17,11 +17,7 @@ namespace {
 namespace kw = zt::ppdkw;
 using namespace zt::choice;
 
-// Standard job attributes (PWG 5100.11 and RFC 8011), as cupsd passes them to the filter.
-constexpr char kJobPassword[] = "job-password";
-constexpr char kJobPasswordEncryption[] = "job-password-encryption";
-constexpr char kJobAccountId[] = "job-account-id";
-constexpr char kJobAccountingUserId[] = "job-accounting-user-id";
+// The one job-password-encryption that leaves the PIN as the printer takes it.
 constexpr char kEncryptionNone[] = "none";
 
 // A passcode that releases a held job at the printer's keypad.

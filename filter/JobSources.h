@@ -8,6 +8,12 @@
 
 #include <string>
 
+// Standard job attributes (PWG 5100.11 and RFC 8011), as cupsd passes them to the filter.
+inline constexpr char kJobPassword[] = "job-password";
+inline constexpr char kJobPasswordEncryption[] = "job-password-encryption";
+inline constexpr char kJobAccountId[] = "job-account-id";
+inline constexpr char kJobAccountingUserId[] = "job-accounting-user-id";
+
 // The job options (argument 5) followed by the panel keys that these sources give. False, after
 // one "ERROR:" line that names the setting (never its value), when a value cannot be sent.
 bool ComposeTicketOptions(const char* jobOptions, const char* cupsUser, ppd_file_t* ppd, std::string& options);

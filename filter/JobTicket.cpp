@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "FilterState.h"
+#include "JobSources.h"
 #include "PPDKeywords.h"
 #include "PrinterEncoding.h"
 #include "TicketTables.h"
@@ -20,7 +21,7 @@ constexpr const char* kPasswordTicketKeys[] = {
     zt::key::kJBAAdminUserPasswordTextEditTicket,
     zt::key::kPrintTypePassword,
     // The standard attribute and our PPD options that carry a passcode or password.
-    "job-password",
+    kJobPassword,
     zt::ppdkw::kZTHoldKey,
     zt::ppdkw::kZTAccountPassword,
 };
