@@ -155,7 +155,12 @@ class StandardAttributesTest(base.CupsTestCase):
                 self.assertIn(h.STATE_NUMBERS.get(attrs.get("job-state")), (h.JOB_STOPPED, h.JOB_ABORTED),
                               f"{attrs}\n" + self.server.job_log(self.ids[job.name])[-3000:])
                 self.assertEqual(base.read(self.devices[job.name]), b"", "the printer got data")
-                self.assertIn(job.refusal, self.message(self.ids[job.name]).get("job-printer-state-message", ""))
+                log = self.server.job_log(self.ids[job.name])
+                self.assertRegex(log, r"(?m)^E \S+ \S+ \[Job \d+\] " + re.escape(job.refusal), log[-6000:])
+                # The job's state shows the filter's message, unless cupsd noted the filter's end
+                # before it read the message: then CUPS's own "Filter failed".
+                shown = self.message(self.ids[job.name]).get("job-printer-state-message", "")
+                self.assertTrue(shown.startswith(job.refusal) or shown == "Filter failed", shown)
 
     def secrets_as(self, job_id, reader, run_as=()):
         r = subprocess.run(list(run_as) + ["ipptool", "-tv", "-d", "reader=" + reader,
