@@ -15,6 +15,7 @@
 #include "CommandTables.h"
 #include "FeatureDecomposition.h"
 #include "FilterState.h"
+#include "HoldRefusal.h"
 #include "JobSources.h"
 #include "JobTicket.h"
 #include "PPDFind.h"
@@ -222,6 +223,8 @@ int JobFilterMain(int argc, char* argv[]) {
   for (int i = 0; i < argc; ++i) ticketArgv[i] = argv[i];
   ticketArgv[5] = ticketOptions.data();
   const TicketPresence tickets = ReadJobTickets(ticketArgv, ppd);
+  // A held job that would print in the open sends nothing at all.
+  if (tickets.hold && RefuseUnsafeHoldTicket(ticketArgv)) return RefuseJob(argc, ppd);
 
   if (tickets.accounting || tickets.hold || decomposition) {
     OutputXPJLStartCommand();

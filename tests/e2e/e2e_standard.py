@@ -95,6 +95,9 @@ REFUSALS = (
     Job("std_refused_letters", CP5000, (("job-password", "48a1"),), refusal="job-password must be 1 to 12 digits"),
     Job("std_refused_ipp_letters", CP5000, (("job-password", "48a1"),), ipp=True,
         refusal="job-password must be 1 to 12 digits"),
+    # A name that the Latin-1 printer cannot hold would leave the job without its hold.
+    Job("std_refused_user_name", CP7000, (("job-password", PIN), ("ZTHoldUserName", "Custom.\u5c71\u7530")),
+        refusal="Held job not printed: its user name"),
 )
 
 
