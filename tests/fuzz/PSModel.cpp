@@ -65,7 +65,7 @@ std::string ModelEndOfPageBlock(const PsOptionWatermark& w, const char* saveName
   return s;
 }
 
-PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w) {
+PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w, bool sheets) {
   PSModel m;
   if (input.empty()) return m;
   const bool wanted = w.WMARKNameTicket[0] != '\0' && w.WMARKTypeTicket == 0;
@@ -91,6 +91,7 @@ PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w) {
   };
 
   std::string line;
+  bool sheetOpen = false;
   for (const char b : input) {
     if (b != '\r' && b != '\n') {
       line += b;
@@ -102,7 +103,12 @@ PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w) {
     }
     const std::string text = line.substr(0, line.find('\0'));
     const bool pageEnd = text == "ep" || text == "endp" || text == "showpage";
-    if (pageEnd) ++m.pages;
+    if (sheets && line.compare(0, 7, "%%Page:") == 0) {
+      if (sheetOpen) ++m.pages;
+      sheetOpen = true;
+    } else if (pageEnd && !sheetOpen) {
+      ++m.pages;
+    }
     if (text == "ep") insert(2);
     if (text == "endp") insert(3);
     m.out += line;
@@ -112,6 +118,7 @@ PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w) {
     line.clear();
   }
   m.out += line;
+  if (sheetOpen) ++m.pages;
   if (m.out.empty() || m.out.back() != '\x04') m.out += '\x04';
   return m;
 }
