@@ -55,6 +55,18 @@ inline constexpr PrinterLanguageEncodingRow ZTprinterLanguageEncoding[] = {
     {7, "CP1252", "HPROMAN8"},
 };
 
+// How the bytes of a printer text form characters: one byte each unless the set is listed here.
+enum class CharacterForm { kSingleByte, kUTF8, kShiftJIS };
+struct CharacterFormRow {
+  int code;
+  CharacterForm form;
+};
+
+inline constexpr CharacterFormRow ZTcharacterForms[] = {
+    {1, CharacterForm::kUTF8},
+    {3, CharacterForm::kShiftJIS},
+};
+
 // Key names of the texts the filter derives from its own arguments (job title and CUPS user).
 inline constexpr const char kSecureAutoRetrieveDocName[] = "SecureAutoRetrieveDocName";
 inline constexpr const char kJBAAutoRetrieveDocName[] = "JBAAutoRetrieveDocName";
