@@ -1,5 +1,6 @@
 // Property lists through libplist: XML and binary in, XML out.
 #include <Foundation/Foundation.h>
+#include <zplat/PropertyList.h>
 
 #include <plist/plist.h>
 

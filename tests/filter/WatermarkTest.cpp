@@ -14,6 +14,7 @@
 #include "FilterTestSupport.h"
 #include "JobFilter.h"
 #include "PSPassThrough.h"
+#include "PrintSettingsKeys.h"
 #include "TicketRecords.h"
 #include "Watermark.h"
 #include "WatermarkTestSupport.h"
@@ -532,8 +533,8 @@ TEST(WatermarkControlBytes, NulInSlashDecimalTextEndsAClosedString) {
   PsOptionWatermark w = ExampleSettings();
   SetText(w.WMARKTextTicket, "");
   const std::string options = WatermarkOptions(w) +
-                              " com.zentro.vtz.printsettings.WaterMarkVersion=201"
-                              " com.zentro.vtz.printsettings.WMARKTextTicket=/40/68/0/27/41";
+                              " " ZT_WATERMARK_SETTINGS_PREFIX "WaterMarkVersion=201"
+                              " " ZT_WATERMARK_SETTINGS_PREFIX "WMARKTextTicket=/40/68/0/27/41";
   const RunResult r = RunFilterProcess(FilterArgs(options, DataPath("wm-pgsave-ep.ps")));
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_NE(r.out.find("\n(D) show\n"), std::string::npos) << Escaped(r.out.substr(0, 2000));
@@ -607,7 +608,7 @@ TEST(WatermarkTextFit, LongTextsFromTheJobOptions) {
   SetText(w.WMARKTextTicket, "");
   const std::string longString = "(" + std::string(150, 'A') + "(" + std::string(150, 'B') + "))";
   RunResult r = RunFilterProcess(
-      FilterArgs(WatermarkOptions(w) + " com.zentro.vtz.printsettings.WMARKTextTicket=" + longString,
+      FilterArgs(WatermarkOptions(w) + " " ZT_WATERMARK_SETTINGS_PREFIX "WMARKTextTicket=" + longString,
                  DataPath("wm-pgsave-ep.ps")),
       DataPath("utf8.ppd"));
   EXPECT_EQ(r.exitStatus, 0);
@@ -616,7 +617,7 @@ TEST(WatermarkTextFit, LongTextsFromTheJobOptions) {
   EXPECT_NE(r.out.find("\n" + cut + " show\n"), std::string::npos) << Escaped(r.out.substr(0, 3000));
   EXPECT_EQ(r.err, "PAGE:1 1\nPAGE:2 1\nPAGE:3 1\n");
 
-  r = RunFilterProcess(FilterArgs(WatermarkOptions(w) + " com.zentro.vtz.printsettings.WMARKTextTicket=" +
+  r = RunFilterProcess(FilterArgs(WatermarkOptions(w) + " " ZT_WATERMARK_SETTINGS_PREFIX "WMARKTextTicket=" +
                                       std::string(300, 'A'),
                                   DataPath("wm-pgsave-ep.ps")));
   EXPECT_EQ(r.exitStatus, 0);

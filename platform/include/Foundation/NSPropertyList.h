@@ -22,9 +22,3 @@ class NSPropertyListSerialization {
   // Strings, numbers, booleans, data, dates, arrays and string-keyed dictionaries only.
   static bool propertyList_isValidForFormat(NSObject* plist, NSPropertyListFormat format);
 };
-
-namespace zplat {
-Ref<NSObject> readPropertyListFile(const std::string& path, bool mutableContainers);
-// XML form, atomically; privateFile gives mode 0600.
-bool writePropertyListFile(NSObject* plist, const std::string& path, bool privateFile);
-}  // namespace zplat
