@@ -167,6 +167,7 @@ void JobFilterResetState() {
   psOptionWatermark = {};
   ResetDescriptionTableState();
   ResetWatermarkState();
+  ReadWatermarkPPDChoices(nullptr);
   signal(SIGTERM, SIG_DFL);
   signal(SIGPIPE, SIG_DFL);
   gPrinterOut = stdout;

@@ -303,6 +303,5 @@ void FillWatermarkTextField(const char* text, char* field, int fieldSize, ppd_fi
 
 void ResetWatermarkState() {
   for (bool& flag : bToPrint) flag = true;
-  gMarkShowpagePages = false;
   gInProlog = false;
 }

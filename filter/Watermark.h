@@ -52,5 +52,6 @@ int FitWatermarkText(const char* text, size_t len, char* field, size_t fieldSize
 // empty, and so the job without a watermark, with a warning for CUPS and a log line.
 void FillWatermarkTextField(const char* text, char* field, int fieldSize, ppd_file_t* ppd);
 
-// Puts the overlay's per-job state back to its start values (for in-process runs).
+// Puts the overlay's permission flags back to their start values, for another pass over a job
+// in process; the PPD's choices stay as read.
 void ResetWatermarkState();

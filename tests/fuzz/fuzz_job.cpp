@@ -121,6 +121,19 @@ bool HeaderExpected(const std::string& options, const std::string& ppdText, bool
   return tickets || *decomposition;
 }
 
+// Whether the PPD asks for the watermark on showpage pages: its keyword with the value True.
+bool ShowpageChoice(const std::string& ppdText) {
+  bool choice = false;
+  if (!ppdText.empty()) {
+    if (ppd_file_t* ppd = ppdOpenFile(gFolders->ppd.c_str())) {
+      ppd_attr_t* attr = ppdFindAttr(ppd, zt::ppdkw::kZTWatermarkShowpage, nullptr);
+      choice = attr != nullptr && attr->value != nullptr && std::string(attr->value) == "True";
+      ppdClose(ppd);
+    }
+  }
+  return choice;
+}
+
 // One header line (its line feed included) must stay a single PJL line.
 void CheckHeaderLine(const std::string& line, const std::string& header) {
   if (line.compare(0, 5, "@PJL ") != 0) Violation("header line does not begin with \"@PJL \"", Escaped(line) + "\nin\n" + Escaped(header, 4000));
@@ -317,7 +330,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool decomposition = false;
   const bool headerExpected = HeaderExpected(options, ppdText, &decomposition);
   const std::string ps = PostScriptPart(printed, headerExpected);
-  const PSModel model = ModelPostScript(body, psOptionWatermark);
+  const PSModel model = ModelPostScript(body, psOptionWatermark, ShowpageChoice(ppdText));
   if (ps != model.out) Violation("PostScript part differs from the input", FirstDifference(model.out, ps));
   const std::string pageLines = decomposition ? "" : PageLines(model.pages, copies.c_str());
   if (statusText != pageLines) Violation("page lines", FirstDifference(pageLines, statusText));
