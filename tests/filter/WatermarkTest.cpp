@@ -375,14 +375,8 @@ void ReadChoicesFrom(const std::string& extraLines) {
   ppdClose(ppd);
 }
 
-const std::string kShowpageBlock =
-    "gsave initgraphics\n"
-    "0.70 0.70 0.70 setrgbcolor\n"
-    "/Helvetica-Bold 48 selectfont\n"
-    "221.15 268.72 moveto\n"
-    "45 rotate\n"
-    "(DRAFT) show\n"
-    "grestore\n";
+// The example's block from the device's default state instead of the page's save object.
+const std::string kShowpageBlock = "gsave initgraphics\n" + kExampleBlock.substr(kExampleBlock.find('\n') + 1);
 
 struct ShowpageChoiceCase {
   const char* label;
