@@ -72,7 +72,8 @@ constexpr size_t kEscapedTextMax = 4 * kFieldTextMax;
 
 // The format's own characters (its placeholders counted too, which covers the one-byte separators)
 // plus every field at its worst.
-constexpr size_t kBlockSize = sizeof kBlockFormat + 5 * kFloatTextMax + 2 * kIntTextMax + kFieldTextMax + kEscapedTextMax;
+constexpr size_t kBlockSize =
+    sizeof kBlockFormat + 5 * kFloatTextMax + 2 * kIntTextMax + kFieldTextMax + kEscapedTextMax;
 
 void ToPrinterAndLog(const char* bytes, size_t len, FILE* out) {
   fwrite(bytes, 1, len, out);
@@ -291,8 +292,8 @@ void FillWatermarkTextField(const char* text, char* field, int fieldSize, ppd_fi
   }
   const int kept = FitWatermarkText(text, len, field, static_cast<size_t>(fieldSize), PrinterTextEncodingCode(ppd));
   if (kept < 0) {
-    // The overlay draws nothing without a text.
-    fputs("WARNING: the watermark text does not fit its field as one PostScript string; the watermark is left out\n",
+    // The overlay draws nothing without a text. (The name, read first, says whether one was asked for.)
+    if (psOptionWatermark.WMARKNameTicket[0] != '\0') fputs("WARNING: the watermark text does not fit its field as one PostScript string; the watermark is left out\n",
           gStatusOut);
     if (fpLog) fputs("LOG(error): watermark text does not fit as one PostScript string: watermark left out\n", fpLog);
     if (fpErr) fputs("ERR: watermark text does not fit as one PostScript string: watermark left out\n", fpErr);
