@@ -15,6 +15,7 @@
 #include "CommandTables.h"
 #include "FeatureDecomposition.h"
 #include "FilterState.h"
+#include "HoldRefusal.h"
 #include "JobTicket.h"
 #include "PPDFind.h"
 #include "PPDKeywords.h"
@@ -202,6 +203,12 @@ int JobFilterMain(int argc, char* argv[]) {
   if (fpLog) fprintf(fpLog, "LOG: feature decomposition mode = %d\n", decomposition ? 1 : 0);
 
   const TicketPresence tickets = ReadJobTickets(argv, ppd);
+  // A held job that would print in the open sends nothing at all.
+  if (tickets.hold && RefuseUnsafeHoldTicket(argv)) {
+    if (ppd != nullptr) ppdClose(ppd);
+    CloseDebugLogs();
+    return 1;
+  }
 
   if (tickets.accounting || tickets.hold || decomposition) {
     OutputXPJLStartCommand();

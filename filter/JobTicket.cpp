@@ -256,7 +256,12 @@ int GetTicketStringConvertedToPrtLang(const char* key, int numOptions, cups_opti
   char work[kTicketWorkSize];
   CopyCutText(work, sizeof work, value);
   // A scrambled password is Base64, which may begin with "/" but is never slash-decimal.
-  if (GetPDEVersion(numOptions, options, versionKey) > zt::key::kPlainTextVersionMax && !isBase64) numstrtochar(work, sizeof work);
+  if (GetPDEVersion(numOptions, options, versionKey) > zt::key::kPlainTextVersionMax && !isBase64) {
+    const bool slashDecimal = work[0] == '/';
+    numstrtochar(work, sizeof work);
+    // The decoded bytes are in the set the panels wrote them in, not necessarily UTF-8.
+    if (slashDecimal) TicketBytesToUTF8(ppd, work, sizeof work);
+  }
   if (fpLog) fprintf(fpLog, "LOG: ticketData(UTF-8 converted) = %s \n", Shown(key, isBase64, work));
 
   // Converted in a work area of its own and then cut to the field: a conversion straight into a

@@ -33,8 +33,9 @@ int GetTicketFloat(const char* key, int numOptions, cups_option_t* options, void
 // Plain text, cut to the limit and to destSize - 1 bytes; missing: unchanged and failure.
 int GetTicketString(const char* key, int numOptions, cups_option_t* options, void* dest, int destSize,
                     int limit, bool forceMakeData, ppd_file_t* ppd, const char* versionKey, bool isBase64);
-// Text decoded from slash-decimal form (version above zt::key::kPlainTextVersionMax, never for Base64 rows) and converted
-// for the printer; missing: unchanged. Always succeeds.
+// Text decoded from slash-decimal form (version above zt::key::kPlainTextVersionMax, never for
+// Base64 rows; the bytes read in the panels' character set, TicketBytesToUTF8) and converted for
+// the printer; missing: unchanged. Always succeeds.
 int GetTicketStringConvertedToPrtLang(const char* key, int numOptions, cups_option_t* options, void* dest,
                                       int destSize, int limit, bool forceMakeData, ppd_file_t* ppd,
                                       const char* versionKey, bool isBase64);

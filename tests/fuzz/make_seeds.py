@@ -131,6 +131,14 @@ def job_seeds():
         "decomposition-keyword-control-bytes": job(0, b"", b"judy", b"t",
                                                    fixture("plain.ppd") + b"*ZTPSDeco\x1a\x1ampMode: True\n",
                                                    fixture("job-ep.ps")),
+        # a held job whose user name the printer's Latin-1 cannot hold: refused, nothing printed
+        "hold-refused": job(0, options([(k, "\u5c71\u7530" if k.endswith("UserName") else v) for k, v in HOLD]),
+                            b"alice", b"Plan", fixture("plain.ppd"), fixture("job-ep.ps")),
+        # "Jos\u00e9,A" in the Shift_JIS bytes the panels write, to a Mac OS Roman printer
+        "hold-shift-jis-bytes": job(0, options([(k, "/74/111/115/-123/126/44/65" if k.endswith("UserName") else v)
+                                                for k, v in HOLD]), b"alice", b"Plan",
+                                    fixture("encoding_base.ppd") + b'*ZTPrinterLanguageEncoding: "MacStandard"\n',
+                                    fixture("job-ep.ps")),
         "no-header": job(0, b"copies=2", b"frank", b"plain", b"", fixture("job-ep.ps")),
         "long-line": job(4 | (15 << 3), b"", b"u", b"t", b"", b"%!PS\n" + b"x" * 8100 + b"\nshowpage\n\x04"),
     }
