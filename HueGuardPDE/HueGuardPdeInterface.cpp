@@ -10,7 +10,7 @@
 #include "AccountingSettings.h"
 #include "HostIdentity.h"
 #include "PPDKeywords.h"
-#include "XspStrings.h"
+#include "StoredValues.h"
 #include "ZTVMTRLocalization.h"
 
 namespace ZT_PDE_PREFIX {
@@ -173,7 +173,7 @@ bool HueGuardPdeInterface::saveValuesAndReturnError(NSError**) {
   write(zt::key::kJBAHostNameStringTicket, NSString::stringWithUTF8(host.hostName));
   write(zt::key::kJBAIPAddressStringTicket, NSString::stringWithUTF8(host.ipAddress));
   if (Ref<NSString> computerName = SCDynamicStoreCopyComputerName(nullptr, nullptr)) {
-    if (Ref<NSString> encoded = CopyEncodedString(computerName, enc)) write(zt::key::kJBAMacHostNameStringTicket, encoded);
+    if (Ref<NSString> encoded = EncodedText(computerName, enc)) write(zt::key::kJBAMacHostNameStringTicket, encoded);
   }
   write(zt::key::kJBADateStringTicket, LocalTimeText("%m/%d/%Y"));
   write(zt::key::kJBATimeStringTicket, LocalTimeText("%H:%M:%S"));

@@ -87,6 +87,18 @@ void InstallHandler(int signal, void (*handler)(int)) {
   sigaction(signal, &action, nullptr);
 }
 
+// First of all: a cancel or a broken pipe that comes at once must find the handlers, and a parent
+// that blocked either signal must not hide it (a blocked SIGPIPE would let a broken pipe pass).
+void InstallSignalHandlers() {
+  InstallHandler(SIGTERM, SignalHandler);
+  InstallHandler(SIGPIPE, SignalPipeHandler);
+  sigset_t ours;
+  sigemptyset(&ours);
+  sigaddset(&ours, SIGTERM);
+  sigaddset(&ours, SIGPIPE);
+  sigprocmask(SIG_UNBLOCK, &ours, nullptr);
+}
+
 // Copies text into a buffer of size bytes, cut to size - 1 bytes.
 void CopyCut(char* buffer, size_t size, const char* text) {
   memset(buffer, 0, size);
@@ -176,14 +188,13 @@ void JobFilterResetState() {
 }
 
 int JobFilterMain(int argc, char* argv[]) {
+  InstallSignalHandlers();
   if (argc != 6 && argc != 7) {
     fputs("ERROR: (filter) job-id user title copies options [file]\n", gStatusOut);
     return 1;
   }
 
   OpenDebugLogs(argc, argv);
-  InstallHandler(SIGTERM, SignalHandler);
-  InstallHandler(SIGPIPE, SignalPipeHandler);
 
   GetNUp(argv);
   CopyCut(StdUserName, sizeof StdUserName, argv[2]);
@@ -233,6 +244,8 @@ int JobFilterMain(int argc, char* argv[]) {
   // Flushed here, so that a broken pipe is known before the exit status is.
   fflush(gPrinterOut);
   fflush(gStatusOut);
+  // A write error that raised no signal fails the job as well.
+  const bool writeFailed = ferror(gPrinterOut) != 0;
   CloseDebugLogs();
-  return AbortJob || bodyFailed ? 1 : 0;
+  return AbortJob || bodyFailed || writeFailed ? 1 : 0;
 }

@@ -7,7 +7,7 @@
 #                                                    J workers in parallel (default 1)
 #
 # Targets: job (a whole filter job), text (the filter's text functions), panel (the panels'
-# decoders). Each run starts from the checked-in seeds (tests/fuzz/corpus/<target>) and keeps what
+# decoders), args (printdialog's command line). Each run starts from the checked-in seeds (tests/fuzz/corpus/<target>) and keeps what
 # it finds in build-fuzz/fuzz-work/<target>, so later runs go on from there. Any crash, sanitizer
 # report, leak or broken property stops the run: the input is written to
 # build-fuzz/fuzz-work/artifacts/ and the script fails. At the end it prints, per target, the
@@ -16,11 +16,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 
-ALL_TARGETS=(job text panel)
+ALL_TARGETS=(job text panel args)
 # Seconds per target for --short: a few minutes in all, most of it for the whole job.
-declare -A SHORT_SECONDS=([job]=100 [text]=30 [panel]=30)
+declare -A SHORT_SECONDS=([job]=100 [text]=30 [panel]=30 [args]=20)
 # The job target needs room for lines longer than the copier's 8065-byte piece.
-declare -A MAX_LEN=([job]=20000 [text]=4096 [panel]=4096)
+declare -A MAX_LEN=([job]=20000 [text]=4096 [panel]=4096 [args]=2048)
 
 usage() {
   sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'

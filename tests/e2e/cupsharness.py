@@ -27,6 +27,8 @@ import termios
 import time
 
 SYSTEM_SERVERBIN = "/usr/lib/cups"
+# CUPS's own default page log line: printer user job-id [time] page-or-"total N" copies ...
+PAGE_LOG_FORMAT = "%p %u %j %T %P %C %{job-billing} %{job-originating-host-name} %{job-name} %{media} %{sides}"
 CUPSD = "/usr/sbin/cupsd"
 
 # Job states (RFC 8011).
@@ -200,6 +202,8 @@ CreateSelfSignedCerts no
         conf = f"""\
 LogLevel {self.log_level}
 MaxLogSize 0
+# Set as the README says (Debian ships it empty, which keeps no page log at all).
+PageLogFormat {PAGE_LOG_FORMAT}
 Listen 127.0.0.1:{self.port}
 Browsing No
 BrowseLocalProtocols none
@@ -282,10 +286,16 @@ ErrorPolicy abort-job
             raise RuntimeError(f"{' '.join(full)} failed ({r.returncode}): {r.stderr.strip()}")
         return r
 
-    def add_queue(self, name, ppd, device=None):
-        """Adds an enabled queue printing to a file (or the FIFO/file given) with the given PPD."""
+    def add_queue(self, name, ppd, device=None, options=(), model=None):
+        """Adds an enabled queue printing to a file (or the FIFO/file given) with the given PPD
+        file (or, with model, a driver's PPD such as drv:///sample.drv/generic.ppd); options: each
+        "name=value" is one `lpadmin -o`."""
         device = device or self.path("out", name + ".prn")
-        self.run(["lpadmin", "-p", name, "-E", "-v", "file:" + device, "-P", ppd])
+        cmd = ["lpadmin", "-p", name, "-E", "-v", "file:" + device]
+        cmd += ["-m", model] if model else ["-P", ppd]
+        for option in options:
+            cmd += ["-o", option]
+        self.run(cmd)
         return device
 
     def submit(self, queue, path, options=(), title=None, user=None, extra=()):

@@ -94,6 +94,14 @@ RunResult RunFilterProcess(const std::vector<std::string>& args, const std::stri
 // standard input from stdinPath (/dev/null when empty).
 RunResult RunFilterIntoBrokenPipe(const std::vector<std::string>& args, const std::string& stdinPath = "");
 
+// Runs the jobfilter program like RunFilterProcess (standard input /dev/null), but started with the
+// signals of blocked blocked and those of pending already pending: they were raised in the child before the
+// program was loaded, so they come the moment the program unblocks them. brokenPipe: standard
+// output is a pipe that nobody reads any more.
+RunResult RunFilterWithSignals(const std::vector<std::string>& args, const std::string& ppd,
+                               const std::vector<int>& blocked, const std::vector<int>& pending,
+                               bool brokenPipe = false);
+
 // Starts the jobfilter program with pipes on standard input and output; the caller drives them.
 struct FilterProcess {
   pid_t pid = -1;

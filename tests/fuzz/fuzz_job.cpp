@@ -21,8 +21,8 @@
 //     feed, hold no byte below 0x20 but tabs, no DEL, and their double quotes in pairs, up to the
 //     enter-PostScript line;
 //   - the PostScript part is the input with the overlay's fragments and the closing byte 4, as the
-//     plain byte-by-byte reading gives it (PSModel), and the page lines count its pages (the
-//     decomposition path writes none);
+//     plain byte-by-byte reading gives it (PSModel), and the page lines count its pages (on both
+//     paths);
 //   - no spool file is left in the temporary folder;
 //   - with the debug logs on, no password shows in them;
 //   - every block mapper of the copying loop marks the body's bytes as the plain test does.
@@ -192,7 +192,7 @@ std::string PostScriptPart(const std::string& out, bool headerExpected) {
   }
 }
 
-std::string PageLines(int pages, const char* copies) {
+std::string ExpectedPageLines(int pages, const char* copies) {
   std::string s;
   for (int i = 1; i <= pages; ++i) s += "PAGE:" + std::to_string(i) + " " + copies + "\n";
   return s;
@@ -379,7 +379,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string ps = PostScriptPart(printed, headerExpected);
   const PSModel model = ModelPostScript(body, psOptionWatermark, ShowpageChoice(ppdText));
   if (ps != model.out) Violation("PostScript part differs from the input", FirstDifference(model.out, ps));
-  const std::string pageLines = decomposition ? "" : PageLines(model.pages, copies.c_str());
+  // Both paths report every page (the decomposition path as its copy back sends it).
+  const std::string pageLines = ExpectedPageLines(model.pages, copies.c_str());
   if (statusText != pageLines) Violation("page lines", FirstDifference(pageLines, statusText));
   checkLeftovers();
   CheckBlockMappers(body);

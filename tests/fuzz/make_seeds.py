@@ -220,6 +220,23 @@ def panel_seeds():
     return seeds
 
 
+def args_seeds():
+    """printdialog command lines, the arguments separated by NUL bytes."""
+    lines = {
+        "secure": ["-d", "CP5000", "--panel", "Job Type", "--choose", "jobType=Secure print", "--type",
+                   "userName=bob", "--type", "password=-", "--print", "report.pdf", "-t", "Payroll"],
+        "accounting": ["-d", "CP5000/draft", "--panel", "Job Accounting", "--click", "settings", "--choose",
+                       "userDialogAccountMode=Specified user ID", "--type", "userInputUserID=acct-7",
+                       "--click", "userOK", "--answer", "OK", "--summary"],
+        "fixture": ["--ppd", "Letter.ppd", "--printer", "Office", "--plugins", "PlugIns", "-o",
+                    "media=A4 nocollate sides=two-sided-long-edge", "-o", "a='b c' d=\"e\"", "--show", "A",
+                    "--draw", "--help-button", "--list"],
+        "bad": ["--ppd", "x.ppd", "--type", "noequals"],
+        "help": ["--version", "--help", "-h"],
+    }
+    return {name: b"\0".join(a.encode() for a in args) for name, args in lines.items()}
+
+
 def write_corpus(name, seeds):
     folder = HERE / "corpus" / name
     if folder.exists():
@@ -285,6 +302,10 @@ if __name__ == "__main__":
     write_dict("job", job_dict())
     write_corpus("text", text_seeds())
     write_corpus("panel", panel_seeds())
+    write_corpus("args", args_seeds())
+    write_dict("args", ["-d", "--ppd", "--printer", "-o", "--plugins", "--options", "--summary", "--list", "--print",
+                        "-t", "--show", "--panel", "--draw", "--type", "--choose", "--click", "--answer",
+                        "--help-button", "--help", "-h", "--version", "=", "=-", "/", "#1", "no", "'", "\"", " "])
     write_dict("panel", ["/", "/-", ",", "'", "\\", "=", "==", "\n", "/256", "/300", "MTIzNA==", "S2YERQ=="])
     write_dict("text", ["Byte", "Char", ",", " ", "/", "/-", "/256", "/300"] + LIMITS + ENCODINGS
                + ["ﬁ", "ｱ", "日本", "é", "€", "\U0001F600"])
