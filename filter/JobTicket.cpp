@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "FilterState.h"
+#include "JobSources.h"
+#include "PPDKeywords.h"
 #include "PrintSettingsKeys.h"
 #include "PrinterEncoding.h"
 #include "TicketTables.h"
@@ -20,6 +22,10 @@ constexpr const char* kPasswordTicketKeys[] = {
     zt::key::kJBAUserPasswordTextEditTicket,
     zt::key::kJBAAdminUserPasswordTextEditTicket,
     zt::key::kPrintTypePassword,
+    // The standard attribute and our PPD options that carry a passcode or password.
+    kJobPassword,
+    zt::ppdkw::kZTHoldKey,
+    zt::ppdkw::kZTAccountPassword,
 };
 
 // atoi without its undefined overflow: the leading decimal number of [text, end) (white space,
@@ -104,8 +110,8 @@ int ReadTicket(const char* heading, const TicketDataRow* rows, int rowCount, con
   return result;
 }
 
-// Writes value for the options text of the log: quoted when cupsParseOptions would not read it
-// back as one value.
+}  // namespace
+
 void AppendOptionValue(std::string& out, const char* value) {
   if (*value != '\0' && strpbrk(value, " \t\n\r\f\v\"'\\{") == nullptr) {
     out += value;
@@ -118,8 +124,6 @@ void AppendOptionValue(std::string& out, const char* value) {
   }
   out += '"';
 }
-
-}  // namespace
 
 bool IsPasswordTicketKey(const char* key) {
   if (key == nullptr) return false;

@@ -99,6 +99,9 @@ ep
 BPP8_PPD = fixture("decomp-bpp8.ppd")
 
 
+SAMPLE_PPD = (ROOT / "ppd" / "zentro-cp5000.ppd").read_bytes()
+
+
 def job(flags, opts, user, title, ppd, body):
     return bytes([flags]) + b"\0".join([opts, user, title, ppd, body])
 
@@ -139,6 +142,15 @@ def job_seeds():
                                                 for k, v in HOLD]), b"alice", b"Plan",
                                     fixture("encoding_base.ppd") + b'*ZTPrinterLanguageEncoding: "MacStandard"\n',
                                     fixture("job-ep.ps")),
+        # held and accounted from the standard job attributes and our PPD options, on a sample PPD
+        "standard-attributes": job(1, b"job-password=4821 job-account-id=sales job-accounting-user-id=acct-7",
+                                   b"alice", b"Q1 report", SAMPLE_PPD, fixture("job-ep.ps")),
+        "ppd-options": job(1, b"ZTJobType=PrivateMailbox ZTHoldKey=Custom.0042 ZTHoldUserName=Custom.carol "
+                              b"ZTHoldDocName=Custom.Memo ZTAccounting=Custom.acct-9 ZTAccountGroup=Custom.g1 "
+                              b"ZTAccountPassword=Custom.Pw4d8s9Q", b"bob", b"Plan", SAMPLE_PPD,
+                           fixture("job-ep.ps")),
+        "refused-hashed-pin": job(0, b"job-password=4821 job-password-encryption=md5", b"alice", b"t", SAMPLE_PPD,
+                                  fixture("job-ep.ps")),
         "no-header": job(0, b"copies=2", b"frank", b"plain", b"", fixture("job-ep.ps")),
         "long-line": job(4 | (15 << 3), b"", b"u", b"t", b"", b"%!PS\n" + b"x" * 8100 + b"\nshowpage\n\x04"),
     }
@@ -290,6 +302,8 @@ def write_dict(name, values):
 
 def job_dict():
     values = [k + "=" for k in ticket_keys()] + ["number-up=", "=201", "=199", ' "', "'", "\\", "\0"]
+    values += ["job-password=", "job-password-encryption=", "job-account-id=", "job-accounting-user-id=",
+               "=Custom."]
     values += [f"*{k}: " for k in ppd_keywords()] + ["*PPD-Adobe: \"4.3\"\n", "*LanguageEncoding: ",
                                                      "*LanguageVersion: "]
     values += ENCODINGS + LANGUAGES + LIMITS
