@@ -23,7 +23,7 @@ sys.path.insert(0, HERE)
 import dialogharness as d  # noqa: E402
 import e2e_cups as e2e  # noqa: E402
 
-P = "com.zentro.print.printsettings."
+P = e2e.P
 ARGS = None
 SECURE = ("--panel", "Job Type", "--choose", "jobType=Secure print", "--type", "userName=bob")
 
