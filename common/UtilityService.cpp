@@ -90,10 +90,7 @@ void UtilityService::removeHelpCacheForBundleID(NSString* bundleID) {
   Ref<NSString> path = NSSTR("~/Library/Preferences/com.apple.help.plist")->stringByExpandingTildeInPath();
   if (bundleID == nullptr || path == nullptr || !NSFileManager::defaultManager()->fileExistsAtPath(path)) return;
 
-  Ref<NSData> data = NSData::dataWithContentsOfFile(path);
-  if (data == nullptr) return;
-  Ref<NSObject> plist = NSPropertyListSerialization::propertyListWithData_options_format_error(
-      data, NSPropertyListMutableContainers, nullptr, nullptr);
+  Ref<NSObject> plist = zplat::readPropertyListFile(path->utf8(), true);
   NSMutableDictionary* root = ns_cast<NSMutableDictionary>(plist);
   NSMutableDictionary* books = root ? ns_cast<NSMutableDictionary>(root->objectForKey("RegisteredBooks")) : nullptr;
   if (books == nullptr) return;

@@ -3,6 +3,7 @@
 
 #include <Foundation/NSData.h>
 #include <Foundation/NSError.h>
+#include <zplat/BoundedFile.h>
 
 typedef NSUInteger NSPropertyListMutabilityOptions;
 inline constexpr NSPropertyListMutabilityOptions NSPropertyListImmutable = 0;
@@ -24,7 +25,10 @@ class NSPropertyListSerialization {
 };
 
 namespace zplat {
-Ref<NSObject> readPropertyListFile(const std::string& path, bool mutableContainers);
+// A property-list file read through readBoundedFile and parsed within bounds. Null when the file
+// is absent or refused (unreadable, no regular file, too large, no or too deep a property list);
+// a refused file is logged in one line and is to be treated as absent. how: which of the three.
+Ref<NSObject> readPropertyListFile(const std::string& path, bool mutableContainers, FileRead* how = nullptr);
 // XML form, atomically; privateFile gives mode 0600.
 bool writePropertyListFile(NSObject* plist, const std::string& path, bool privateFile);
 }  // namespace zplat
