@@ -1,8 +1,8 @@
 #include "AccountingHelp.h"
 
 #include "HelpBook.h"
+#include "PPDKeywords.h"
 #include "PlatformUtilities.h"
-#include "filter/PPDKeywords.h"
 
 namespace ZT_PDE_PREFIX {
 

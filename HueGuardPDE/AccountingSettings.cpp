@@ -2,9 +2,7 @@
 
 namespace ZT_PDE_PREFIX {
 
-Ref<NSString> AccountingKey(const char* keyName) {
-  return NSString::stringWithFormat("%s%s", kAccountingKeyPrefix, keyName);
-}
+Ref<NSString> AccountingKey(const char* key) { return NSString::stringWithUTF8String(key); }
 
 Ref<NSString> AccountingPreferenceKey(NSString* printerID, NSString* accountingKey) {
   if (printerID == nullptr || accountingKey == nullptr) return nullptr;

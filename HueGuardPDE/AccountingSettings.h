@@ -7,13 +7,9 @@
 #include <CoreFoundation/CoreFoundation.h>
 
 #include "PdePrefix.h"
+#include "PrintSettingsKeys.h"
 
 namespace ZT_PDE_PREFIX {
-
-// Every accounting key in the print settings and in the preferences carries this prefix.
-inline constexpr char kAccountingKeyPrefix[] = "com.zentro.print.printsettings.";
-// The ticket version that tells the filter to decode slash-decimal texts.
-inline constexpr char kAccountingTicketVersion[] = "201";
 
 enum class SettingForm {
   Choice,    // a choice counted from 0, stored as the decimal text of the choice + 1
@@ -30,7 +26,7 @@ enum class DefaultsScope {
 };
 
 struct AccountingSettingRow {
-  const char* keyName;      // after kAccountingKeyPrefix
+  const char* key;          // full print-settings key, also the preference key after the printer
   const char* property;     // of the panel and of the model
   SettingForm form;
   DefaultsScope scope;
@@ -45,26 +41,18 @@ inline constexpr char kUnknownUser[] = "UnknownUser";
 
 // In the order in which the settings are exchanged with the model and written to the print settings.
 inline constexpr AccountingSettingRow kAccountingSettings[] = {
-    {"JBAManageTypeListTicketKey", "hueGuardMode", SettingForm::Choice, DefaultsScope::Shared, 1, ""},
-    {"JBAAdminGroupIDTextEditTicket", "adminGroupID", SettingForm::Text, DefaultsScope::Shared, 0, ""},
-    {"JBAAdminUserIDListCtrlTicket", "adminAccountMode", SettingForm::Choice, DefaultsScope::Shared, 0, ""},
-    {"JBAAdminLoginTextEditTicket", "adminLoginUserID", SettingForm::LoginName, DefaultsScope::None, 0, ""},
-    {"JBAAdminUserIDTextEditTicket", "adminInputUserID", SettingForm::Text, DefaultsScope::Shared, 0, kUnknownUser},
-    {"JBAAdminUserPasswordTextEditTicket", "adminPassword", SettingForm::Password, DefaultsScope::Shared, 0, ""},
-    {"JBAGroupIDTextEditTicket", "userGroupID", SettingForm::Text, DefaultsScope::User, 0, ""},
-    {"JBAUserIDListCtrlTicket", "userAccountMode", SettingForm::Choice, DefaultsScope::User, 0, ""},
-    {"JBALoginTextEditTicket", "userLoginUserID", SettingForm::LoginName, DefaultsScope::None, 0, ""},
-    {"JBAUserIDTextEditTicket", "userInputUserID", SettingForm::Text, DefaultsScope::User, 0, kUnknownUser},
-    {"JBAUserPasswordTextEditTicket", "userPassword", SettingForm::Password, DefaultsScope::User, 0, ""},
+    {zt::key::kJBAManageTypeListTicketKey, "hueGuardMode", SettingForm::Choice, DefaultsScope::Shared, 1, ""},
+    {zt::key::kJBAAdminGroupIDTextEditTicket, "adminGroupID", SettingForm::Text, DefaultsScope::Shared, 0, ""},
+    {zt::key::kJBAAdminUserIDListCtrlTicket, "adminAccountMode", SettingForm::Choice, DefaultsScope::Shared, 0, ""},
+    {zt::key::kJBAAdminLoginTextEditTicket, "adminLoginUserID", SettingForm::LoginName, DefaultsScope::None, 0, ""},
+    {zt::key::kJBAAdminUserIDTextEditTicket, "adminInputUserID", SettingForm::Text, DefaultsScope::Shared, 0, kUnknownUser},
+    {zt::key::kJBAAdminUserPasswordTextEditTicket, "adminPassword", SettingForm::Password, DefaultsScope::Shared, 0, ""},
+    {zt::key::kJBAGroupIDTextEditTicket, "userGroupID", SettingForm::Text, DefaultsScope::User, 0, ""},
+    {zt::key::kJBAUserIDListCtrlTicket, "userAccountMode", SettingForm::Choice, DefaultsScope::User, 0, ""},
+    {zt::key::kJBALoginTextEditTicket, "userLoginUserID", SettingForm::LoginName, DefaultsScope::None, 0, ""},
+    {zt::key::kJBAUserIDTextEditTicket, "userInputUserID", SettingForm::Text, DefaultsScope::User, 0, kUnknownUser},
+    {zt::key::kJBAUserPasswordTextEditTicket, "userPassword", SettingForm::Password, DefaultsScope::User, 0, ""},
 };
-
-// The machine-identity keys, written in front of the settings.
-inline constexpr char kJBAVersion[] = "JBAVersion";
-inline constexpr char kJBAHostNameStringTicket[] = "JBAHostNameStringTicket";
-inline constexpr char kJBAIPAddressStringTicket[] = "JBAIPAddressStringTicket";
-inline constexpr char kJBAMacHostNameStringTicket[] = "JBAMacHostNameStringTicket";
-inline constexpr char kJBADateStringTicket[] = "JBADateStringTicket";
-inline constexpr char kJBATimeStringTicket[] = "JBATimeStringTicket";
 
 // The eleven settings as properties of a class, as the panel and the model both hold them: getter
 // named like the setting, setter "set" and the capitalised name.
@@ -100,9 +88,9 @@ void RegisterAccountingSettingProperties(zplat::ClassBuilder& b) {
 // Gives an object's eleven settings their initial values, in table order.
 void SetInitialAccountingSettings(NSObject* object);
 
-// The prefixed key of a key name.
-Ref<NSString> AccountingKey(const char* keyName);
-// The preference key of a key name for one printer: the identifier, the prefix and the name.
+// A print-settings key as a string object.
+Ref<NSString> AccountingKey(const char* key);
+// The preference key of a print-settings key for one printer: the identifier, then the key.
 Ref<NSString> AccountingPreferenceKey(NSString* printerID, NSString* accountingKey);
 
 // The stored text of a choice: "1" for 0, "2" for 1.

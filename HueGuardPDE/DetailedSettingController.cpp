@@ -5,9 +5,9 @@
 
 #include "AccountingHelp.h"
 #include "AccountingSettings.h"
+#include "PPDKeywords.h"
 #include "PlatformUtilities.h"
 #include "ZTVMTRLocalization.h"
-#include "filter/PPDKeywords.h"
 
 namespace ZT_PDE_PREFIX {
 

@@ -84,7 +84,7 @@ void HgController::savePreferences(DefaultsScope scope, CFStringRef userScope) {
       }
     }
     if (stored == nullptr) continue;
-    Ref<NSString> key = AccountingPreferenceKey(printerID(), AccountingKey(row.keyName));
+    Ref<NSString> key = AccountingPreferenceKey(printerID(), AccountingKey(row.key));
     if (key != nullptr) {
       CFPreferencesSetValue(key, stored, kCFPreferencesAnyApplication, userScope, kCFPreferencesCurrentHost);
     }

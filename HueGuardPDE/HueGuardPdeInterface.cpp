@@ -9,9 +9,9 @@
 
 #include "AccountingSettings.h"
 #include "HostIdentity.h"
+#include "PPDKeywords.h"
 #include "XspStrings.h"
 #include "ZTVMTRLocalization.h"
-#include "filter/PPDKeywords.h"
 
 namespace ZT_PDE_PREFIX {
 
@@ -149,7 +149,7 @@ void HueGuardPdeInterface::restoreFromTicket() {
     if (row.form == SettingForm::LoginName) continue;  // always the current user's
     CFTypeRef value = nullptr;
     const bool present =
-        PMPrintSettingsGetValue(settings, AccountingKey(row.keyName), &value) == noErr && value != nullptr;
+        PMPrintSettingsGetValue(settings, AccountingKey(row.key), &value) == noErr && value != nullptr;
     switch (row.form) {
       case SettingForm::Choice:
         setValue_forKey(NSNumber::numberWithInteger(present ? ChoiceFromStoredValue(value, row.initialChoice)
@@ -179,35 +179,35 @@ bool HueGuardPdeInterface::saveValuesAndReturnError(NSError**) {
   PMPrintSettings settings = printSettings();
   if (settings == nullptr) return false;
   const CFStringEncoding enc = ticketEncoding();
-  auto write = [settings](const char* keyName, NSObject* value) {
-    PMPrintSettingsSetValue(settings, AccountingKey(keyName), value, false);
+  auto write = [settings](const char* key, NSObject* value) {
+    PMPrintSettingsSetValue(settings, AccountingKey(key), value, false);
   };
 
   const HostIdentity host = LookUpHostIdentity();
-  write(kJBAVersion, NSSTR(kAccountingTicketVersion));
-  write(kJBAHostNameStringTicket, NSString::stringWithUTF8(host.hostName));
-  write(kJBAIPAddressStringTicket, NSString::stringWithUTF8(host.ipAddress));
+  write(zt::key::kJBAVersion, NSSTR(zt::key::kTicketVersion));
+  write(zt::key::kJBAHostNameStringTicket, NSString::stringWithUTF8(host.hostName));
+  write(zt::key::kJBAIPAddressStringTicket, NSString::stringWithUTF8(host.ipAddress));
   if (Ref<NSString> computerName = SCDynamicStoreCopyComputerName(nullptr, nullptr)) {
-    if (Ref<NSString> encoded = CopyEncodedString(computerName, enc)) write(kJBAMacHostNameStringTicket, encoded);
+    if (Ref<NSString> encoded = CopyEncodedString(computerName, enc)) write(zt::key::kJBAMacHostNameStringTicket, encoded);
   }
-  write(kJBADateStringTicket, LocalTimeText("%m/%d/%Y"));
-  write(kJBATimeStringTicket, LocalTimeText("%H:%M:%S"));
+  write(zt::key::kJBADateStringTicket, LocalTimeText("%m/%d/%Y"));
+  write(zt::key::kJBATimeStringTicket, LocalTimeText("%H:%M:%S"));
 
   retrieveModel();
   for (const AccountingSettingRow& row : kAccountingSettings) {
     Ref<NSObject> current = valueForKey(row.property);
     switch (row.form) {
       case SettingForm::Choice:
-        write(row.keyName, ChoiceText(static_cast<NSInteger>(zplat::unboxInteger(current))));
+        write(row.key, ChoiceText(static_cast<NSInteger>(zplat::unboxInteger(current))));
         break;
       case SettingForm::Text:
       case SettingForm::LoginName:
         // A text that the printer's encoding cannot carry is left out.
-        if (Ref<NSString> encoded = CopyEncodedString(StoredText(current), enc)) write(row.keyName, encoded);
+        if (Ref<NSString> encoded = CopyEncodedString(StoredText(current), enc)) write(row.key, encoded);
         break;
       case SettingForm::Password: {
         Ref<NSString> scrambled = CreateEncryptedString(StoredText(current), enc);
-        write(row.keyName, scrambled != nullptr ? scrambled.get() : NSString::string().get());
+        write(row.key, scrambled != nullptr ? scrambled.get() : NSString::string().get());
         break;
       }
     }
@@ -264,7 +264,7 @@ bool HueGuardPdeInterface::restoreFromPreferenceScope(DefaultsScope scope, CFStr
   bool applied = false;
   for (const AccountingSettingRow& row : kAccountingSettings) {
     if (row.scope != scope) continue;
-    Ref<NSObject> value = copyPreferenceValueForKey_andType(AccountingKey(row.keyName), userScope);
+    Ref<NSObject> value = copyPreferenceValueForKey_andType(AccountingKey(row.key), userScope);
     if (value == nullptr) continue;
     Ref<NSObject> restored;
     switch (row.form) {

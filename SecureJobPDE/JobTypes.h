@@ -3,6 +3,7 @@
 #pragma once
 
 #include "PdePrefix.h"
+#include "PrintSettingsKeys.h"
 
 namespace ZT_PDE_PREFIX {
 
@@ -27,6 +28,13 @@ inline const JobTypeRow* FindJobType(int printType) {
   }
   return nullptr;
 }
+
+// The filter reads the stored numbers of these choices.
+static_assert(zt::choice::Stored(kJobTypeRows[0].printType) == zt::choice::OptionSecurePrintNone);
+static_assert(zt::choice::Stored(kJobTypeRows[1].printType) == zt::choice::OptionPrivateMailBoxPrint);
+static_assert(zt::choice::Stored(kJobTypeRows[2].printType) == zt::choice::OptionSamplePrint);
+static_assert(zt::choice::Stored(kJobTypeRows[3].printType) == zt::choice::OptionPublicMailBoxPrint);
+static_assert(zt::choice::Stored(kJobTypeRows[4].printType) == zt::choice::OptionSecuredPrint);
 
 inline bool JobTypeNeedsPassword(int printType) {
   const JobTypeRow* row = FindJobType(printType);

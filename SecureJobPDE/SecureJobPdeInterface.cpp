@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "JobTypes.h"
+#include "PPDKeywords.h"
 #include "PlatformUtilities.h"
+#include "PrintSettingsKeys.h"
 #include "XspStrings.h"
-#include "filter/PPDKeywords.h"
 
 namespace ZT_PDE_PREFIX {
 
@@ -24,7 +25,6 @@ ZP_IMPLEMENT_CLASS(SecureJobPdePlugin, ZT_PDE_CLASS_NAME("SecureJobPdePlugin")) 
 namespace {
 
 constexpr const char kDefaultNibName[] = "SecurePrint";
-constexpr const char kHoldTicketVersion[] = "201";
 
 // How a hold key's value is written and read.
 enum class TicketForm {
@@ -45,16 +45,14 @@ struct HoldTicketRow {
   bool nilAsEmpty;
 };
 
-#define ZT_HOLD_KEY(name) "com.zentro.print.printsettings." name
 constexpr HoldTicketRow kHoldTicketRows[] = {
-    {ZT_HOLD_KEY("SecureVersion"), TicketForm::Version, nullptr, 0, false},
-    {ZT_HOLD_KEY("PrintType"), TicketForm::Choice, "printType", 0, false},
-    {ZT_HOLD_KEY("PrintTypeUserName"), TicketForm::EncodedText, "userName", 0, false},
-    {ZT_HOLD_KEY("PrintTypePassword"), TicketForm::Scrambled, "password", 0, true},
-    {ZT_HOLD_KEY("DocumentNameType"), TicketForm::Choice, "documentNameType", 1, false},
-    {ZT_HOLD_KEY("DocumentName"), TicketForm::EncodedText, "documentName", 0, true},
+    {zt::key::kSecureVersion, TicketForm::Version, nullptr, 0, false},
+    {zt::key::kPrintType, TicketForm::Choice, "printType", 0, false},
+    {zt::key::kPrintTypeUserName, TicketForm::EncodedText, "userName", 0, false},
+    {zt::key::kPrintTypePassword, TicketForm::Scrambled, "password", 0, true},
+    {zt::key::kDocumentNameType, TicketForm::Choice, "documentNameType", 1, false},
+    {zt::key::kDocumentName, TicketForm::EncodedText, "documentName", 0, true},
 };
-#undef ZT_HOLD_KEY
 
 // A stored number, from text or number alike.
 long IntegerValue(NSObject* value) {
@@ -212,7 +210,7 @@ bool SecureJobPdeInterface::saveValuesAndReturnError(NSError**) {
     Ref<NSObject> value;
     switch (row.form) {
       case TicketForm::Version:
-        value = NSString::stringWithUTF8String(kHoldTicketVersion);
+        value = NSString::stringWithUTF8String(zt::key::kTicketVersion);
         break;
       case TicketForm::Choice:
         value = NSString::stringWithFormat("%ld", IntegerValue(valueForKey(row.property)) + 1);

@@ -6,9 +6,9 @@
 #include "HelpBook.h"
 
 #include "JobTypes.h"
+#include "PPDKeywords.h"
 #include "PlatformUtilities.h"
 #include "XspStrings.h"
-#include "filter/PPDKeywords.h"
 
 namespace ZT_PDE_PREFIX {
 

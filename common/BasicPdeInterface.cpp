@@ -1,10 +1,10 @@
 #include "BasicPdeInterface.h"
 
 #include "HelpBook.h"
+#include "PPDKeywords.h"
 #include "PlatformUtilities.h"
 #include "UtilityService.h"
 #include "ZTVMTRLocalization.h"
-#include "filter/PPDKeywords.h"
 
 namespace ZT_PDE_PREFIX {
 

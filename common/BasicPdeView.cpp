@@ -1,8 +1,8 @@
 #include "BasicPdeView.h"
 
+#include "PPDKeywords.h"
 #include "PlatformUtilities.h"
 #include "ZTVMTRLocalization.h"
-#include "filter/PPDKeywords.h"
 
 namespace ZT_PDE_PREFIX {
 

@@ -7,7 +7,7 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
-#include <sys/sysctl.h>
+#include <zplat/Sysctl.h>
 #include <unistd.h>
 
 #include <climits>
@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "filter/PPDKeywords.h"
+#include "PPDKeywords.h"
 
 namespace ZT_PDE_PREFIX {
 

@@ -3,6 +3,7 @@
 #include <ApplicationServices/ApplicationServices.h>
 #include <CoreFoundation/CoreFoundation.h>
 #include <sys/stat.h>
+#include <zplat/PropertyList.h>
 
 #include "PlatformUtilities.h"
 

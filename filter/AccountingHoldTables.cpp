@@ -4,7 +4,11 @@
 
 #include "CommandTables.h"
 #include "FilterState.h"
+#include "PrintSettingsKeys.h"
 #include "TicketTables.h"
+
+// The conditions compare the tickets' choices with the stored choice numbers.
+using namespace zt::choice;
 
 // A command's parameter list: cmdParaList<name>, cmdParaNum<name>, symPara<name>.
 #define ZT_PARAMS(name, ...)                                                                      \

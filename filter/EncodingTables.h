@@ -3,6 +3,7 @@
 #pragma once
 
 #include "PPDKeywords.h"
+#include "PrintSettingsKeys.h"
 
 namespace zt::enc {
 
@@ -67,22 +68,22 @@ struct PPDKeynameRow {
 };
 
 inline constexpr PPDKeynameRow ZTPPDKeynameData[] = {
-    {"com.zentro.print.printsettings.PrintTypeUserName", ppdkw::kZTPTUserIDLimit},
-    {"com.zentro.print.printsettings.PrintTypePassword", ppdkw::kZTPTPasswdLimit},
-    {"com.zentro.print.printsettings.DocumentName", ppdkw::kZTPTDocNameLimit},
+    {zt::key::kPrintTypeUserName, ppdkw::kZTPTUserIDLimit},
+    {zt::key::kPrintTypePassword, ppdkw::kZTPTPasswdLimit},
+    {zt::key::kDocumentName, ppdkw::kZTPTDocNameLimit},
     {kSecureAutoRetrieveDocName, ppdkw::kZTPTDocNameLimit},
-    {"com.zentro.print.printsettings.JBAUserIDTextEditTicket", ppdkw::kZTJAUserIDLimit},
-    {"com.zentro.print.printsettings.JBAAdminUserIDTextEditTicket", ppdkw::kZTJAUserIDLimit},
-    {"com.zentro.print.printsettings.JBAUserPasswordTextEditTicket", ppdkw::kZTJAPasswdLimit},
-    {"com.zentro.print.printsettings.JBAAdminUserPasswordTextEditTicket", ppdkw::kZTJAPasswdLimit},
-    {"com.zentro.print.printsettings.JBAMacHostNameStringTicket", ppdkw::kZTJAHostNameLimit},
-    {"com.zentro.print.printsettings.JBAHostNameStringTicket", ppdkw::kZTJAHostNameLimit},
+    {zt::key::kJBAUserIDTextEditTicket, ppdkw::kZTJAUserIDLimit},
+    {zt::key::kJBAAdminUserIDTextEditTicket, ppdkw::kZTJAUserIDLimit},
+    {zt::key::kJBAUserPasswordTextEditTicket, ppdkw::kZTJAPasswdLimit},
+    {zt::key::kJBAAdminUserPasswordTextEditTicket, ppdkw::kZTJAPasswdLimit},
+    {zt::key::kJBAMacHostNameStringTicket, ppdkw::kZTJAHostNameLimit},
+    {zt::key::kJBAHostNameStringTicket, ppdkw::kZTJAHostNameLimit},
     {kJBAAutoRetrieveDocName, ppdkw::kZTJADocNameLimit},
     {kJBAAutoRetrieveUserName, ppdkw::kZTJALoginIDLimit},
-    {"com.zentro.print.printsettings.JBADateStringTicket", ppdkw::kZTJADateStringLimit},
-    {"com.zentro.print.printsettings.JBATimeStringTicket", ppdkw::kZTJATimeStringLimit},
-    {"com.zentro.print.printsettings.JBALoginTextEditTicket", ppdkw::kZTJALoginIDLimit},
-    {"com.zentro.print.printsettings.JBAAdminLoginTextEditTicket", ppdkw::kZTJALoginIDLimit},
+    {zt::key::kJBADateStringTicket, ppdkw::kZTJADateStringLimit},
+    {zt::key::kJBATimeStringTicket, ppdkw::kZTJATimeStringLimit},
+    {zt::key::kJBALoginTextEditTicket, ppdkw::kZTJALoginIDLimit},
+    {zt::key::kJBAAdminLoginTextEditTicket, ppdkw::kZTJALoginIDLimit},
 };
 
 }  // namespace zt::enc

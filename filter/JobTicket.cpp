@@ -15,9 +15,9 @@
 namespace {
 
 constexpr const char* kPasswordTicketKeys[] = {
-    "com.zentro.print.printsettings.JBAUserPasswordTextEditTicket",
-    "com.zentro.print.printsettings.JBAAdminUserPasswordTextEditTicket",
-    "com.zentro.print.printsettings.PrintTypePassword",
+    zt::key::kJBAUserPasswordTextEditTicket,
+    zt::key::kJBAAdminUserPasswordTextEditTicket,
+    zt::key::kPrintTypePassword,
 };
 
 // atoi without its undefined overflow: the leading decimal number of [text, end) (white space,
@@ -236,7 +236,7 @@ int GetTicketStringConvertedToPrtLang(const char* key, int numOptions, cups_opti
   char work[kTicketWorkSize];
   CopyCutText(work, sizeof work, value);
   // A scrambled password is Base64, which may begin with "/" but is never slash-decimal.
-  if (GetPDEVersion(numOptions, options, versionKey) > 199 && !isBase64) numstrtochar(work, sizeof work);
+  if (GetPDEVersion(numOptions, options, versionKey) > zt::key::kPlainTextVersionMax && !isBase64) numstrtochar(work, sizeof work);
   if (fpLog) fprintf(fpLog, "LOG: ticketData(UTF-8 converted) = %s \n", Shown(key, isBase64, work));
 
   // Converted in a work area of its own and then cut to the field: a conversion straight into a
@@ -254,15 +254,15 @@ int GetTicketStringConvertedToPrtLang(const char* key, int numOptions, cups_opti
 
 int GetJBATicketFromPDE(char* argv[], ppd_file_t* ppd) {
   return ReadTicket("LOG: *** Get tichet from JobAccount plugin. ***\n", JBAticketData, JBATicketDataNum,
-                    kJBAVersionKey, true, argv, ppd);
+                    zt::key::kJBAVersion, true, argv, ppd);
 }
 
 int GetSecureTicketFromPDE(char* argv[], ppd_file_t* ppd) {
   return ReadTicket("LOG: *** Get tichet from SecurePrint plugin. ***\n", secureTicketData,
-                    secureTicketDataNum, kSecureVersionKey, true, argv, ppd);
+                    secureTicketDataNum, zt::key::kSecureVersion, true, argv, ppd);
 }
 
 int GetWaterMarkTicketFromPDE(char* argv[], ppd_file_t* ppd) {
   return ReadTicket("LOG: *** Get tichet from SecurePrint plugin. ***\n", waterMarkTicketData,
-                    waterMarkTicketDataNum, kWaterMarkVersionKey, false, argv, ppd);
+                    waterMarkTicketDataNum, zt::key::kWaterMarkVersion, false, argv, ppd);
 }

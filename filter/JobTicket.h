@@ -7,14 +7,7 @@
 
 #include <string>
 
-// Key prefixes of the accounting and hold keys, and of the watermark keys.
-inline constexpr char kPrintSettingsPrefix[] = "com.zentro.print.printsettings.";
-inline constexpr char kWatermarkSettingsPrefix[] = "com.zentro.vtz.printsettings.";
-
-// Version keys: above 199, slash-decimal texts of that ticket are decoded.
-inline constexpr char kJBAVersionKey[] = "com.zentro.print.printsettings.JBAVersion";
-inline constexpr char kSecureVersionKey[] = "com.zentro.print.printsettings.SecureVersion";
-inline constexpr char kWaterMarkVersionKey[] = "com.zentro.vtz.printsettings.WaterMarkVersion";
+#include "PrintSettingsKeys.h"
 
 // Size of the work area a converted text is decoded in, terminator included.
 inline constexpr int kTicketWorkSize = 1024;
@@ -40,7 +33,7 @@ int GetTicketFloat(const char* key, int numOptions, cups_option_t* options, void
 // Plain text, cut to the limit and to destSize - 1 bytes; missing: unchanged and failure.
 int GetTicketString(const char* key, int numOptions, cups_option_t* options, void* dest, int destSize,
                     int limit, bool forceMakeData, ppd_file_t* ppd, const char* versionKey, bool isBase64);
-// Text decoded from slash-decimal form (version above 199, never for Base64 rows) and converted
+// Text decoded from slash-decimal form (version above zt::key::kPlainTextVersionMax, never for Base64 rows) and converted
 // for the printer; missing: unchanged. Always succeeds.
 int GetTicketStringConvertedToPrtLang(const char* key, int numOptions, cups_option_t* options, void* dest,
                                       int destSize, int limit, bool forceMakeData, ppd_file_t* ppd,

@@ -1,5 +1,5 @@
 // The rows of the three tickets: which key fills which record field, how it is read, its limit.
-// Read in row order. Also the stored choice numbers of the integer keys.
+// Read in row order.
 #pragma once
 
 #include "JobTicket.h"
@@ -15,60 +15,39 @@ struct TicketDataRow {
   bool isBase64;  // Base64 text: a PPD limit is scaled, and it is never slash-decoded
 };
 
-// ---- Stored choice numbers (a panel's zero-based choice plus one) ----
-
-// JBAManageTypeListTicketKey
-inline constexpr int JBAModeListAdmin = 1;
-inline constexpr int JBAModeListUser = 2;
-// JBAUserIDListCtrlTicket
-inline constexpr int OptionComInUserTypeUseLogin = 1;
-inline constexpr int OptionComInUserTypeEnterName = 2;
-// JBAAdminUserIDListCtrlTicket
-inline constexpr int OptionComInUserTypeUseLoginAdmin = 1;
-inline constexpr int OptionComInUserTypeEnterNameAdmin = 2;
-// PrintType
-inline constexpr int OptionSecurePrintNone = 1;
-inline constexpr int OptionPrivateMailBoxPrint = 2;
-inline constexpr int OptionSamplePrint = 3;
-inline constexpr int OptionPublicMailBoxPrint = 4;
-inline constexpr int OptionSecuredPrint = 5;
-// DocumentNameType
-inline constexpr int OptionDocumentNameAutoRetrieve = 1;
-inline constexpr int OptionDocumentNameEnterName = 2;
-
 // ---- Accounting ----
 
 #define ZT_JBA_FIELD(name) &xpjlOptionJBA.name, static_cast<int>(sizeof xpjlOptionJBA.name)
 
 inline constexpr int JBATicketDataNum = 14;
 inline constexpr TicketDataRow JBAticketData[JBATicketDataNum] = {
-    {"com.zentro.print.printsettings.JBADateStringTicket", ZT_JBA_FIELD(JBADateStringTicket), 10, true,
+    {zt::key::kJBADateStringTicket, ZT_JBA_FIELD(JBADateStringTicket), 10, true,
      GetTicketStringConvertedToPrtLang, false},
-    {"com.zentro.print.printsettings.JBATimeStringTicket", ZT_JBA_FIELD(JBATimeStringTicket), 8, true,
+    {zt::key::kJBATimeStringTicket, ZT_JBA_FIELD(JBATimeStringTicket), 8, true,
      GetTicketStringConvertedToPrtLang, false},
-    {"com.zentro.print.printsettings.JBAMacHostNameStringTicket", ZT_JBA_FIELD(JBAMacHostNameStringTicket),
+    {zt::key::kJBAMacHostNameStringTicket, ZT_JBA_FIELD(JBAMacHostNameStringTicket),
      32, true, GetTicketStringConvertedToPrtLang, false},
-    {"com.zentro.print.printsettings.JBAHostNameStringTicket", ZT_JBA_FIELD(JBAHostNameStringTicket), 32,
+    {zt::key::kJBAHostNameStringTicket, ZT_JBA_FIELD(JBAHostNameStringTicket), 32,
      true, GetTicketStringConvertedToPrtLang, false},
-    {"com.zentro.print.printsettings.JBAIPAddressStringTicket", ZT_JBA_FIELD(JBAIPAddressStringTicket), 9,
+    {zt::key::kJBAIPAddressStringTicket, ZT_JBA_FIELD(JBAIPAddressStringTicket), 9,
      true, GetTicketStringConvertedToPrtLang, false},
-    {"com.zentro.print.printsettings.JBAManageTypeListTicketKey", ZT_JBA_FIELD(JBAManageTypeListTicketKey), 0,
+    {zt::key::kJBAManageTypeListTicketKey, ZT_JBA_FIELD(JBAManageTypeListTicketKey), 0,
      false, GetTicketInteger, false},
-    {"com.zentro.print.printsettings.JBAUserIDListCtrlTicket", ZT_JBA_FIELD(JBAUserIDListCtrlTicket), 0,
+    {zt::key::kJBAUserIDListCtrlTicket, ZT_JBA_FIELD(JBAUserIDListCtrlTicket), 0,
      false, GetTicketInteger, false},
-    {"com.zentro.print.printsettings.JBAUserIDTextEditTicket", ZT_JBA_FIELD(JBAUserIDTextEditTicket), 32,
+    {zt::key::kJBAUserIDTextEditTicket, ZT_JBA_FIELD(JBAUserIDTextEditTicket), 32,
      true, GetTicketStringConvertedToPrtLang, false},
-    {"com.zentro.print.printsettings.JBAUserPasswordTextEditTicket",
+    {zt::key::kJBAUserPasswordTextEditTicket,
      ZT_JBA_FIELD(JBAUserPasswordTextEditTicket), 16, true, GetTicketStringConvertedToPrtLang, true},
-    {"com.zentro.print.printsettings.JBAGroupIDTextEditTicket", ZT_JBA_FIELD(JBAGroupIDTextEditTicket), 32,
+    {zt::key::kJBAGroupIDTextEditTicket, ZT_JBA_FIELD(JBAGroupIDTextEditTicket), 32,
      false, GetTicketStringConvertedToPrtLang, false},
-    {"com.zentro.print.printsettings.JBAAdminUserIDListCtrlTicket",
+    {zt::key::kJBAAdminUserIDListCtrlTicket,
      ZT_JBA_FIELD(JBAAdminUserIDListCtrlTicket), 0, false, GetTicketInteger, false},
-    {"com.zentro.print.printsettings.JBAAdminUserIDTextEditTicket",
+    {zt::key::kJBAAdminUserIDTextEditTicket,
      ZT_JBA_FIELD(JBAAdminUserIDTextEditTicket), 32, true, GetTicketStringConvertedToPrtLang, false},
-    {"com.zentro.print.printsettings.JBAAdminUserPasswordTextEditTicket",
+    {zt::key::kJBAAdminUserPasswordTextEditTicket,
      ZT_JBA_FIELD(JBAAdminUserPasswordTextEditTicket), 16, true, GetTicketStringConvertedToPrtLang, true},
-    {"com.zentro.print.printsettings.JBAAdminGroupIDTextEditTicket",
+    {zt::key::kJBAAdminGroupIDTextEditTicket,
      ZT_JBA_FIELD(JBAAdminGroupIDTextEditTicket), 32, false, GetTicketStringConvertedToPrtLang, false},
 };
 
@@ -80,15 +59,15 @@ inline constexpr TicketDataRow JBAticketData[JBATicketDataNum] = {
 
 inline constexpr int secureTicketDataNum = 5;
 inline constexpr TicketDataRow secureTicketData[secureTicketDataNum] = {
-    {"com.zentro.print.printsettings.PrintType", ZT_SECURE_FIELD(PrintType), 0, false, GetTicketInteger,
+    {zt::key::kPrintType, ZT_SECURE_FIELD(PrintType), 0, false, GetTicketInteger,
      false},
-    {"com.zentro.print.printsettings.PrintTypeUserName", ZT_SECURE_FIELD(PrintTypeUserName), 8, true,
+    {zt::key::kPrintTypeUserName, ZT_SECURE_FIELD(PrintTypeUserName), 8, true,
      GetTicketStringConvertedToPrtLang, false},
-    {"com.zentro.print.printsettings.PrintTypePassword", ZT_SECURE_FIELD(PrintTypePassword), 16, true,
+    {zt::key::kPrintTypePassword, ZT_SECURE_FIELD(PrintTypePassword), 16, true,
      GetTicketStringConvertedToPrtLang, true},
-    {"com.zentro.print.printsettings.DocumentNameType", ZT_SECURE_FIELD(DocumentNameType), 0, false,
+    {zt::key::kDocumentNameType, ZT_SECURE_FIELD(DocumentNameType), 0, false,
      GetTicketInteger, false},
-    {"com.zentro.print.printsettings.DocumentName", ZT_SECURE_FIELD(DocumentName), 12, false,
+    {zt::key::kDocumentName, ZT_SECURE_FIELD(DocumentName), 12, false,
      GetTicketStringConvertedToPrtLang, false},
 };
 
@@ -98,25 +77,25 @@ inline constexpr TicketDataRow secureTicketData[secureTicketDataNum] = {
 
 #define ZT_WMARK_FIELD(name) &psOptionWatermark.name, static_cast<int>(sizeof psOptionWatermark.name)
 #define ZT_WMARK_INT(name) \
-  {"com.zentro.vtz.printsettings." #name, ZT_WMARK_FIELD(name), 0, false, GetTicketInteger, false}
+  {zt::key::k##name, ZT_WMARK_FIELD(name), 0, false, GetTicketInteger, false}
 #define ZT_WMARK_FLOAT(name) \
-  {"com.zentro.vtz.printsettings." #name, ZT_WMARK_FIELD(name), 0, false, GetTicketFloat, false}
+  {zt::key::k##name, ZT_WMARK_FIELD(name), 0, false, GetTicketFloat, false}
 
 inline constexpr int waterMarkTicketDataNum = 25;
 inline constexpr TicketDataRow waterMarkTicketData[waterMarkTicketDataNum] = {
-    {"com.zentro.vtz.printsettings.WMARKNameTicket", ZT_WMARK_FIELD(WMARKNameTicket), 256, false,
+    {zt::key::kWMARKNameTicket, ZT_WMARK_FIELD(WMARKNameTicket), 256, false,
      GetTicketString, false},
     ZT_WMARK_INT(WMARKOptionsTicket),
     ZT_WMARK_INT(WMARKOnlyFirstTicket),
-    {"com.zentro.vtz.printsettings.WMARKTextTicket", ZT_WMARK_FIELD(WMARKTextTicket), 256, true,
+    {zt::key::kWMARKTextTicket, ZT_WMARK_FIELD(WMARKTextTicket), 256, true,
      GetTicketStringConvertedToPrtLang, false},
     ZT_WMARK_INT(WMARKOrientationTicket),
     ZT_WMARK_INT(WMARKPaperHeightTicket),
     ZT_WMARK_INT(WMARKPaperWidthTicket),
-    {"com.zentro.vtz.printsettings.WMARKFilePathTicket", ZT_WMARK_FIELD(WMARKFilePathTicket), 256, true,
+    {zt::key::kWMARKFilePathTicket, ZT_WMARK_FIELD(WMARKFilePathTicket), 256, true,
      GetTicketStringConvertedToPrtLang, false},
     ZT_WMARK_INT(WMARKTypeTicket),
-    {"com.zentro.vtz.printsettings.WMARKFontTicket", ZT_WMARK_FIELD(WMARKFontTicket), 256, false,
+    {zt::key::kWMARKFontTicket, ZT_WMARK_FIELD(WMARKFontTicket), 256, false,
      GetTicketString, false},
     ZT_WMARK_INT(WMARKFontSizeTicket),
     ZT_WMARK_INT(WMARKFontTypeTicket),

@@ -4,6 +4,7 @@
 // the panels' summaries, or a file through CUPS.
 #include <PrintDialog/PDEPluginInterface.h>
 #include <zplat/UIDriver.h>
+#include <zplat/PDEPluginInterface.h>
 
 #include <dirent.h>
 #include <unistd.h>

@@ -1,5 +1,7 @@
 // Bundles: information dictionary, language folders, string tables, resources, loading.
 #include <Foundation/Foundation.h>
+#include <zplat/Bundle.h>
+#include <zplat/PropertyList.h>
 
 #include <dlfcn.h>
 #include <limits.h>

@@ -1,5 +1,7 @@
 // Core Foundation string functions: strict conversions through iconv, normalisation with ICU.
-#include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/CFString.h>
+
+#include "Unicode.h"
 
 #include <iconv.h>
 #include <unicode/normalizer2.h>
@@ -7,11 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-
-namespace zplat {
-bool utf8ToUtf16(std::string_view in, std::u16string& out, bool strict);
-std::string utf16ToUtf8(std::u16string_view in);
-}  // namespace zplat
 
 namespace {
 

@@ -1,5 +1,7 @@
 // Apple Help: help-book registration, the user's help cache and opening pages.
 #include <ApplicationServices/ApplicationServices.h>
+#include <zplat/Help.h>
+#include <zplat/PropertyList.h>
 
 #include <limits.h>
 #include <spawn.h>

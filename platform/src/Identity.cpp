@@ -1,5 +1,6 @@
 // Identity services over the user and group databases.
 #include <ApplicationServices/ApplicationServices.h>
+#include <zplat/Identity.h>
 
 #include <grp.h>
 #include <pwd.h>

@@ -1,6 +1,9 @@
 // The interface-file loader. An interface file is an XML property list (see the platform
 // README): objects with their view tree, then connections (outlets, actions, bindings).
 #include <zplat/UIDriver.h>
+#include <zplat/Nib.h>
+#include <zplat/PropertyList.h>
+#include <zplat/Registry.h>
 
 #include <map>
 

@@ -1,5 +1,7 @@
 // Preferences in property-list files with the application, user and host scopes.
 #include <CoreFoundation/CoreFoundation.h>
+#include <zplat/Preferences.h>
+#include <zplat/PropertyList.h>
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -3,6 +3,7 @@
 // once expanded is refused before anything recursive touches it.
 #include <Foundation/Foundation.h>
 #include <zplat/BoundedFile.h>
+#include <zplat/PropertyList.h>
 
 #include <plist/plist.h>
 

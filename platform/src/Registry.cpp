@@ -1,5 +1,6 @@
 // The platform's own classes, which interface files may name.
 #include <AppKit/AppKit.h>
+#include <zplat/Registry.h>
 
 namespace zplat {
 ClassRegistry& platformClasses() {

@@ -1,6 +1,8 @@
 // NSString, NSMutableString and the format engine.
-#include <Foundation/Foundation.h>
-#include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/CFString.h>  // NSString's other encodings go through CFString
+#include <Foundation/NSString.h>
+
+#include "Unicode.h"
 
 #include <unicode/ustring.h>
 
@@ -12,7 +14,6 @@
 
 namespace zplat {
 
-// UTF-8 to UTF-16; strict fails on invalid bytes, else they become U+FFFD.
 bool utf8ToUtf16(std::string_view in, std::u16string& out, bool strict) {
   out.clear();
   if (in.empty()) return true;

@@ -1,5 +1,6 @@
 // Windows, modal runs and alerts.
-#include <zplat/UIDriver.h>
+#include <AppKit/NSButton.h>
+#include <zplat/Window.h>
 
 #include <cstdio>
 

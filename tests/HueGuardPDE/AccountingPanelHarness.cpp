@@ -4,6 +4,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <zplat/Bundle.h>
+#include <zplat/Identity.h>
+#include <zplat/Preferences.h>
+#include <zplat/Window.h>
 
 namespace zt::test {
 

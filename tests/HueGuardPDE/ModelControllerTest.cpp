@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "AccountingPanelHarness.h"
+#include <zplat/Identity.h>
 
 namespace zt::test {
 namespace {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "AccountingPanelHarness.h"
+#include <zplat/Preferences.h>
 
 namespace zt::test {
 namespace {

@@ -102,7 +102,7 @@ class DialogToFilterTest(d.DialogTestCase):
                              "--options"], self.tmp.name, check=False)
         self.assertIn('popup #jobType "Normal print" [*Normal print* | Secure print | Proof print | '
                       'Public mailbox] (disabled)', r.stdout)
-        self.assertIn("com.zentro.print.printsettings.PrintType=1\n", r.stdout)
+        self.assertIn(e2e.P + "PrintType=1\n", r.stdout)
 
 
 class CupsdPrintTest(e2e.CupsTestCase):

@@ -1,6 +1,8 @@
 #include "FrameworkTestSupport.h"
 
 #include <cstdlib>
+#include <zplat/Bundle.h>
+#include <zplat/Log.h>
 
 namespace zt::test {
 

@@ -7,6 +7,8 @@
 #include "FrameworkTestSupport.h"
 #include "HelpBook.h"
 #include "PpdTestSupport.h"
+#include <zplat/Help.h>
+#include <zplat/PropertyList.h>
 
 namespace {
 

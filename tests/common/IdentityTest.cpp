@@ -6,6 +6,7 @@
 
 #include "FrameworkTestSupport.h"
 #include "UtilityService.h"
+#include <zplat/Identity.h>
 
 namespace {
 

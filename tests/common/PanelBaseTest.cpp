@@ -3,6 +3,7 @@
 #include "FrameworkTestSupport.h"
 #include "PdeFramework.h"
 #include "PpdTestSupport.h"
+#include <zplat/Bundle.h>
 
 namespace ZT_PDE_PREFIX {
 

@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 #include <zplat/UIDriver.h>
+#include <zplat/Help.h>
+#include <zplat/PrintCore.h>
 
 #include <filesystem>
 

@@ -14,13 +14,14 @@
 
 #include "FrameworkTestSupport.h"
 #include "PpdTestSupport.h"
+#include "PrintSettingsKeys.h"
 
 namespace zt::test {
 
 using SettingList = std::vector<std::pair<std::string, std::string>>;
 
 // The prefix of both panels' print-settings keys, and the full key of a key name ("PrintType").
-inline constexpr char kPrintSettingsPrefix[] = "com.zentro.print.printsettings.";
+using key::kPrintSettingsPrefix;
 inline std::string PrintSettingsKey(const std::string& name) { return kPrintSettingsPrefix + name; }
 
 // The bytes scrambled and Base64-encoded as the printer expects them.

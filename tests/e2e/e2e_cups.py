@@ -32,8 +32,18 @@ FIXTURE_PAGES = 3
 JOBFILTER = None
 PPD_DIR = None
 
-P = "com.zentro.print.printsettings."
-W = "com.zentro.vtz.printsettings."
+CONTRACT_KEYS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "contract",
+                             "PrintSettingsKeys.h")
+
+
+def contract_prefix(macro):
+    """A key prefix as the contract defines it for the deliverables."""
+    with open(CONTRACT_KEYS, encoding="utf-8") as f:
+        return re.search(r'#define ' + macro + r' "([^"]+)"', f.read()).group(1)
+
+
+P = contract_prefix("ZT_PRINT_SETTINGS_PREFIX")
+W = contract_prefix("ZT_WATERMARK_SETTINGS_PREFIX")
 UEL = b"\x1b%-12345X"
 ENTER_PS = b"@PJL ENTER LANGUAGE=POSTSCRIPT\n"
 EOJ = UEL + b"@PJL EOJ\n"

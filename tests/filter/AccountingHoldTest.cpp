@@ -7,6 +7,7 @@
 #include "FilterTestSupport.h"
 #include "JobFilter.h"
 #include "JobTicket.h"
+#include "PrintSettingsKeys.h"
 
 using namespace zt::test;
 
@@ -14,7 +15,7 @@ namespace {
 
 ZT_PRINT_CASES_BY_LABEL
 
-const std::string P = kPrintSettingsPrefix;
+const std::string P = zt::key::kPrintSettingsPrefix;
 const char kJobStart[] = "\x1b%-12345X@PJL COMMENT ===from OS X===\n";
 const char kEnterPS[] = "@PJL ENTER LANGUAGE=POSTSCRIPT\n";
 const char kTrailer[] = "\x1b%-12345X@PJL EOJ\n";

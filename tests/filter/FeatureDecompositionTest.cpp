@@ -22,6 +22,7 @@
 #include "FilterState.h"
 #include "FilterTestSupport.h"
 #include "JobFilter.h"
+#include "PrintSettingsKeys.h"
 #include "TicketRecords.h"
 #include "WatermarkTestSupport.h"
 
@@ -627,7 +628,7 @@ TEST(DecompositionCopyBack, CancelledAtAnyOffsetStopsAtTheNextPageEnd) {
 // Accounting in user mode with an entered ID, a secured held job, a watermark on every page, and
 // device features, through the real program.
 TEST(DecompositionJob, AccountingHoldWatermarkAndFeaturesByteForByte) {
-  const std::string p = "com.zentro.print.printsettings.";
+  const std::string p = zt::key::kPrintSettingsPrefix;
   const std::vector<std::pair<std::string, std::string>> settings = {
       {p + "JBAVersion", "201"}, {p + "JBADateStringTicket", "05/03/2011"}, {p + "JBATimeStringTicket", "14:05:09"},
       {p + "JBAHostNameStringTicket", "alice-pc"}, {p + "JBAIPAddressStringTicket", "IC0A80A15"},

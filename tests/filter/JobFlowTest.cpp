@@ -9,6 +9,7 @@
 #include "JobFilter.h"
 #include "PPDFind.h"
 #include "PPDKeywords.h"
+#include "PrintSettingsKeys.h"
 
 using namespace zt::test;
 
@@ -182,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StreamCase{"FileArgument", "", "job-ep.ps", "", "job-ep.expected"},
                     StreamCase{"StandardInput", "", "", "job-ep.ps", "job-ep.expected"},
                     // options that fall short of an accounting or hold ticket change nothing
-                    StreamCase{"IncompleteTickets", "number-up=2 com.zentro.print.printsettings.PrintType=2",
+                    StreamCase{"IncompleteTickets", "number-up=2 " ZT_PRINT_SETTINGS_PREFIX "PrintType=2",
                                "job-ep.ps", "", "job-ep.expected"},
                     StreamCase{"EmptyInput", "", "/dev/null", "", "trailer-only.expected"},
                     StreamCase{"UnopenableInput", "", "/nonexistent/job.ps", "", "trailer-only.expected"}),

@@ -15,6 +15,7 @@
 #include "FilterTestSupport.h"
 #include "JobFilter.h"
 #include "JobTicket.h"
+#include "PrintSettingsKeys.h"
 #include "TicketRecords.h"
 #include "TicketTables.h"
 
@@ -24,8 +25,8 @@ namespace {
 
 ZT_PRINT_CASES_BY_LABEL
 
-const std::string P = kPrintSettingsPrefix;
-const std::string W = kWatermarkSettingsPrefix;
+const std::string P = zt::key::kPrintSettingsPrefix;
+const std::string W = zt::key::kWatermarkSettingsPrefix;
 
 // The three integer keys that make an accounting ticket present.
 const std::string kAccountingKeys = P + "JBAManageTypeListTicketKey=2 " + P + "JBAUserIDListCtrlTicket=2 " +

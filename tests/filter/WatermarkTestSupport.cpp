@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "PrintSettingsKeys.h"
+
 namespace zt::test {
 
 void SetText(char (&field)[kWatermarkTextSize], const std::string& text) {
@@ -29,11 +31,9 @@ PsOptionWatermark ExampleSettings() {
 
 namespace {
 
-constexpr char kPrefix[] = "com.zentro.vtz.printsettings.";
-
 void AddOption(std::string& options, const char* key, const std::string& value) {
   if (!options.empty()) options += ' ';
-  options += kPrefix;
+  options += zt::key::kWatermarkSettingsPrefix;
   options += key;
   options += "=\"";
   for (char c : value) {

@@ -14,15 +14,16 @@
 #include <vector>
 
 #include "FilterState.h"
+#include "PrintSettingsKeys.h"
 #include "PrinterEncoding.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"  // libcups PPD API
 
 namespace {
 
-constexpr char kUserKey[] = "com.zentro.print.printsettings.PrintTypeUserName";  // ZTPTUserIDLimit
-constexpr char kPasswdKey[] = "com.zentro.print.printsettings.PrintTypePassword";  // ZTPTPasswdLimit
-constexpr char kWatermarkKey[] = "com.zentro.vtz.printsettings.WMARKTextTicket";   // no limit row
+constexpr const char* kUserKey = zt::key::kPrintTypeUserName;    // ZTPTUserIDLimit
+constexpr const char* kPasswdKey = zt::key::kPrintTypePassword;  // ZTPTPasswdLimit
+constexpr const char* kWatermarkKey = zt::key::kWMARKTextTicket;  // no limit row
 
 std::string ReadFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -215,7 +216,7 @@ struct ScaledCase {
 const ScaledCase kScaledCases[] = {
     {"*ZTPTPasswdLimit: \"Byte,1,16\"\n", kPasswdKey, 16, true, 24},
     {"*ZTPTPasswdLimit: \"Byte,1,16\"\n", kPasswdKey, 16, false, 16},
-    {"*ZTJAPasswdLimit: \"Byte,4,12\"\n", "com.zentro.print.printsettings.JBAUserPasswordTextEditTicket",
+    {"*ZTJAPasswdLimit: \"Byte,4,12\"\n", zt::key::kJBAUserPasswordTextEditTicket,
      16, true, 16},
     {"*ZTPTPasswdLimit: \"Byte,1,8\"\n", kPasswdKey, 16, true, 12},
     {"*ZTPTPasswdLimit: \"Byte,1,32\"\n", kPasswdKey, 16, true, 44},

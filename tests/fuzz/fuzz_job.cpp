@@ -43,6 +43,7 @@
 #include "PPDKeywords.h"
 #include "PSModel.h"
 #include "PSPassThrough.h"
+#include "PrintSettingsKeys.h"
 #include "TicketRecords.h"
 #include "Watermark.h"
 
@@ -55,18 +56,18 @@ const std::string kEnterPS = "@PJL ENTER LANGUAGE=POSTSCRIPT\n";
 const std::string kTrailer = "\x1b%-12345X@PJL EOJ\n";
 
 const char* const kAccountingKeys[] = {
-    "com.zentro.print.printsettings.JBAManageTypeListTicketKey",
-    "com.zentro.print.printsettings.JBAUserIDListCtrlTicket",
-    "com.zentro.print.printsettings.JBAAdminUserIDListCtrlTicket",
+    zt::key::kJBAManageTypeListTicketKey,
+    zt::key::kJBAUserIDListCtrlTicket,
+    zt::key::kJBAAdminUserIDListCtrlTicket,
 };
 const char* const kPasswordKeys[] = {
-    "com.zentro.print.printsettings.JBAUserPasswordTextEditTicket",
-    "com.zentro.print.printsettings.JBAAdminUserPasswordTextEditTicket",
-    "com.zentro.print.printsettings.PrintTypePassword",
+    zt::key::kJBAUserPasswordTextEditTicket,
+    zt::key::kJBAAdminUserPasswordTextEditTicket,
+    zt::key::kPrintTypePassword,
 };
 const char* const kHoldKeys[] = {
-    "com.zentro.print.printsettings.PrintType",
-    "com.zentro.print.printsettings.DocumentNameType",
+    zt::key::kPrintType,
+    zt::key::kDocumentNameType,
 };
 
 struct Folders {

@@ -32,6 +32,7 @@
 #include "FuzzSupport.h"
 #include "JobTicket.h"
 #include "PPDKeywords.h"
+#include "PrintSettingsKeys.h"
 #include "PrinterEncoding.h"
 
 using namespace zt::fuzz;
@@ -281,7 +282,7 @@ void FuzzConversion(InputBytes in) {
   const char* lv = Pick(kLanguages, kLangs, languageVersion, "Klingon");
   const size_t keyIndex = keySelector % (kKeyRows + 1);
   const char* key = keyIndex < kKeyRows ? zt::enc::ZTPPDKeynameData[keyIndex].keyName
-                                        : "com.zentro.vtz.printsettings.WMARKTextTicket";
+                                        : zt::key::kWMARKTextTicket;
   const size_t keywordIndex = keywordSelector % 11;
   const char* keyword = keywordIndex < 10 ? kLimitKeywords[keywordIndex] : nullptr;
 

@@ -11,8 +11,16 @@ import struct
 HERE = pathlib.Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
 FILTER_DATA = ROOT / "tests" / "filter" / "data"
-P = "com.zentro.print.printsettings."
-W = "com.zentro.vtz.printsettings."
+CONTRACT = ROOT / "contract"
+
+
+def contract_prefix(macro):
+    text = (CONTRACT / "PrintSettingsKeys.h").read_text()
+    return re.search(r'#define ' + macro + r' "([^"]+)"', text).group(1)
+
+
+P = contract_prefix("ZT_PRINT_SETTINGS_PREFIX")
+W = contract_prefix("ZT_WATERMARK_SETTINGS_PREFIX")
 
 
 def fixture(name):
@@ -212,15 +220,19 @@ def write_corpus(name, seeds):
 
 
 def ppd_keywords():
-    text = (ROOT / "filter" / "PPDKeywords.h").read_text()
+    text = (CONTRACT / "PPDKeywords.h").read_text()
     return re.findall(r'\[\] = "([A-Za-z0-9]+)";', text)
 
 
 def ticket_keys():
-    text = (ROOT / "filter" / "TicketTables.h").read_text() + (ROOT / "filter" / "JobTicket.h").read_text()
-    keys = set(re.findall(r'"(com\.zentro\.[a-z.]+\.[A-Za-z]+)"', text))
-    keys |= {W + k for k in re.findall(r"\b(WMARK[A-Za-z]+Ticket)\b", text)}
-    return sorted(keys)
+    """The full keys that the filter reads: the contract's keys named in its ticket tables."""
+    contract = (CONTRACT / "PrintSettingsKeys.h").read_text()
+    prefix = {"PRINT": P, "WATERMARK": W}
+    full = {name: prefix[kind] + name
+            for kind, name in re.findall(r"^ZT_(PRINT|WATERMARK)_SETTINGS_KEY\((\w+)\)", contract, re.M)}
+    text = (ROOT / "filter" / "TicketTables.h").read_text() + (ROOT / "filter" / "JobTicket.cpp").read_text()
+    names = set(re.findall(r"\bzt::key::k(\w+)", text)) | set(re.findall(r"\b(WMARK[A-Za-z]+Ticket)\b", text))
+    return sorted(full[name] for name in names if name in full)
 
 
 ENCODINGS = ["UTF-8", "UTF8", "ISOLatin1", "JIS83-RKSJ", "ISOLatin2", "MacStandard", "ISOLatin5", "WindowsANSI"]

@@ -1,6 +1,8 @@
 // Bundles: information dictionary, languages, resources, string tables, and two plug-ins with
 // same-named classes and functions loaded side by side.
 #include <PrintDialog/PDEPluginInterface.h>
+#include <zplat/Bundle.h>
+#include <zplat/PDEPluginInterface.h>
 
 #include <gtest/gtest.h>
 

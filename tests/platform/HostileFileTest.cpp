@@ -2,7 +2,11 @@
 // treated as absent with one log line, read in bounded time and memory, and rewritten whole
 // where it is a file of ours.
 #include <ApplicationServices/ApplicationServices.h>
-#include <zplat/UIDriver.h>
+#include <zplat/Help.h>
+#include <zplat/Log.h>
+#include <zplat/Nib.h>
+#include <zplat/Preferences.h>
+#include <zplat/PropertyList.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 // Interface files, bindings, formatters, actions and modal dialogs driven by scripted actions.
 #include <zplat/UIDriver.h>
+#include <zplat/Log.h>
+#include <zplat/Nib.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // Counting, class queries, key-value coding and observing, target/action.
 #include <Foundation/Foundation.h>
 #include <AppKit/NSColor.h>
+#include <zplat/Log.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // Print settings: ordered store and conversion to and from CUPS options.
 #include <ApplicationServices/ApplicationServices.h>
+#include <zplat/PrintCore.h>
 
 #include <gtest/gtest.h>
 

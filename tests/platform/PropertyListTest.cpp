@@ -1,5 +1,6 @@
 // Collections and property lists: order, mutability, atomic files.
 #include <CoreFoundation/CoreFoundation.h>
+#include <zplat/PropertyList.h>
 
 #include <gtest/gtest.h>
 

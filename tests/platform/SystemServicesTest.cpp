@@ -1,7 +1,10 @@
 // Preferences scopes, the help cache, kernel release, computer name and identity services.
 #include <ApplicationServices/ApplicationServices.h>
 #include <SystemConfiguration/SystemConfiguration.h>
-#include <sys/sysctl.h>
+#include <zplat/Sysctl.h>
+#include <zplat/Help.h>
+#include <zplat/Identity.h>
+#include <zplat/Preferences.h>
 
 #include <gtest/gtest.h>
 

@@ -5,4 +5,11 @@
 #include <AppKit/NSColor.h>
 #include <AppKit/NSFormatter.h>
 #include <AppKit/NSView.h>
+#include <AppKit/NSControl.h>
+#include <AppKit/NSTextField.h>
+#include <AppKit/NSButton.h>
+#include <AppKit/NSPopUpButton.h>
+#include <AppKit/NSTableView.h>
+#include <AppKit/NSTabView.h>
+#include <AppKit/NSBox.h>
 #include <AppKit/NSWindow.h>

@@ -77,13 +77,3 @@ class NSBundle : public NSObject {
 
 extern NSString* const NSNibOwner;            // "NSOwner"
 extern NSString* const NSNibTopLevelObjects;  // "NSTopLevelObjects"
-
-namespace zplat {
-// The user's language preference list used by every bundle (see NSBundle::localization).
-std::vector<std::string> preferredLanguages();
-// Drops the cached choice of language of every bundle (tests that change LANG).
-void resetLocalizationCaches();
-// The interface loader behind loadNibFile_externalNameTable_withZone, for an interface file
-// at `path` whose classes come from `registry` (then the platform's own classes).
-bool loadNib(const std::string& path, NSDictionary* nameTable, const ClassRegistry* registry);
-}  // namespace zplat

@@ -1,8 +1,10 @@
-// Byte buffers, dates (for property lists) and file URLs.
+// Byte buffers, read from and written to files.
 #pragma once
 
 #include <Foundation/NSString.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 class NSData : public NSObject {
@@ -25,44 +27,3 @@ class NSData : public NSObject {
  private:
   std::vector<uint8_t> bytes_;
 };
-
-class NSDate : public NSObject {
-  ZP_CLASS(NSDate, NSObject)
-  NSDate() = default;
-  explicit NSDate(double sinceReference) : t_(sinceReference) {}
-  static Ref<NSDate> date();  // now
-  static Ref<NSDate> dateWithTimeIntervalSinceReferenceDate(double t);
-  double timeIntervalSinceReferenceDate() const { return t_; }  // seconds since 2001-01-01 UTC
-  double timeIntervalSince1970() const { return t_ + 978307200.0; }
-  // The date in local time through strftime: "%m/%d/%Y", "%H:%M:%S" (time zone and locale:
-  // nil only, the process's own).
-  Ref<NSString> descriptionWithCalendarFormat_timeZone_locale(NSString* format, NSObject* timeZone, NSObject* locale) const;
-  bool isEqual(NSObject* other) const override;
-
- private:
-  double t_ = 0;
-};
-
-class NSURL : public NSObject {
-  ZP_CLASS(NSURL, NSObject)
-  NSURL() = default;
-  static Ref<NSURL> fileURLWithPath(NSString* path);
-  NSString* path() const { return path_.get(); }
-  Ref<NSString> absoluteString() const;  // "file://" + path
-  bool isFileURL() const { return true; }
-  bool isEqual(NSObject* other) const override;
-
- private:
-  Ref<NSString> path_;
-};
-
-class NSFileManager : public NSObject {
-  ZP_CLASS(NSFileManager, NSObject)
-  static NSFileManager* defaultManager();
-  bool fileExistsAtPath(NSString* path) const;
-  bool fileExistsAtPath_isDirectory(NSString* path, bool* isDirectory) const;
-  bool removeItemAtPath(NSString* path) const;
-};
-
-NSString* NSHomeDirectory();  // HOME, else the user database's home; nil when neither
-Ref<NSString> NSUserName();   // login name of the real user id

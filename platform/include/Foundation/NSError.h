@@ -1,4 +1,4 @@
-// Errors and the system log.
+// Errors: a domain, a code and the texts to show.
 #pragma once
 
 #include <Foundation/NSDictionary.h>
@@ -20,16 +20,3 @@ class NSError : public NSObject {
   Ref<NSDictionary> userInfo_;
 };
 extern NSString* const NSLocalizedDescriptionKey;
-
-namespace zplat {
-// Where NSLog lines go: by default standard error as "<program>[<pid>] <text>\n". Tests install
-// a handler to catch the lines (text without line feed); null restores the default.
-void setLogHandler(std::function<void(const std::string& line)> handler);
-void logLine(const std::string& text);
-}  // namespace zplat
-
-// The system log: one line on standard error (see zplat::setLogHandler).
-template <class... A>
-void NSLog(const char* format, const A&... args) {
-  zplat::logLine(NSString::stringWithFormat(format, args...)->utf8());
-}

@@ -385,9 +385,6 @@ class ClassRegistry {
   std::vector<Class> classes_;
 };
 
-// The platform's own classes (NSView, NSButton, ...), for the interface loader.
-ClassRegistry& platformClasses();
-
 template <class... C>
 int registerClasses(ClassRegistry* registry) {
   (registry->add(C::klass()), ...);

@@ -3,7 +3,6 @@
 
 #include <Foundation/NSData.h>
 #include <Foundation/NSError.h>
-#include <zplat/BoundedFile.h>
 
 typedef NSUInteger NSPropertyListMutabilityOptions;
 inline constexpr NSPropertyListMutabilityOptions NSPropertyListImmutable = 0;
@@ -23,12 +22,3 @@ class NSPropertyListSerialization {
   // Strings, numbers, booleans, data, dates, arrays and string-keyed dictionaries only.
   static bool propertyList_isValidForFormat(NSObject* plist, NSPropertyListFormat format);
 };
-
-namespace zplat {
-// A property-list file read through readBoundedFile and parsed within bounds. Null when the file
-// is absent or refused (unreadable, no regular file, too large, no or too deep a property list);
-// a refused file is logged in one line and is to be treated as absent. how: which of the three.
-Ref<NSObject> readPropertyListFile(const std::string& path, bool mutableContainers, FileRead* how = nullptr);
-// XML form, atomically; privateFile gives mode 0600.
-bool writePropertyListFile(NSObject* plist, const std::string& path, bool privateFile);
-}  // namespace zplat

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <AppKit/AppKit.h>
+#include <zplat/Window.h>
 
 #include <functional>
 #include <string>
@@ -55,16 +56,5 @@ class UIScript {
   size_t next_ = 0;
   size_t problems_ = 0;
 };
-
-// Where modal runs get their events: called with the modal window, returns false when there
-// are no more events (the run is then aborted). Null: every modal run aborts at once.
-void setModalEventSource(std::function<bool(NSWindow*)> source);
-// How alerts are shown and answered: the handler returns the chosen button index (0-based).
-// Default: message and informative text on standard error, first button.
-void setAlertHandler(std::function<NSInteger(NSAlert*)> handler);
-// The default presentation of an alert (standard error), for handlers that answer themselves.
-void printAlert(NSAlert* alert);
-// Alerts shown so far in this process.
-size_t alertCount();
 
 }  // namespace zplat

@@ -1,4 +1,5 @@
-// The kernel-release query of the BSD systems. Only CTL_KERN/KERN_OSRELEASE is answered: the
+// The kernel-release query of the BSD systems (their <sys/sysctl.h>; under its own name here, so
+// that it never stands in for a system header). Only CTL_KERN/KERN_OSRELEASE is answered: the
 // text of the environment variable ZT_KERNEL_RELEASE, else "10.8.0" (the kernel of
 // system 10.6.8). Linux kernel releases are no such releases, so a setting supplies it.
 #pragma once

@@ -1,0 +1,13 @@
+// Host and test side of the preferences (CoreFoundation/CFPreferences.h).
+#pragma once
+
+#include <CoreFoundation/CFBase.h>
+
+#include <string>
+
+namespace zplat {
+// The file that holds a domain (empty for an invalid domain).
+std::string preferencesPath(CFStringRef applicationID, CFStringRef userName, CFStringRef hostName);
+// Forgets every cached domain (the next read goes to the files), as a new process would.
+void resetPreferencesCache();
+}  // namespace zplat
