@@ -7,23 +7,25 @@
 #                                                    J workers in parallel (default 1)
 #
 # Targets: job (a whole filter job), text (the filter's text functions), panel (the panels'
-# decoders). Each run starts from the checked-in seeds (tests/fuzz/corpus/<target>) and keeps what
-# it finds in build-fuzz/fuzz-work/<target>, so later runs go on from there. Any crash, sanitizer
-# report, leak or broken property stops the run: the input is written to
-# build-fuzz/fuzz-work/artifacts/ and the script fails. At the end it prints, per target, the
-# executions and the coverage (libFuzzer's cov and ft) of the whole corpus kept.
+# decoders), plist (the platform's property-list, string-table and interface-file readers). Each
+# run starts from the checked-in seeds (tests/fuzz/corpus/<target>) and keeps what it finds in
+# build-fuzz/fuzz-work/<target>, so later runs go on from there. Any crash, sanitizer report, leak
+# or broken property stops the run: the input is written to build-fuzz/fuzz-work/artifacts/ and
+# the script fails. At the end it prints, per target, the executions and the coverage
+# (libFuzzer's cov and ft) of the whole corpus kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 
-ALL_TARGETS=(job text panel)
+ALL_TARGETS=(job text panel plist)
 # Seconds per target for --short: a few minutes in all, most of it for the whole job.
-declare -A SHORT_SECONDS=([job]=100 [text]=30 [panel]=30)
-# The job target needs room for lines longer than the copier's 8065-byte piece.
-declare -A MAX_LEN=([job]=20000 [text]=4096 [panel]=4096)
+declare -A SHORT_SECONDS=([job]=100 [text]=30 [panel]=30 [plist]=30)
+# The job target needs room for lines longer than the copier's 8065-byte piece, the plist target
+# for the panels' interface files (24 KB).
+declare -A MAX_LEN=([job]=20000 [text]=4096 [panel]=4096 [plist]=32768)
 
 usage() {
-  sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 }
 
