@@ -19,21 +19,11 @@ void SetInitialAccountingSettings(NSObject* object) {
   }
 }
 
-Ref<NSString> ChoiceText(NSInteger choice) { return NSString::stringWithFormat("%ld", choice + 1); }
-
 NSInteger ChoiceFromStoredValue(NSObject* value, NSInteger fallback) {
-  Ref<NSString> text = StoredText(value);
-  if (text == nullptr) return fallback;
-  const NSInteger choice = text->integerValue() - 1;
+  const NSInteger choice = StoredChoice(value);
   // Both choices of the panel are 0 or 1; "abc" or "7" would select nothing in the view and reach
   // the filter as a mode it does not know.
   return choice == 0 || choice == 1 ? choice : fallback;
-}
-
-Ref<NSString> StoredText(NSObject* value) {
-  if (ns_cast<NSString>(value) == nullptr && ns_cast<NSNumber>(value) == nullptr) return nullptr;
-  Ref<NSObject> text = zplat::coerceToString(value);
-  return Ref<NSString>(ns_cast<NSString>(text));
 }
 
 }  // namespace ZT_PDE_PREFIX

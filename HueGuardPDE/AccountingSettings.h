@@ -8,6 +8,7 @@
 
 #include "PdePrefix.h"
 #include "PrintSettingsKeys.h"
+#include "StoredValues.h"
 
 namespace ZT_PDE_PREFIX {
 
@@ -39,51 +40,46 @@ struct AccountingSettingRow {
 // The specified user ID that a new set starts with.
 inline constexpr char kUnknownUser[] = "UnknownUser";
 
-// In the order in which the settings are exchanged with the model and written to the print settings.
-inline constexpr AccountingSettingRow kAccountingSettings[] = {
-    {zt::key::kJBAManageTypeListTicketKey, "hueGuardMode", SettingForm::Choice, DefaultsScope::Shared, 1, ""},
-    {zt::key::kJBAAdminGroupIDTextEditTicket, "adminGroupID", SettingForm::Text, DefaultsScope::Shared, 0, ""},
-    {zt::key::kJBAAdminUserIDListCtrlTicket, "adminAccountMode", SettingForm::Choice, DefaultsScope::Shared, 0, ""},
-    {zt::key::kJBAAdminLoginTextEditTicket, "adminLoginUserID", SettingForm::LoginName, DefaultsScope::None, 0, ""},
-    {zt::key::kJBAAdminUserIDTextEditTicket, "adminInputUserID", SettingForm::Text, DefaultsScope::Shared, 0, kUnknownUser},
-    {zt::key::kJBAAdminUserPasswordTextEditTicket, "adminPassword", SettingForm::Password, DefaultsScope::Shared, 0, ""},
-    {zt::key::kJBAGroupIDTextEditTicket, "userGroupID", SettingForm::Text, DefaultsScope::User, 0, ""},
-    {zt::key::kJBAUserIDListCtrlTicket, "userAccountMode", SettingForm::Choice, DefaultsScope::User, 0, ""},
-    {zt::key::kJBALoginTextEditTicket, "userLoginUserID", SettingForm::LoginName, DefaultsScope::None, 0, ""},
-    {zt::key::kJBAUserIDTextEditTicket, "userInputUserID", SettingForm::Text, DefaultsScope::User, 0, kUnknownUser},
-    {zt::key::kJBAUserPasswordTextEditTicket, "userPassword", SettingForm::Password, DefaultsScope::User, 0, ""},
-};
+// The one list of the eleven settings, in the order in which they are exchanged with the model and
+// written to the print settings: the property (type, getter, setter) that the panel and the model
+// both hold, then the row of kAccountingSettings.
+// clang-format off
+#define ZT_ACCOUNTING_SETTINGS(X)                                                                                 \
+  X(NSInteger, hueGuardMode, setHueGuardMode, /* 0 administrator mode, 1 user mode */                             \
+    zt::key::kJBAManageTypeListTicketKey, Choice, Shared, 1, "")                                                  \
+  X(Ref<NSString>, adminGroupID, setAdminGroupID, zt::key::kJBAAdminGroupIDTextEditTicket, Text, Shared, 0, "")    \
+  X(NSInteger, adminAccountMode, setAdminAccountMode, /* 0 login name, 1 user ID */                               \
+    zt::key::kJBAAdminUserIDListCtrlTicket, Choice, Shared, 0, "")                                                \
+  X(Ref<NSString>, adminLoginUserID, setAdminLoginUserID,                                                         \
+    zt::key::kJBAAdminLoginTextEditTicket, LoginName, None, 0, "")                                                \
+  X(Ref<NSString>, adminInputUserID, setAdminInputUserID,                                                         \
+    zt::key::kJBAAdminUserIDTextEditTicket, Text, Shared, 0, kUnknownUser)                                        \
+  X(Ref<NSString>, adminPassword, setAdminPassword, /* plain, in memory only */                                   \
+    zt::key::kJBAAdminUserPasswordTextEditTicket, Password, Shared, 0, "")                                        \
+  X(Ref<NSString>, userGroupID, setUserGroupID, zt::key::kJBAGroupIDTextEditTicket, Text, User, 0, "")             \
+  X(NSInteger, userAccountMode, setUserAccountMode, zt::key::kJBAUserIDListCtrlTicket, Choice, User, 0, "")       \
+  X(Ref<NSString>, userLoginUserID, setUserLoginUserID, zt::key::kJBALoginTextEditTicket, LoginName, None, 0, "") \
+  X(Ref<NSString>, userInputUserID, setUserInputUserID,                                                           \
+    zt::key::kJBAUserIDTextEditTicket, Text, User, 0, kUnknownUser)                                               \
+  X(Ref<NSString>, userPassword, setUserPassword, zt::key::kJBAUserPasswordTextEditTicket, Password, User, 0, "")
+// clang-format on
 
-// The eleven settings as properties of a class, as the panel and the model both hold them: getter
-// named like the setting, setter "set" and the capitalised name.
-#define ZT_ACCOUNTING_SETTING_PROPERTIES                                                        \
-  ZP_PROPERTY(NSInteger, hueGuardMode, setHueGuardMode) /* 0 administrator mode, 1 user mode */ \
-  ZP_PROPERTY(Ref<NSString>, adminGroupID, setAdminGroupID)                                     \
-  ZP_PROPERTY(NSInteger, adminAccountMode, setAdminAccountMode) /* 0 login name, 1 user ID */   \
-  ZP_PROPERTY(Ref<NSString>, adminLoginUserID, setAdminLoginUserID)                             \
-  ZP_PROPERTY(Ref<NSString>, adminInputUserID, setAdminInputUserID)                             \
-  ZP_PROPERTY(Ref<NSString>, adminPassword, setAdminPassword) /* plain, in memory only */       \
-  ZP_PROPERTY(Ref<NSString>, userGroupID, setUserGroupID)                                       \
-  ZP_PROPERTY(NSInteger, userAccountMode, setUserAccountMode)                                   \
-  ZP_PROPERTY(Ref<NSString>, userLoginUserID, setUserLoginUserID)                               \
-  ZP_PROPERTY(Ref<NSString>, userInputUserID, setUserInputUserID)                               \
-  ZP_PROPERTY(Ref<NSString>, userPassword, setUserPassword)
+#define ZT_ACCOUNTING_ROW(Type, name, Setter, key, form, scope, initialChoice, initialText) \
+  {key, #name, SettingForm::form, DefaultsScope::scope, initialChoice, initialText},
+inline constexpr AccountingSettingRow kAccountingSettings[] = {ZT_ACCOUNTING_SETTINGS(ZT_ACCOUNTING_ROW)};
+#undef ZT_ACCOUNTING_ROW
+
+// The eleven settings as properties of a class, as the panel and the model both hold them.
+#define ZT_ACCOUNTING_PROPERTY(Type, name, Setter, ...) ZP_PROPERTY(Type, name, Setter)
+#define ZT_ACCOUNTING_SETTING_PROPERTIES ZT_ACCOUNTING_SETTINGS(ZT_ACCOUNTING_PROPERTY)
 
 // Registers those properties for key-value coding, observing and the interface files.
+#define ZT_ACCOUNTING_REGISTRATION(Type, name, Setter, ...) b.property(#name, &C::name, &C::Setter);
 template <class C>
 void RegisterAccountingSettingProperties(zplat::ClassBuilder& b) {
-  b.property("hueGuardMode", &C::hueGuardMode, &C::setHueGuardMode);
-  b.property("adminGroupID", &C::adminGroupID, &C::setAdminGroupID);
-  b.property("adminAccountMode", &C::adminAccountMode, &C::setAdminAccountMode);
-  b.property("adminLoginUserID", &C::adminLoginUserID, &C::setAdminLoginUserID);
-  b.property("adminInputUserID", &C::adminInputUserID, &C::setAdminInputUserID);
-  b.property("adminPassword", &C::adminPassword, &C::setAdminPassword);
-  b.property("userGroupID", &C::userGroupID, &C::setUserGroupID);
-  b.property("userAccountMode", &C::userAccountMode, &C::setUserAccountMode);
-  b.property("userLoginUserID", &C::userLoginUserID, &C::setUserLoginUserID);
-  b.property("userInputUserID", &C::userInputUserID, &C::setUserInputUserID);
-  b.property("userPassword", &C::userPassword, &C::setUserPassword);
+  ZT_ACCOUNTING_SETTINGS(ZT_ACCOUNTING_REGISTRATION)
 }
+#undef ZT_ACCOUNTING_REGISTRATION
 
 // Gives an object's eleven settings their initial values, in table order.
 void SetInitialAccountingSettings(NSObject* object);
@@ -93,12 +89,8 @@ Ref<NSString> AccountingKey(const char* key);
 // The preference key of a print-settings key for one printer: the identifier, then the key.
 Ref<NSString> AccountingPreferenceKey(NSString* printerID, NSString* accountingKey);
 
-// The stored text of a choice: "1" for 0, "2" for 1.
-Ref<NSString> ChoiceText(NSInteger choice);
-// The choice a stored value names (its leading decimal number less one). A value that names no
-// choice of the panel (anything but 0 and 1 once decoded) gives `fallback`.
+// The choice a stored value names (StoredChoice). A value that names no choice of the panel
+// (anything but 0 and 1 once decoded) gives `fallback`.
 NSInteger ChoiceFromStoredValue(NSObject* value, NSInteger fallback);
-// A stored value as text (numbers as their decimal text); nil for anything else.
-Ref<NSString> StoredText(NSObject* value);
 
 }  // namespace ZT_PDE_PREFIX

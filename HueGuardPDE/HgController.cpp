@@ -68,7 +68,7 @@ void HgController::savePreferences(DefaultsScope scope, CFStringRef userScope) {
     Ref<NSString> stored;
     switch (row.form) {
       case SettingForm::Choice:
-        stored = ChoiceText(static_cast<NSInteger>(zplat::unboxInteger(current)));
+        stored = ChoiceText(StoredInteger(current));
         break;
       case SettingForm::Text:
       case SettingForm::LoginName:
@@ -77,7 +77,7 @@ void HgController::savePreferences(DefaultsScope scope, CFStringRef userScope) {
         break;
       case SettingForm::Password: {
         Ref<NSString> password = StoredText(current);
-        stored = CreateEncryptedString(password, enc);
+        stored = ScrambledText(password, enc);
         // A password that cannot be scrambled keeps the stored one; never the plain text.
         if (stored == nullptr && (password == nullptr || password->length() == 0)) stored = NSString::string();
         break;

@@ -79,34 +79,20 @@ bool HueGuardPdeInterface::isMeterixSupported() const {
 // ---- The interface ----------------------------------------------------------------------------
 
 NSView* HueGuardPdeInterface::panelView() {
-  if (hgController != nullptr) return hgController->mainView();
-  if (pluginBundle == nullptr) return nullptr;
-
-  Ref<NSDictionary> nameTable = interfaceNameTable(topLevelObjs);
-  if (nameTable == nullptr) return nullptr;
-
-  Ref<NSString> nibName = interfaceFileName(zt::ppdkw::kZTHueGuardNibName, NSSTR(kDefaultNibName));
-  if (!pluginBundle->loadNibFile_externalNameTable_withZone(nibName, nameTable, nullptr)) {
-    topLevelObjs = nullptr;
-    hgModel = nullptr;
-    return nullptr;
-  }
-
-  if (hgController != nullptr) {
-    hgController->setBundle(pluginBundle);
-    ::PMPrinter printer = pdePluginCallbackObject != nullptr ? pdePluginCallbackObject->PMPrinter() : nullptr;
-    hgController->setPrinterID(PMPrinterGetID(printer));
-    hgController->setPPD(ppd);
-  }
-  adoptTopLevelObjects(topLevelObjs);
   if (hgController == nullptr) {
-    // An interface file without the controller: nothing of it stays, the next call tries again.
-    topLevelObjs = nullptr;
-    hgModel = nullptr;
-    return nullptr;
+    const bool loaded = loadInterfaceFile(zt::ppdkw::kZTHueGuardNibName, NSSTR(kDefaultNibName), [this] {
+      if (hgController == nullptr) return false;
+      hgController->setBundle(pluginBundle);
+      ::PMPrinter printer = pdePluginCallbackObject != nullptr ? pdePluginCallbackObject->PMPrinter() : nullptr;
+      hgController->setPrinterID(PMPrinterGetID(printer));
+      hgController->setPPD(ppd);
+      return true;
+    });
+    if (!loaded) {
+      hgModel = nullptr;
+      return nullptr;
+    }
   }
-
-  registerHelpBook();
   return hgController->mainView();
 }
 
@@ -162,9 +148,8 @@ void HueGuardPdeInterface::restoreFromTicket() {
           setValue_forKey(NSString::stringWithUTF8String(row.initialText), row.property);
           break;
         }
-        Ref<NSString> text = StoredText(value);
-        Ref<NSString> restored = row.form == SettingForm::Text ? CopyDecodedString(text, enc)
-                                                               : CreateDecryptedString(text, enc);
+        Ref<NSString> restored =
+            row.form == SettingForm::Text ? DecodedText(value, enc) : UnscrambledText(value, enc);
         // A value that does not decode (an empty password among them) leaves the property as it is.
         if (restored != nullptr) setValue_forKey(restored, row.property);
         break;
@@ -198,15 +183,15 @@ bool HueGuardPdeInterface::saveValuesAndReturnError(NSError**) {
     Ref<NSObject> current = valueForKey(row.property);
     switch (row.form) {
       case SettingForm::Choice:
-        write(row.key, ChoiceText(static_cast<NSInteger>(zplat::unboxInteger(current))));
+        write(row.key, ChoiceText(StoredInteger(current)));
         break;
       case SettingForm::Text:
       case SettingForm::LoginName:
         // A text that the printer's encoding cannot carry is left out.
-        if (Ref<NSString> encoded = CopyEncodedString(StoredText(current), enc)) write(row.key, encoded);
+        if (Ref<NSString> encoded = EncodedText(current, enc)) write(row.key, encoded);
         break;
       case SettingForm::Password: {
-        Ref<NSString> scrambled = CreateEncryptedString(StoredText(current), enc);
+        Ref<NSString> scrambled = ScrambledText(current, enc);
         write(row.key, scrambled != nullptr ? scrambled.get() : NSString::string().get());
         break;
       }
@@ -270,7 +255,7 @@ bool HueGuardPdeInterface::restoreFromPreferenceScope(DefaultsScope scope, CFStr
     switch (row.form) {
       case SettingForm::Choice:
         restored = NSNumber::numberWithInteger(
-            ChoiceFromStoredValue(value, static_cast<NSInteger>(zplat::unboxInteger(valueForKey(row.property)))));
+            ChoiceFromStoredValue(value, StoredInteger(valueForKey(row.property))));
         break;
       case SettingForm::Text:
       case SettingForm::LoginName:
@@ -278,7 +263,7 @@ bool HueGuardPdeInterface::restoreFromPreferenceScope(DefaultsScope scope, CFStr
         break;
       case SettingForm::Password:
         // An empty stored password does not descramble and so does not count.
-        restored = CreateDecryptedString(StoredText(value), enc);
+        restored = UnscrambledText(value, enc);
         break;
     }
     if (restored == nullptr) continue;

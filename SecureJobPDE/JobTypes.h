@@ -7,6 +7,16 @@
 
 namespace ZT_PDE_PREFIX {
 
+// The job types as the pop-up counts them, named after the contract's stored numbers (the
+// filter reads those), so that the two cannot drift apart.
+enum JobType : int {
+  kJobTypeNone = zt::choice::OptionSecurePrintNone - 1,         // no hold
+  kJobTypePrivate = zt::choice::OptionPrivateMailBoxPrint - 1,  // private mailbox
+  kJobTypeSample = zt::choice::OptionSamplePrint - 1,           // proof print
+  kJobTypePublic = zt::choice::OptionPublicMailBoxPrint - 1,    // public mailbox
+  kJobTypeSecure = zt::choice::OptionSecuredPrint - 1,          // secured print
+};
+
 struct JobTypeRow {
   int printType;
   const char* summaryKey;  // string-table key of the summary text
@@ -14,11 +24,11 @@ struct JobTypeRow {
 };
 
 inline constexpr JobTypeRow kJobTypeRows[] = {
-    {0, "Job Type None", false},     // no hold
-    {1, "Job Type Private", true},   // private mailbox (offered as secure print by "SecurePrint")
-    {2, "Job Type Sample", false},   // proof print
-    {3, "Job Type Public", false},   // public mailbox
-    {4, "Job Type Secure", true},    // secured print
+    {kJobTypeNone, "Job Type None", false},
+    {kJobTypePrivate, "Job Type Private", true},  // offered as secure print by "SecurePrint"
+    {kJobTypeSample, "Job Type Sample", false},
+    {kJobTypePublic, "Job Type Public", false},
+    {kJobTypeSecure, "Job Type Secure", true},
 };
 
 // The row of a job type, or null for a value outside the table.
@@ -28,13 +38,6 @@ inline const JobTypeRow* FindJobType(int printType) {
   }
   return nullptr;
 }
-
-// The filter reads the stored numbers of these choices.
-static_assert(zt::choice::Stored(kJobTypeRows[0].printType) == zt::choice::OptionSecurePrintNone);
-static_assert(zt::choice::Stored(kJobTypeRows[1].printType) == zt::choice::OptionPrivateMailBoxPrint);
-static_assert(zt::choice::Stored(kJobTypeRows[2].printType) == zt::choice::OptionSamplePrint);
-static_assert(zt::choice::Stored(kJobTypeRows[3].printType) == zt::choice::OptionPublicMailBoxPrint);
-static_assert(zt::choice::Stored(kJobTypeRows[4].printType) == zt::choice::OptionSecuredPrint);
 
 inline bool JobTypeNeedsPassword(int printType) {
   const JobTypeRow* row = FindJobType(printType);

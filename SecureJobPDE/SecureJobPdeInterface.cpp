@@ -6,18 +6,17 @@
 #include "PPDKeywords.h"
 #include "PlatformUtilities.h"
 #include "PrintSettingsKeys.h"
+#include "StoredValues.h"
 #include "XspStrings.h"
 
 namespace ZT_PDE_PREFIX {
 
 ZP_IMPLEMENT_CLASS(SecureJobPdeInterface, ZT_PDE_CLASS_NAME("SecureJobPdeInterface")) {
   b.outlet("vmbController", &SecureJobPdeInterface::vmbController);
-  b.property("printType", &SecureJobPdeInterface::printType, &SecureJobPdeInterface::setPrintType);
-  b.property("userName", &SecureJobPdeInterface::userName, &SecureJobPdeInterface::setUserName);
-  b.property("password", &SecureJobPdeInterface::password, &SecureJobPdeInterface::setPassword);
-  b.property("documentNameType", &SecureJobPdeInterface::documentNameType,
-             &SecureJobPdeInterface::setDocumentNameType);
-  b.property("documentName", &SecureJobPdeInterface::documentName, &SecureJobPdeInterface::setDocumentName);
+#define ZT_HOLD_REGISTRATION(Type, name, Setter, ...) \
+  b.property(#name, &SecureJobPdeInterface::name, &SecureJobPdeInterface::Setter);
+  ZT_HOLD_SETTINGS(ZT_HOLD_REGISTRATION)
+#undef ZT_HOLD_REGISTRATION
 }
 
 ZP_IMPLEMENT_CLASS(SecureJobPdePlugin, ZT_PDE_CLASS_NAME("SecureJobPdePlugin")) {}
@@ -45,21 +44,17 @@ struct HoldTicketRow {
   bool nilAsEmpty;
 };
 
+#define ZT_HOLD_ROW(Type, name, Setter, key, form, absentChoice, nilAsEmpty) \
+  {key, TicketForm::form, #name, absentChoice, nilAsEmpty},
 constexpr HoldTicketRow kHoldTicketRows[] = {
     {zt::key::kSecureVersion, TicketForm::Version, nullptr, 0, false},
-    {zt::key::kPrintType, TicketForm::Choice, "printType", 0, false},
-    {zt::key::kPrintTypeUserName, TicketForm::EncodedText, "userName", 0, false},
-    {zt::key::kPrintTypePassword, TicketForm::Scrambled, "password", 0, true},
-    {zt::key::kDocumentNameType, TicketForm::Choice, "documentNameType", 1, false},
-    {zt::key::kDocumentName, TicketForm::EncodedText, "documentName", 0, true},
+    ZT_HOLD_SETTINGS(ZT_HOLD_ROW)
 };
+#undef ZT_HOLD_ROW
 
-// A stored number, from text or number alike.
-long IntegerValue(NSObject* value) {
-  if (NSNumber* number = ns_cast<NSNumber>(value)) return number->integerValue();
-  if (NSString* text = ns_cast<NSString>(value)) return text->integerValue();
-  return 0;
-}
+// What a new panel starts with: a choice row's absent choice, an empty text.
+Ref<NSNumber> InitialHoldValue(const Ref<NSNumber>*, int absentChoice) { return NSNumber::numberWithInt(absentChoice); }
+Ref<NSString> InitialHoldValue(const Ref<NSString>*, int) { return NSString::string(); }
 
 int IntValue(NSNumber* number) { return number != nullptr ? number->intValue() : 0; }
 
@@ -77,20 +72,19 @@ bool IsBlank(NSString* text) {
 }  // namespace
 
 SecureJobPdeInterface::~SecureJobPdeInterface() {
-  setPrintType(nullptr);
-  setUserName(nullptr);
-  setPassword(nullptr);
-  setDocumentNameType(nullptr);
-  setDocumentName(nullptr);
+#define ZT_HOLD_CLEAR(Type, name, Setter, ...) Setter(nullptr);
+  ZT_HOLD_SETTINGS(ZT_HOLD_CLEAR)
+#undef ZT_HOLD_CLEAR
+  // The interface file's objects go before the controller outlet.
+  topLevelObjs = nullptr;
 }
 
 BasicPdeInterface* SecureJobPdeInterface::initWithCallback_andBundle(NSObject* callback, NSBundle* bundle) {
   if (BasicPdeInterface::initWithCallback_andBundle(callback, bundle) == nullptr) return nullptr;
-  setPrintType(NSNumber::numberWithInt(0));
-  setUserName(NSString::string());
-  setPassword(NSString::string());
-  setDocumentNameType(NSNumber::numberWithInt(1));
-  setDocumentName(NSString::string());
+#define ZT_HOLD_INITIAL(Type, name, Setter, key, form, absentChoice, ...) \
+  Setter(InitialHoldValue(static_cast<const Type*>(nullptr), absentChoice));
+  ZT_HOLD_SETTINGS(ZT_HOLD_INITIAL)
+#undef ZT_HOLD_INITIAL
 
   // Without the attribute an empty password is accepted.
   minPasswordLength = 0;
@@ -109,23 +103,13 @@ Ref<NSString> SecureJobPdeInterface::localized(const char* key) const {
 
 NSView* SecureJobPdeInterface::panelView() {
   if (vmbController == nullptr) {
-    nibFileName = NSString::stringWithUTF8String(kDefaultNibName);
-    Ref<NSDictionary> nameTable = interfaceNameTable(topLevelObjs);
-    if (nameTable == nullptr || pluginBundle == nullptr) return nullptr;
-
-    nibFileName = interfaceFileName(zt::ppdkw::kZTJobTypeNibName, nibFileName);
-    const bool loaded = pluginBundle->loadNibFile_externalNameTable_withZone(nibFileName, nameTable, nullptr);
-    if (vmbController == nullptr) {
-      // An interface file without the controller: nothing of it stays, the next call tries again.
-      if (loaded) adoptTopLevelObjects(topLevelObjs);
-      topLevelObjs = nullptr;
-      return nullptr;
-    }
-
-    vmbController->setBundle(pluginBundle);
-    vmbController->setPPD(ppd);
-    adoptTopLevelObjects(topLevelObjs);
-    registerHelpBook();
+    const bool loaded = loadInterfaceFile(zt::ppdkw::kZTJobTypeNibName, NSSTR(kDefaultNibName), [this] {
+      if (vmbController == nullptr) return false;
+      vmbController->setBundle(pluginBundle);
+      vmbController->setPPD(ppd);
+      return true;
+    }, &nibFileName);
+    if (!loaded) return nullptr;
   }
   return vmbController->mainView();
 }
@@ -133,16 +117,14 @@ NSView* SecureJobPdeInterface::panelView() {
 void SecureJobPdeInterface::updateView() {
   if (vmbController == nullptr) return;
   vmbController->localizeView();
-  vmbController->setPrintType(printType());
-  vmbController->setUserName(userName());
-  vmbController->setPassword(password());
-  vmbController->setDocumentNameType(documentNameType());
-  vmbController->setDocumentName(documentName());
+#define ZT_HOLD_TO_CONTROLLER(Type, name, Setter, ...) vmbController->Setter(name());
+  ZT_HOLD_SETTINGS(ZT_HOLD_TO_CONTROLLER)
+#undef ZT_HOLD_TO_CONTROLLER
 }
 
 bool SecureJobPdeInterface::validateInputValues() {
   const int type = IntValue(printType());
-  if (type == 0) return true;
+  if (type == kJobTypeNone) return true;
 
   const char* message = nullptr;
   // The scrambled text: only empty or not matters.
@@ -170,14 +152,14 @@ bool SecureJobPdeInterface::restoreValuesAndReturnError(NSError**) {
         case TicketForm::Version:
           break;
         case TicketForm::Choice: {
-          const long choice = present ? IntegerValue(value) - 1 : row.absentChoice;
+          const long choice = present ? StoredChoice(value) : row.absentChoice;
           setValue_forKey(NSNumber::numberWithLong(choice), row.property);
           break;
         }
         case TicketForm::EncodedText: {
           if (!present) {
             setValue_forKey(NSString::string(), row.property);
-          } else if (Ref<NSString> text = CopyDecodedString(ns_cast<NSString>(zplat::coerceToString(value)), enc)) {
+          } else if (Ref<NSString> text = DecodedText(value, enc)) {
             setValue_forKey(text, row.property);
           }  // a name that does not decode leaves the property as it is
           break;
@@ -197,11 +179,9 @@ bool SecureJobPdeInterface::saveValuesAndReturnError(NSError**) {
   if (settings == nullptr) return false;
 
   if (vmbController != nullptr) {
-    setPrintType(vmbController->printType());
-    setUserName(vmbController->userName());
-    setPassword(vmbController->password());
-    setDocumentNameType(vmbController->documentNameType());
-    setDocumentName(vmbController->documentName());
+#define ZT_HOLD_FROM_CONTROLLER(Type, name, Setter, ...) Setter(vmbController->name());
+    ZT_HOLD_SETTINGS(ZT_HOLD_FROM_CONTROLLER)
+#undef ZT_HOLD_FROM_CONTROLLER
   }
   if (!validateInputValues()) return false;
 
@@ -213,14 +193,14 @@ bool SecureJobPdeInterface::saveValuesAndReturnError(NSError**) {
         value = NSString::stringWithUTF8String(zt::key::kTicketVersion);
         break;
       case TicketForm::Choice:
-        value = NSString::stringWithFormat("%ld", IntegerValue(valueForKey(row.property)) + 1);
+        value = ChoiceText(StoredInteger(valueForKey(row.property)));
         break;
       case TicketForm::EncodedText:
       case TicketForm::Scrambled: {
         Ref<NSObject> text = valueForKey(row.property);
         if (text == nullptr && row.nilAsEmpty) text = NSString::string();
         // A name that the printer's encoding cannot carry is not written.
-        value = row.form == TicketForm::Scrambled ? text : CopyEncodedString(ns_cast<NSString>(text), enc);
+        value = row.form == TicketForm::Scrambled ? text : EncodedText(text, enc);
         break;
       }
     }
@@ -236,13 +216,14 @@ Ref<NSDictionary> SecureJobPdeInterface::summaryInfo() {
 
   const int type = IntValue(printType());
   const JobTypeRow* row = FindJobType(type);
-  const char* typeKey = row != nullptr ? row->summaryKey : kJobTypeRows[0].summaryKey;
-  if (type == 1 && nibFileName != nullptr && nibFileName->isEqualToString(NSSTR(kDefaultNibName))) {
-    typeKey = FindJobType(4)->summaryKey;
+  const char* typeKey = (row != nullptr ? row : FindJobType(kJobTypeNone))->summaryKey;
+  // The default interface file offers the private mailbox as secure print.
+  if (type == kJobTypePrivate && nibFileName != nullptr && nibFileName->isEqualToString(NSSTR(kDefaultNibName))) {
+    typeKey = FindJobType(kJobTypeSecure)->summaryKey;
   }
   addLine("Job Type Title", localized(typeKey));
 
-  if (type != 0) {
+  if (type != kJobTypeNone) {
     if (!IsEmpty(userName())) addLine("User ID Title", userName());
     if (JobTypeNeedsPassword(type) && !IsEmpty(password())) {
       const CFStringEncoding enc = ppd != nullptr ? ticketEncoding() : kCFStringEncodingUTF8;

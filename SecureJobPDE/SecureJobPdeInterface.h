@@ -9,9 +9,24 @@
 #include "BasicPdeInterface.h"
 #include "PdePlugin.h"
 #include "PdePrefix.h"
+#include "PrintSettingsKeys.h"
 #include "VmbController.h"
 
 namespace ZT_PDE_PREFIX {
+
+// The one list of the panel's values, in the order in which they follow the ticket version in the
+// print settings: the property (type, getter, setter), its print-settings key, how the value is
+// written and read (see TicketForm), the choice that a missing key restores (also the choice a
+// new panel starts with), and whether a missing text is written as an empty one.
+// clang-format off
+#define ZT_HOLD_SETTINGS(X)                                                                             \
+  X(Ref<NSNumber>, printType, setPrintType, zt::key::kPrintType, Choice, 0, false)                      \
+  X(Ref<NSString>, userName, setUserName, zt::key::kPrintTypeUserName, EncodedText, 0, false)           \
+  X(Ref<NSString>, password, setPassword, /* scrambled, never the plain text */                         \
+    zt::key::kPrintTypePassword, Scrambled, 0, true)                                                    \
+  X(Ref<NSNumber>, documentNameType, setDocumentNameType, zt::key::kDocumentNameType, Choice, 1, false) \
+  X(Ref<NSString>, documentName, setDocumentName, zt::key::kDocumentName, EncodedText, 0, true)
+// clang-format on
 
 class SecureJobPdeInterface : public BasicPdeInterface {
   ZP_CLASS(SecureJobPdeInterface, BasicPdeInterface)
@@ -34,18 +49,15 @@ class SecureJobPdeInterface : public BasicPdeInterface {
   // Opens the panel's own help page when its interface is loaded.
   bool shouldShowHelp() override;
 
-  ZP_PROPERTY(Ref<NSNumber>, printType, setPrintType)
-  ZP_PROPERTY(Ref<NSString>, userName, setUserName)
-  ZP_PROPERTY(Ref<NSString>, password, setPassword)  // scrambled, never the plain text
-  ZP_PROPERTY(Ref<NSNumber>, documentNameType, setDocumentNameType)
-  ZP_PROPERTY(Ref<NSString>, documentName, setDocumentName)
+#define ZT_HOLD_PROPERTY(Type, name, Setter, ...) ZP_PROPERTY(Type, name, Setter)
+  ZT_HOLD_SETTINGS(ZT_HOLD_PROPERTY)
+#undef ZT_HOLD_PROPERTY
 
  private:
   // The default string table's text of a key.
   Ref<NSString> localized(const char* key) const;
 
   Ref<VmbController> vmbController;  // outlet of the interface file
-  Ref<NSMutableArray> topLevelObjs;
   int64_t minPasswordLength = 0;
   Ref<NSString> nibFileName;
 };

@@ -179,7 +179,7 @@ void VmbController::observeValueForKeyPath_ofObject_change_context(NSString*, NS
   }
   const int type = vmbModel->printType() != nullptr ? vmbModel->printType()->intValue() : 0;
   const int nameType = vmbModel->documentNameType() != nullptr ? vmbModel->documentNameType()->intValue() : 0;
-  const bool stored = type != 0;
+  const bool stored = type != kJobTypeNone;
   const bool secure = stored && JobTypeNeedsPassword(type);
   const bool customName = stored && nameType != 0;
   vmbModel->setIsStored(NSNumber::numberWithBool(stored));

@@ -47,10 +47,29 @@ PMPrintSettings BasicPdeInterface::printSettings() const {
 
 CFStringEncoding BasicPdeInterface::ticketEncoding() const { return GetEncodingInfoFromPPD(ppd); }
 
-Ref<NSDictionary> BasicPdeInterface::interfaceNameTable(Ref<NSMutableArray>& topLevelObjs) {
+bool BasicPdeInterface::loadInterfaceFile(const char* keyword, NSString* defaultName,
+                                          const std::function<bool()>& connect, Ref<NSString>* fileName) {
+  if (fileName != nullptr) *fileName = defaultName;
+  if (pluginBundle == nullptr) return false;
   topLevelObjs = NSMutableArray::array();
-  if (topLevelObjs == nullptr) return nullptr;
-  return NSDictionary::dictionaryWithObjectsAndKeys({{this, NSNibOwner}, {topLevelObjs.get(), NSNibTopLevelObjects}});
+  if (topLevelObjs == nullptr) return false;
+  Ref<NSDictionary> nameTable =
+      NSDictionary::dictionaryWithObjectsAndKeys({{this, NSNibOwner}, {topLevelObjs.get(), NSNibTopLevelObjects}});
+  if (nameTable == nullptr) return false;
+
+  Ref<NSString> name = interfaceFileName(keyword, defaultName);
+  if (fileName != nullptr) *fileName = name;
+  const bool loaded = pluginBundle->loadNibFile_externalNameTable_withZone(name, nameTable, nullptr);
+  const bool connected = loaded && connect();
+  // Loading handed over one reference for each top-level object: topLevelObjs alone keeps them.
+  if (loaded) topLevelObjs->makeObjectsPerformSelector("release");
+  if (!connected) {
+    // An interface file without the controller: nothing of it stays.
+    topLevelObjs = nullptr;
+    return false;
+  }
+  registerHelpBook();
+  return true;
 }
 
 Ref<NSString> BasicPdeInterface::interfaceFileName(const char* keyword, NSString* defaultName) const {
@@ -61,10 +80,6 @@ Ref<NSString> BasicPdeInterface::interfaceFileName(const char* keyword, NSString
   NSLog("%@ - %s \"%s\" is no interface file name.", className().get(), keyword,
         attr->value != nullptr ? attr->value : "");
   return defaultName;
-}
-
-void BasicPdeInterface::adoptTopLevelObjects(NSMutableArray* topLevelObjs) {
-  topLevelObjs->makeObjectsPerformSelector("release");
 }
 
 void BasicPdeInterface::registerHelpBook() const {

@@ -4,6 +4,8 @@
 
 #include <PrintDialog/PDEPluginInterface.h>
 
+#include <functional>
+
 #include "PdePrefix.h"
 
 namespace ZT_PDE_PREFIX {
@@ -40,17 +42,14 @@ class BasicPdeInterface : public PDEPanel {
   // The printer's encoding of the texts in the print settings and of the scrambled passwords.
   CFStringEncoding ticketEncoding() const;
 
-  // The external name table for loading an interface file: the panel as its owner and
-  // topLevelObjs, made afresh, as the receiver of its top-level objects. Null (and topLevelObjs
-  // possibly too) when either cannot be made.
-  Ref<NSDictionary> interfaceNameTable(Ref<NSMutableArray>& topLevelObjs);
-  // The interface file named by the PPD attribute that begins with keyword, when the PPD has one
-  // and it names a file of this bundle (never a path elsewhere); else defaultName. A name that is
-  // refused is logged.
-  Ref<NSString> interfaceFileName(const char* keyword, NSString* defaultName) const;
-  // Gives up the reference that loading handed over for each top-level object, so that
-  // topLevelObjs alone keeps them.
-  static void adoptTopLevelObjects(NSMutableArray* topLevelObjs);
+  // What panelView() does until it has a view: loads the interface file named by the PPD attribute
+  // that begins with keyword (when it names a file of this bundle, never a path elsewhere; a name
+  // that is refused is logged), else defaultName, with the panel as its owner. `connect` tells
+  // whether the file connected the panel's controller, and readies it. Then topLevelObjs keeps the
+  // file's objects, the help book is registered and the result is true. Otherwise nothing of the
+  // file stays (the next call tries again) and the result is false. *fileName gets the name tried.
+  bool loadInterfaceFile(const char* keyword, NSString* defaultName, const std::function<bool()>& connect,
+                         Ref<NSString>* fileName = nullptr);
   // On system 10.6.x first drops the user's stale help cache entry of the bundle; then, on every
   // system, registers the bundle's help book.
   void registerHelpBook() const;
@@ -75,6 +74,10 @@ class BasicPdeInterface : public PDEPanel {
   Ref<NSString> thePDEName;                          // the panel title, set on first use
   ppd_file_t* ppd = nullptr;                         // the printer's PPD, not owned; may be null
   Ref<NSString> localizedFileName;                   // printer-specific string table, or nil
+  Ref<NSMutableArray> topLevelObjs;                  // the interface file's objects, once loaded
+
+ private:
+  Ref<NSString> interfaceFileName(const char* keyword, NSString* defaultName) const;
 };
 
 }  // namespace ZT_PDE_PREFIX
