@@ -99,13 +99,12 @@ bool binaryWithinLimits(const uint8_t* d, size_t n) {
   if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || top >= count) return false;
   if (table < 8 || table > n - 32 || count > (n - 32 - table) / offsetSize) return false;
   // The references of object i: refs of refSize bytes at first (none for a leaf).
-  auto refsOf = [&](uint64_t i, uint64_t& first, uint64_t& refs) {
+  // Object i's type, its count (of references, bytes or code units) and where its content starts.
+  auto header = [&](uint64_t i, unsigned& type, uint64_t& size, uint64_t& first) {
     uint64_t at = bigEndian(d + table + i * offsetSize, offsetSize);
     if (at < 8 || at >= table) return false;
-    unsigned type = d[at] >> 4;
-    refs = 0;
-    if (type != 0xA && type != 0xC && type != 0xD) return true;
-    uint64_t size = d[at] & 0xF;
+    type = d[at] >> 4;
+    size = d[at] & 0xF;
     first = at + 1;
     if (size == 0xF) {
       if (first >= table || d[first] >> 4 != 1 || (d[first] & 0xF) > 3) return false;
@@ -114,9 +113,34 @@ bool binaryWithinLimits(const uint8_t* d, size_t n) {
       size = bigEndian(d + first + 1, k);
       first += 1 + k;
     }
+    return true;
+  };
+  // libplist asserts on a dictionary key with a NUL in it: such a list is refused here.
+  auto keyWithoutNul = [&](uint64_t i) {
+    unsigned type;
+    uint64_t size, first;
+    if (i >= count || !header(i, type, size, first)) return false;
+    unsigned unit = type == 0x5 ? 1 : type == 0x6 ? 2 : 0;
+    if (!unit || size > (table - first) / unit) return false;
+    for (uint64_t k = 0; k < size; ++k) {
+      const uint8_t* u = d + first + k * unit;
+      if (u[0] == 0 && (unit == 1 || u[1] == 0)) return false;
+    }
+    return true;
+  };
+  // The references of object i: refs of refSize bytes at first (none for a leaf).
+  auto refsOf = [&](uint64_t i, uint64_t& first, uint64_t& refs) {
+    unsigned type;
+    uint64_t size;
+    refs = 0;
+    if (!header(i, type, size, first)) return false;
+    if (type != 0xA && type != 0xC && type != 0xD) return true;
     uint64_t per = type == 0xD ? 2 : 1;
     if (size > (table - first) / refSize / per) return false;
     refs = size * per;
+    if (type == 0xD)
+      for (uint64_t k = 0; k < size; ++k)
+        if (!keyWithoutNul(bigEndian(d + first + k * refSize, refSize))) return false;
     return true;
   };
   enum : uint8_t { Unseen, Open, Done };

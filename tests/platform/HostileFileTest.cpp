@@ -67,6 +67,22 @@ std::string binaryChain(uint64_t count, unsigned width) {
   return out;
 }
 
+// A binary dictionary {"a\0b": "x"}: libplist asserts when it hands such a key out.
+std::string binaryKeyWithNul() {
+  std::string out = "bplist00";
+  out += std::string("\xD1\x01\x02", 3);    // object 0 at 8: a dictionary of key 1, value 2
+  out += std::string("\x53" "a\0b", 4);       // object 1 at 11
+  out += std::string("\x51" "x", 2);           // object 2 at 15
+  uint64_t table = out.size();
+  out += std::string("\x08\x0B\x0F", 3);
+  out += std::string(6, '\0');
+  out += std::string("\x01\x01", 2);
+  bigEndian(out, 3, 8);
+  bigEndian(out, 0, 8);
+  bigEndian(out, table, 8);
+  return out;
+}
+
 const std::string kGood = xmlList("<dict><key>k</key><string>v</string></dict>");
 
 struct Hostile {
@@ -87,6 +103,7 @@ const std::vector<Hostile>& hostiles() {
       {"binary, shared objects expanding without bound", [](const std::string& p, const std::string&) {
          put(p, binaryChain(60, 2));
        }},
+      {"binary, a key with a NUL byte", [](const std::string& p, const std::string&) { put(p, binaryKeyWithNul()); }},
       {"huge", [](const std::string& p, const std::string&) {
          put(p, xmlList("<dict><key>k</key><string>" + std::string(2 << 20, 'x') + "</string></dict>"));
        }},
