@@ -7,6 +7,7 @@
 
 #include <plist/plist.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -262,7 +263,10 @@ plist_t toNode(NSObject* o) {
   if (auto* d = dynamic_cast<NSData*>(o))
     return plist_new_data(static_cast<const char*>(d->bytes()), d->length());
   if (auto* t = dynamic_cast<NSDate*>(o)) {
+    // libplist keeps whole seconds in 32 bits: a date beyond them is written as the nearest one.
     double v = t->timeIntervalSinceReferenceDate();
+    if (!(v >= INT32_MIN)) v = INT32_MIN;  // NaN too
+    if (v > INT32_MAX) v = INT32_MAX;
     double sec = std::floor(v);
     return plist_new_date(static_cast<int32_t>(sec), static_cast<int32_t>((v - sec) * 1e6));
   }
