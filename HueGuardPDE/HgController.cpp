@@ -2,7 +2,7 @@
 
 #include "AccountingHelp.h"
 #include "PlatformUtilities.h"
-#include "XspStrings.h"
+#include "StoredValues.h"
 
 namespace ZT_PDE_PREFIX {
 

@@ -10,7 +10,7 @@
 #include "AccountingSettings.h"
 #include "HostIdentity.h"
 #include "PPDKeywords.h"
-#include "XspStrings.h"
+#include "StoredValues.h"
 #include "ZTVMTRLocalization.h"
 
 namespace ZT_PDE_PREFIX {
@@ -134,8 +134,7 @@ void HueGuardPdeInterface::restoreFromTicket() {
   for (const AccountingSettingRow& row : kAccountingSettings) {
     if (row.form == SettingForm::LoginName) continue;  // always the current user's
     CFTypeRef value = nullptr;
-    const bool present =
-        PMPrintSettingsGetValue(settings, AccountingKey(row.key), &value) == noErr && value != nullptr;
+    const bool present = PMPrintSettingsGetValue(settings, AccountingKey(row.key), &value) == noErr && value != nullptr;
     switch (row.form) {
       case SettingForm::Choice:
         setValue_forKey(NSNumber::numberWithInteger(present ? ChoiceFromStoredValue(value, row.initialChoice)
@@ -173,7 +172,7 @@ bool HueGuardPdeInterface::saveValuesAndReturnError(NSError**) {
   write(zt::key::kJBAHostNameStringTicket, NSString::stringWithUTF8(host.hostName));
   write(zt::key::kJBAIPAddressStringTicket, NSString::stringWithUTF8(host.ipAddress));
   if (Ref<NSString> computerName = SCDynamicStoreCopyComputerName(nullptr, nullptr)) {
-    if (Ref<NSString> encoded = CopyEncodedString(computerName, enc)) write(zt::key::kJBAMacHostNameStringTicket, encoded);
+    if (Ref<NSString> encoded = EncodedText(computerName, enc)) write(zt::key::kJBAMacHostNameStringTicket, encoded);
   }
   write(zt::key::kJBADateStringTicket, LocalTimeText("%m/%d/%Y"));
   write(zt::key::kJBATimeStringTicket, LocalTimeText("%H:%M:%S"));

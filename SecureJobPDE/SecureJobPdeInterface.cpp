@@ -7,7 +7,6 @@
 #include "PlatformUtilities.h"
 #include "PrintSettingsKeys.h"
 #include "StoredValues.h"
-#include "XspStrings.h"
 
 namespace ZT_PDE_PREFIX {
 
@@ -227,7 +226,7 @@ Ref<NSDictionary> SecureJobPdeInterface::summaryInfo() {
     if (!IsEmpty(userName())) addLine("User ID Title", userName());
     if (JobTypeNeedsPassword(type) && !IsEmpty(password())) {
       const CFStringEncoding enc = ppd != nullptr ? ticketEncoding() : kCFStringEncodingUTF8;
-      if (Ref<NSString> plain = CreateDecryptedString(password(), enc)) {
+      if (Ref<NSString> plain = UnscrambledText(password(), enc)) {
         addLine("Password Title", NSString::stringWithUTF8(std::string(plain->length(), '*')));
       }
     }

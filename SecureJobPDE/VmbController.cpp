@@ -8,7 +8,7 @@
 #include "JobTypes.h"
 #include "PPDKeywords.h"
 #include "PlatformUtilities.h"
-#include "XspStrings.h"
+#include "StoredValues.h"
 
 namespace ZT_PDE_PREFIX {
 
@@ -144,12 +144,12 @@ CFStringEncoding VmbController::passwordEncoding() const {
 
 Ref<NSString> VmbController::password() const {
   if (vmbModel == nullptr) return nullptr;
-  return CreateEncryptedString(vmbModel->password(), passwordEncoding());
+  return ScrambledText(vmbModel->password(), passwordEncoding());
 }
 
 void VmbController::setPassword(NSString* scrambled) {
   if (vmbModel == nullptr) return;
-  Ref<NSString> plain = CreateDecryptedString(scrambled, passwordEncoding());
+  Ref<NSString> plain = UnscrambledText(scrambled, passwordEncoding());
   vmbModel->setPassword(plain != nullptr ? plain.get() : NSString::string().get());
 }
 

@@ -1,5 +1,8 @@
 #include "PlatformUtilities.h"
 
+#include <ApplicationServices/ApplicationServices.h>
+#include <zplat/Identity.h>
+
 #include <arpa/inet.h>
 #include <grp.h>
 #include <net/if.h>
@@ -17,6 +20,7 @@
 #include <string>
 
 #include "PPDKeywords.h"
+#include "TicketCharsets.h"
 
 namespace ZT_PDE_PREFIX {
 
@@ -34,26 +38,20 @@ ppd_attr_t* ppdFindAttr_ALT(ppd_file_t* ppd, const char* name, const char* /*spe
 
 namespace {
 
+using zt::ticketcs::TicketCharset;
+
 struct PrinterEncodingRow {
-  const char* ppdValue;
+  TicketCharset charset;
   CFStringEncoding encoding;
 };
 
-// Searched in order; the first exact match wins.
+// The platform's encoding for each character set the panels write in.
 constexpr PrinterEncodingRow kPrinterEncodingTable[] = {
-    {"UTF-8", kCFStringEncodingUTF8},
-    {"JIS83-RKSJ", kCFStringEncodingShiftJIS_X0213},
-    {"ISOLatin1", kCFStringEncodingISOLatin1},
-    {"WindowsANSI", kCFStringEncodingWindowsLatin1},
+    {TicketCharset::UTF8, kCFStringEncodingUTF8},
+    {TicketCharset::ShiftJISX0213, kCFStringEncodingShiftJIS_X0213},
+    {TicketCharset::Latin1, kCFStringEncodingISOLatin1},
+    {TicketCharset::WindowsLatin1, kCFStringEncodingWindowsLatin1},
 };
-constexpr CFStringEncoding kDefaultPrinterEncoding = kCFStringEncodingShiftJIS_X0213;
-
-bool IsAscii(const char* text) {
-  for (; *text != '\0'; ++text) {
-    if (static_cast<unsigned char>(*text) >= 0x80) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -65,13 +63,13 @@ Ref<NSString> CopyPPDAttribute(ppd_file_t* ppd, const char* name) {
 }
 
 CFStringEncoding GetEncodingInfoFromPPD(ppd_file_t* ppd) {
-  if (ppd == nullptr) return kDefaultPrinterEncoding;
-  const ppd_attr_t* attr = ppdFindAttr_ALT(ppd, zt::ppdkw::kZTPrinterLanguageEncoding, nullptr);
-  if (attr == nullptr || attr->value == nullptr || !IsAscii(attr->value)) return kDefaultPrinterEncoding;
+  const ppd_attr_t* attr =
+      ppd != nullptr ? ppdFindAttr_ALT(ppd, zt::ppdkw::kZTPrinterLanguageEncoding, nullptr) : nullptr;
+  const TicketCharset charset = zt::ticketcs::TicketCharsetForValue(attr != nullptr ? attr->value : nullptr);
   for (const PrinterEncodingRow& row : kPrinterEncodingTable) {
-    if (std::strcmp(attr->value, row.ppdValue) == 0) return row.encoding;
+    if (row.charset == charset) return row.encoding;
   }
-  return kDefaultPrinterEncoding;
+  return kCFStringEncodingShiftJIS_X0213;
 }
 
 // ---- Slash-decimal texts --------------------------------------------------------------------
@@ -272,7 +270,7 @@ int IsUserAdmin() {
   if (me == nullptr || me->pw_name == nullptr) return 0;
   // getpwnam() in CheckUserGroups reuses the record that getpwuid() returned: keep a copy.
   const std::string name = me->pw_name;
-  return CheckUserGroups(name.c_str(), "admin");
+  return CheckUserGroups(name.c_str(), zplat::administratorGroup().c_str());
 }
 
 // ---- Addresses ------------------------------------------------------------------------------

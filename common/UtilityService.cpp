@@ -1,6 +1,8 @@
 #include "UtilityService.h"
 
 #include <ApplicationServices/ApplicationServices.h>
+#include <zplat/Help.h>
+#include <zplat/Identity.h>
 #include <CoreFoundation/CoreFoundation.h>
 #include <sys/stat.h>
 #include <zplat/PropertyList.h>
@@ -49,7 +51,7 @@ bool UtilityService::checkIfAdminUser(NSString* userName) {
   if (authority == nullptr) return false;
 
   Ref<OpaqueCSIdentityQuery> groupQuery = CSIdentityQueryCreateForName(
-      kCFAllocatorDefault, CFSTR("admin"), kCSIdentityQueryStringEquals, kCSIdentityClassGroup, authority);
+      kCFAllocatorDefault, NSString::stringWithUTF8(zplat::administratorGroup()), kCSIdentityQueryStringEquals, kCSIdentityClassGroup, authority);
   if (groupQuery == nullptr) {
     NSLog("UtilityService - CSIdentityQueryCreateForName failed.");
     return false;
@@ -88,8 +90,8 @@ bool UtilityService::checkIfAdminUser(NSString* userName) {
 }
 
 void UtilityService::removeHelpCacheForBundleID(NSString* bundleID) {
-  Ref<NSString> path = NSSTR("~/Library/Preferences/com.apple.help.plist")->stringByExpandingTildeInPath();
-  if (bundleID == nullptr || path == nullptr || !NSFileManager::defaultManager()->fileExistsAtPath(path)) return;
+  Ref<NSString> path = NSString::stringWithUTF8(zplat::helpCachePath());
+  if (bundleID == nullptr || path == nullptr || path->length() == 0 || !NSFileManager::defaultManager()->fileExistsAtPath(path)) return;
 
   Ref<NSObject> plist = zplat::readPropertyListFile(path->utf8(), true);
   NSMutableDictionary* root = ns_cast<NSMutableDictionary>(plist);

@@ -281,7 +281,7 @@ void RemoveUnsafeTextBytes(char* text, size_t size) {
   size_t kept = 0;
   for (size_t i = 0; i < size && text[i] != '\0'; ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '"' || (c < 0x20 && c != '\t')) continue;
+    if (c == '"' || (c < 0x20 && c != '\t') || c == 0x7F) continue;
     text[kept++] = text[i];
   }
   text[kept < size ? kept : size - 1] = '\0';

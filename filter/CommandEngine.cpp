@@ -1,5 +1,8 @@
 // Rendering of command rows: control symbols, conditions, section writing.
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "CommandTables.h"
 #include "FilterState.h"
@@ -106,20 +109,20 @@ void BuildPrintComand(const char* format, const CmdParaList* params, char* out, 
   char work[kPrintCommandSize];
   BoundedText workText{work, kPrintCommandSize};
   workText.append(format, strlen(format));
-  char value[kPrintCommandSize] = {};
-  BoundedText result{out, kPrintCommandSize};
-  result.cut = workText.cut;
-  // What the log shows of a command whose values are hidden.
-  char shownText[kPrintCommandSize] = {};
-  BoundedText shown{shownText, kPrintCommandSize};
 
+  // The command as its literal pieces and rendered values, in order; `text` marks a "%s" value.
+  struct Piece {
+    std::string bytes;
+    bool text;
+  };
+  std::vector<Piece> pieces;
+  char value[kPrintCommandSize] = {};
   const char* pos = work;
   int index = 0;
   while (*pos != '\0') {
     const char* sym = GetNextCtrlSym(pos);
     if (sym == nullptr) {
-      result.append(pos, strlen(pos));
-      shown.append(pos, strlen(pos));
+      pieces.push_back({pos, false});
       break;
     }
     const void* param = (params != nullptr && params->params != nullptr && index < params->count)
@@ -127,17 +130,38 @@ void BuildPrintComand(const char* format, const CmdParaList* params, char* out, 
                             : nullptr;
     const int valueLen = getCtrlSym(sym, param, value, kPrintCommandSize);
     if (valueLen == 0) break;  // stop short: keep what was completed before this literal piece
-    result.append(pos, static_cast<size_t>(sym - pos));
-    result.append(value, static_cast<size_t>(valueLen));
-    shown.append(pos, static_cast<size_t>(sym - pos));
-    if (FindCtrlSym(sym)->kind == CtrlSym_String) {
-      shown.append(kHiddenLogText, strlen(kHiddenLogText));
-    } else {
-      shown.append(value, static_cast<size_t>(valueLen));
-    }
+    pieces.push_back({std::string(pos, static_cast<size_t>(sym - pos)), false});
+    pieces.push_back({std::string(value, static_cast<size_t>(valueLen)), FindCtrlSym(sym)->kind == CtrlSym_String});
     pos = sym + 2;
     ++index;
   }
+
+  // A command that would not fit gives up the end of its text values, the last value first, so
+  // that its closing quote and line feed stay.
+  size_t total = 0;
+  for (const Piece& piece : pieces) total += piece.bytes.size();
+  size_t over = total > kPrintCommandSize - 1 ? total - (kPrintCommandSize - 1) : 0;
+  for (auto it = pieces.rbegin(); over > 0 && it != pieces.rend(); ++it) {
+    if (!it->text) continue;
+    const size_t cut = std::min(over, it->bytes.size());
+    it->bytes.resize(it->bytes.size() - cut);
+    over -= cut;
+  }
+
+  BoundedText result{out, kPrintCommandSize};
+  result.cut = workText.cut;
+  // What the log shows of a command whose values are hidden.
+  char shownText[kPrintCommandSize] = {};
+  BoundedText shown{shownText, kPrintCommandSize};
+  for (const Piece& piece : pieces) {
+    result.append(piece.bytes.data(), piece.bytes.size());
+    if (piece.text) {
+      shown.append(kHiddenLogText, strlen(kHiddenLogText));
+    } else {
+      shown.append(piece.bytes.data(), piece.bytes.size());
+    }
+  }
+  // Only a format longer than a command is cut here.
   result.endCutLine();
 
   if (fpLog)

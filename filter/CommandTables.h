@@ -81,8 +81,9 @@ int getCtrlSym(const char* symbol, const void* value, char* out, int outSize = k
 
 // Renders format with params into out (kPrintCommandSize bytes). Stops short at the first
 // placeholder whose value renders empty, keeping only what was completed before its literal
-// piece. A command that would not fit is cut, and a cut command ends with a line feed so that the
-// next command still starts on its own line. With hideValuesInLog the debug log shows every "%s"
+// piece. A command that would not fit loses the end of its "%s" values (the last value first), so
+// that its quotes and line feed stay; a format that alone does not fit is cut and ends with a line
+// feed, so that the next command still starts on its own line. With hideValuesInLog the debug log shows every "%s"
 // value as kHiddenLogText.
 void BuildPrintComand(const char* format, const CmdParaList* params, char* out, bool hideValuesInLog = false);
 
@@ -120,8 +121,9 @@ extern const int prtJBAFmtCount;
 extern const PrtFmtRow prtSecureFmtTable[];
 extern const int prtSecureFmtCount;
 
-// Each first removes from the texts its rows use every double quote and every byte below 0x20 but
-// the tab, so that a value stays inside its quotes and on its line; then writes the section.
+// Each first removes from the texts its rows use every double quote (0x22), every control byte
+// below 0x20 but the tab, and DEL (0x7F), so that a value stays inside its quotes and on its line;
+// then writes the section. Bytes from 0x80 up stay: they are characters of the printer's set.
 void OutputJBAXPJLCommand();     // host, group, user, password, number-up, address, comments
 void OutputSecureXPJLCommand();  // hold, hold type, user name, hold key, job name
 

@@ -4,6 +4,7 @@
 
 #include "PPDKeywords.h"
 #include "PrintSettingsKeys.h"
+#include "TicketCharsets.h"
 
 namespace zt::enc {
 
@@ -33,15 +34,22 @@ inline constexpr LangVersionRow ZTppdLangVirsion[] = {
     {"Slovak", 4},      {"Slovenian", 4}, {"Sorbian", 4},     {"Turkish", 6},
 };
 
-// Encoding code -> character set for the text bytes (an iconv name) and the name the printer is
-// told in the string-code-set command. Codes 2, 5 and 7 share one PJL name but differ in bytes.
+// Which library converts into a character set: glibc's iconv, or ICU where glibc's table is not
+// the printer's set (glibc's MACINTOSH puts Greek Delta at 0xC6 and a private-use code at 0xF0,
+// where Mac OS Roman has the increment sign U+2206 and the Apple logo U+F8FF).
+enum class Converter { Iconv, Icu };
+
+// Encoding code -> character set for the text bytes (a converter name of that library) and the
+// name the printer is told in the string-code-set command. Codes 2, 5 and 7 share one PJL name but
+// differ in bytes.
 struct PrinterLanguageEncodingRow {
   int code;
   const char* charset;
   const char* pjlName;
+  Converter converter = Converter::Iconv;
 };
 
-// Any code not listed (0 included) converts into this set.
+// Any code not listed (0 included) converts into this set (iconv).
 inline constexpr const char kFallbackCharset[] = "ISO-8859-1";
 
 inline constexpr PrinterLanguageEncodingRow ZTprinterLanguageEncoding[] = {
@@ -51,9 +59,23 @@ inline constexpr PrinterLanguageEncodingRow ZTprinterLanguageEncoding[] = {
     // character that may combine with the next), so callers must flush it.
     {3, "SHIFT_JISX0213", "JISX02011976"},
     {4, "ISO-8859-2", "ISO88592"},
-    {5, "MACINTOSH", "HPROMAN8"},
+    // ICU's Mac OS Roman (Mac OS X 10.2 and later: the euro sign at 0xDB).
+    {5, "macos-0_2-10.2", "HPROMAN8", Converter::Icu},
     {6, "ISO-8859-9", "ISO88595"},
     {7, "CP1252", "HPROMAN8"},
+};
+
+// The iconv name of each character set the panels write a ticket text's bytes in.
+struct TicketCharsetNameRow {
+  ticketcs::TicketCharset charset;
+  const char* iconvName;
+};
+
+inline constexpr TicketCharsetNameRow kTicketCharsetNames[] = {
+    {ticketcs::TicketCharset::UTF8, "UTF-8"},
+    {ticketcs::TicketCharset::ShiftJISX0213, "SHIFT_JISX0213"},
+    {ticketcs::TicketCharset::Latin1, "ISO-8859-1"},
+    {ticketcs::TicketCharset::WindowsLatin1, "CP1252"},
 };
 
 // Key names of the texts the filter derives from its own arguments (job title and CUPS user).

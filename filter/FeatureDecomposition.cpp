@@ -533,94 +533,164 @@ void ReportSpoolFailure(const char* what, const std::string& path, int error) {
   if (fpErr) fprintf(fpErr, "ERR: %s %s: %s\n", what, path.c_str(), strerror(error));
 }
 
-// ---- The copy back ----
+// ---- Page ends ----
 
-#if defined(__linux__)
-// While the job is not cancelled the spool file goes out in big kernel copies; the flag is read
-// between them.
-constexpr size_t kCopyBackChunk = 1 << 20;
-constexpr size_t kLineSearchWindow = 64 * 1024;
-
-// Start of the piece, as the line cutter cuts it, of the line that holds the byte at offset at.
-off_t CurrentPieceStart(int fd, off_t at) {
-  std::unique_ptr<char[]> window(new char[kLineSearchWindow]);
-  off_t lineStart = 0;
-  for (off_t end = at; end > 0;) {
-    const size_t n = static_cast<size_t>(std::min<off_t>(end, kLineSearchWindow));
-    const off_t from = end - static_cast<off_t>(n);
-    if (pread(fd, window.get(), n, from) != static_cast<ssize_t>(n)) return at;
-    const char* cr = static_cast<const char*>(memrchr(window.get(), '\r', n));
-    const char* lf = static_cast<const char*>(memrchr(window.get(), '\n', n));
-    const char* last = std::max(cr, lf);  // null when neither is there
-    if (last != nullptr) {
-      lineStart = from + (last - window.get()) + 1;
-      break;
-    }
-    end = from;
-  }
-  return lineStart + (at - lineStart) / static_cast<off_t>(kPSLinePieceSize) * static_cast<off_t>(kPSLinePieceSize);
-}
-
-// A stream that drops its first skip bytes and passes the rest on.
-struct SkippingOutput {
-  FILE* to;
-  size_t skip;
-};
-
-ssize_t WriteSkipping(void* cookie, const char* data, size_t size) {
-  SkippingOutput& out = *static_cast<SkippingOutput*>(cookie);
-  const size_t dropped = std::min(out.skip, size);
-  out.skip -= dropped;
-  fwrite(data + dropped, 1, size - dropped, out.to);
-  return static_cast<ssize_t>(size);
-}
+// Entries kept in memory; more go to a file of their own, so that memory stays bounded however
+// many pages the job has.
+constexpr size_t kPageEndsInMemory = 32 * 1024;
 
 }  // namespace
 
-void CopySpoolLinesFrom(int fd, off_t at) {
-  const off_t piece = CurrentPieceStart(fd, at);
-  SkippingOutput skipping{gPrinterOut, static_cast<size_t>(at - piece)};
-  cookie_io_functions_t io = {};
-  io.write = WriteSkipping;
-  FILE* out = fopencookie(&skipping, "w", io);
-  if (out == nullptr || lseek(fd, piece, SEEK_SET) != piece) {
-    if (out != nullptr) fclose(out);
-    return;
+// The file is made only when the memory is full: most jobs never need it.
+struct SpoolPageEnds::Overflow {
+  SpoolFile file;
+  int fd = -1;
+  off_t readAt = 0;
+};
+
+SpoolPageEnds::SpoolPageEnds() { tail_.reserve(kPageEndsInMemory); }
+SpoolPageEnds::~SpoolPageEnds() = default;
+
+bool SpoolPageEnds::Add(uint64_t end) {
+  if (failed_) return false;
+  if (tail_.size() == kPageEndsInMemory) {
+    if (overflow_ == nullptr) {
+      overflow_ = std::make_unique<Overflow>();
+      if (!overflow_->file.Create()) return Fail(overflow_->file.failedPath());
+    }
+    const size_t bytes = tail_.size() * sizeof tail_[0];
+    if (fwrite(tail_.data(), 1, bytes, overflow_->file.stream()) != bytes) return Fail(overflow_->file.path());
+    inFile_ += tail_.size();
+    tail_.clear();
   }
-  PSCopyOptions options;
-  options.out = out;
-  CopyPSLines(fd, options);
-  fclose(out);
+  tail_.push_back(end);
+  return true;
+}
+
+bool SpoolPageEnds::Fail(const std::string& path) {
+  failed_ = true;
+  failedPath_ = path;
+  error_ = errno;
+  return false;
+}
+
+bool SpoolPageEnds::StartReading() {
+  if (failed_) return false;
+  tailAt_ = 0;
+  if (overflow_ == nullptr) return true;
+  if (!overflow_->file.FinishWriting()) return Fail(overflow_->file.path());
+  overflow_->fd = overflow_->file.Rewind();
+  if (overflow_->fd < 0) return Fail(overflow_->file.path());
+  overflow_->readAt = 0;
+  return true;
+}
+
+bool SpoolPageEnds::Next(uint64_t* end) {
+  if (inFile_ > 0) {
+    if (blockAt_ == block_.size()) {
+      // The file's entries come before those in memory; a short read ends them.
+      block_.resize(std::min<uint64_t>(inFile_, kPageEndsInMemory));
+      const size_t bytes = block_.size() * sizeof block_[0];
+      if (overflow_ == nullptr || overflow_->fd < 0 ||
+          pread(overflow_->fd, block_.data(), bytes, overflow_->readAt) != static_cast<ssize_t>(bytes)) {
+        inFile_ = 0;
+        block_.clear();
+        blockAt_ = 0;
+        return Next(end);
+      }
+      overflow_->readAt += static_cast<off_t>(bytes);
+      blockAt_ = 0;
+    }
+    *end = block_[blockAt_++];
+    --inFile_;
+    return true;
+  }
+  if (tailAt_ == tail_.size()) return false;
+  *end = tail_[tailAt_++];
+  return true;
 }
 
 namespace {
 
-void CopySpoolBack(int fd) {
-  struct stat st;
-  fflush(gPrinterOut);
-  const int to = fileno(gPrinterOut);
-  off_t at = 0;
-  if (to >= 0 && fstat(fd, &st) == 0) {
-    while (at < st.st_size && !CancelJob) {
-      const size_t chunk = static_cast<size_t>(std::min<off_t>(st.st_size - at, kCopyBackChunk));
-      const ssize_t sent = sendfile(to, fd, &at, chunk);
-      if (sent < 0 && errno == EINTR) continue;
-      if (sent < 0 && errno == EPIPE) return;  // nothing reaches the printer any more
-      if (sent <= 0) break;                     // the line cutter takes over from here
-    }
-    if (at >= st.st_size) return;
-  }
-  CopySpoolLinesFrom(fd, at);
-}
-#else
-void CopySpoolBack(int fd) {
-  PSCopyOptions options;
-  options.out = gPrinterOut;
-  CopyPSLines(fd, options);
-}
+// ---- The copy back ----
+
+constexpr size_t kCopyBackChunk = 1 << 20;
+
+// Sends the spool file's bytes from *at up to to, advancing *at; stops early when the job is
+// cancelled, unless untilTo. False once nothing more can reach the printer.
+class SpoolSender {
+ public:
+  explicit SpoolSender(int fd) : fd_(fd), to_(fileno(gPrinterOut)) {}
+
+  bool Send(off_t* at, off_t to, bool untilTo) {
+    while (*at < to && (untilTo || !CancelJob)) {
+      const size_t n = static_cast<size_t>(std::min<off_t>(to - *at, kCopyBackChunk));
+#if defined(__linux__)
+      if (kernelCopy_ && to_ >= 0) {
+        const ssize_t sent = sendfile(to_, fd_, at, n);
+        if (sent > 0) continue;
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && errno == EPIPE) return false;  // nothing reaches the printer any more
+        kernelCopy_ = false;  // not for this output: read and write instead
+      }
 #endif
+      if (buffer_ == nullptr) buffer_.reset(new char[kCopyBackChunk]);
+      const ssize_t got = pread(fd_, buffer_.get(), n, *at);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      if (fwrite(buffer_.get(), 1, static_cast<size_t>(got), gPrinterOut) != static_cast<size_t>(got)) return false;
+      *at += got;
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+  int to_;
+  bool kernelCopy_ = true;
+  std::unique_ptr<char[]> buffer_;
+};
 
 }  // namespace
+
+int CopySpoolBack(int fd, off_t at, SpoolPageEnds& ends, const char* copies) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return 0;
+  fflush(gPrinterOut);
+  PageLines lines(gStatusOut, copies);
+  SpoolSender sender(fd);
+  int pages = 0;
+  off_t pageStart = 0;  // the start of the body counts as a page boundary
+  uint64_t next = 0;
+  bool more = ends.Next(&next);
+  // Pages that ended before at went out earlier.
+  while (more && next <= static_cast<uint64_t>(at)) {
+    ++pages;
+    pageStart = static_cast<off_t>(next);
+    more = ends.Next(&next);
+  }
+  while (at < st.st_size) {
+    if (CancelJob && at == pageStart) {
+      // Stopped at a page boundary, then the end of the PostScript job.
+      fputc(4, gPrinterOut);
+      break;
+    }
+    // After a cancel: the current page to its end, or the rest of the job after its last page.
+    const bool finishing = CancelJob != 0;
+    const off_t to = finishing ? (more ? static_cast<off_t>(next) : st.st_size)
+                               : std::min<off_t>(st.st_size, at + static_cast<off_t>(kCopyBackChunk));
+    const bool ok = sender.Send(&at, to, finishing);
+    while (more && next <= static_cast<uint64_t>(at)) {
+      lines.page(++pages);
+      pageStart = static_cast<off_t>(next);
+      more = ends.Next(&next);
+    }
+    lines.flush();
+    if (!ok) break;
+  }
+  fflush(gPrinterOut);
+  return pages;
+}
 
 std::string SpoolDirectory() {
   const char* dir = getenv("TMPDIR");
@@ -654,6 +724,7 @@ int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[]) {
   if (fpLog) fprintf(fpLog, "LOG: spool file = %s\n", spool.path().c_str());
 
   DecompositionScan scan;
+  SpoolPageEnds pageEnds;
   PSCopyOptions spooling;
   spooling.out = spool.stream();
   // Without a watermark the events write nothing, and the copy runs faster without them.
@@ -662,10 +733,16 @@ int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[]) {
   spooling.closingByte4 = true;
   spooling.observer = ExamineSpooledLine;
   spooling.observerContext = &scan;
+  spooling.pageEnd = [](int, uint64_t end, void* ends) { static_cast<SpoolPageEnds*>(ends)->Add(end); };
+  spooling.pageEndContext = &pageEnds;
   CopyPSLines(input, spooling);
   ClosePSInput(input);
   if (!spool.FinishWriting()) {
     ReportSpoolFailure("cannot write the spool file", spool.path(), spool.error());
+    return 0;
+  }
+  if (!pageEnds.StartReading()) {
+    ReportSpoolFailure("cannot keep the page ends in", pageEnds.failedPath(), pageEnds.error());
     return 0;
   }
 
@@ -677,6 +754,6 @@ int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[]) {
     ReportSpoolFailure("cannot read the spool file", spool.path(), spool.error());
     return 0;
   }
-  CopySpoolBack(spooled);
+  CopySpoolBack(spooled, 0, pageEnds, argc > 4 ? argv[4] : nullptr);
   return 1;
 }

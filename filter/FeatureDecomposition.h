@@ -8,8 +8,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
+#include <vector>
 
 // ---- Feature table: keyword (with its asterisk) and choice -> complete PJL line ----
 
@@ -55,18 +58,55 @@ std::string GetSubString(const char* line, size_t first, size_t last);
 // ---- The body of a job ----
 
 // Spools the job (argument 6 when there are 7 arguments, else standard input) while writing its
-// feature commands to gPrinterOut, then writes the colour-processing attributes, the
-// enter-PostScript command and the spooled PostScript, and removes the spool file. Returns 1, or
+// feature commands to gPrinterOut and noting its page ends, then writes the colour-processing
+// attributes, the enter-PostScript command and the spooled PostScript with a page line for each
+// page as it goes out (CopySpoolBack), and removes the spool file. Returns 1, or
 // 0 when the job could not be spooled (a CUPS "ERROR:" line has then been written and no
 // PostScript follows).
 int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[]);
 
-#if defined(__linux__)
-// The copy back from offset at on, used once the job is cancelled (or the kernel copy fails): the
-// line cutter, started at the piece that holds offset at so that it sees the lines as a copy from
-// the start would, and without repeating what went out before at.
-void CopySpoolLinesFrom(int fd, off_t at);
-#endif
+// Where each page of the spooled job ends in the spool file (the file's length up to there), in
+// order. A bounded number is kept in memory, the rest in a file of its own beside the spool file,
+// made like it and removed with this object.
+class SpoolPageEnds {
+ public:
+  SpoolPageEnds();
+  ~SpoolPageEnds();
+  SpoolPageEnds(const SpoolPageEnds&) = delete;
+  SpoolPageEnds& operator=(const SpoolPageEnds&) = delete;
+
+  // Appends a page end; false (and every later call false) when the file cannot take it.
+  bool Add(uint64_t end);
+  // Ends the adding; then Next gives the page ends from the first on. False after a failure.
+  bool StartReading();
+  bool Next(uint64_t* end);
+  // Where and why the file failed.
+  const std::string& failedPath() const { return failedPath_; }
+  int error() const { return error_; }
+
+ private:
+  struct Overflow;
+  bool Fail(const std::string& path);
+
+  std::vector<uint64_t> tail_;   // the latest page ends
+  std::vector<uint64_t> block_;  // the file's page ends being read
+  size_t tailAt_ = 0;
+  size_t blockAt_ = 0;
+  uint64_t inFile_ = 0;  // page ends in the file not read yet
+  std::unique_ptr<Overflow> overflow_;
+  bool failed_ = false;
+  std::string failedPath_;
+  int error_ = 0;
+};
+
+// Sends the spooled job in fd from offset at (a page end or the start, 0) to gPrinterOut, in
+// kernel copies where the output takes them, with a "PAGE:<n> <copies>" line to gStatusOut for each
+// page whose end has gone out (ends: the job's page ends; those up to at count as sent before).
+// Once CancelJob is set it stops at the next page boundary (the current page is finished; the
+// start counts as one, so a job cancelled before the copy back sends nothing of it) and writes the
+// byte 4; after the last page end the rest goes out whole. Stops when the printer's pipe broke.
+// Returns the number of pages sent, those before at included.
+int CopySpoolBack(int fd, off_t at, SpoolPageEnds& ends, const char* copies);
 
 // ---- Spool file ----
 

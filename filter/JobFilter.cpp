@@ -15,6 +15,8 @@
 #include "CommandTables.h"
 #include "FeatureDecomposition.h"
 #include "FilterState.h"
+#include "HoldRefusal.h"
+#include "JobSources.h"
 #include "JobTicket.h"
 #include "PPDFind.h"
 #include "PPDKeywords.h"
@@ -86,6 +88,18 @@ void InstallHandler(int signal, void (*handler)(int)) {
   sigaction(signal, &action, nullptr);
 }
 
+// First of all: a cancel or a broken pipe that comes at once must find the handlers, and a parent
+// that blocked either signal must not hide it (a blocked SIGPIPE would let a broken pipe pass).
+void InstallSignalHandlers() {
+  InstallHandler(SIGTERM, SignalHandler);
+  InstallHandler(SIGPIPE, SignalPipeHandler);
+  sigset_t ours;
+  sigemptyset(&ours);
+  sigaddset(&ours, SIGTERM);
+  sigaddset(&ours, SIGPIPE);
+  sigprocmask(SIG_UNBLOCK, &ours, nullptr);
+}
+
 // Copies text into a buffer of size bytes, cut to size - 1 bytes.
 void CopyCut(char* buffer, size_t size, const char* text) {
   memset(buffer, 0, size);
@@ -111,6 +125,21 @@ void SetUpStandardStreams() {
     }
   }
   setvbuf(stderr, nullptr, _IONBF, 0);
+}
+
+// A refused job ends here before anything is sent. The job read from standard input is read to
+// its end first, so that the filters in front of this one finish without a broken pipe and CUPS
+// shows this filter's ERROR: line as the job's state, not a failure of theirs.
+int RefuseJob(int argc, ppd_file_t* ppd) {
+  if (ppd != nullptr) ppdClose(ppd);
+  if (argc == 6) {
+    static char sink[64 * 1024];
+    while (!CancelJob && read(STDIN_FILENO, sink, sizeof sink) > 0) {
+    }
+  }
+  fflush(gStatusOut);
+  CloseDebugLogs();
+  return 1;
 }
 
 struct TicketPresence {
@@ -173,14 +202,13 @@ void JobFilterResetState() {
 }
 
 int JobFilterMain(int argc, char* argv[]) {
+  InstallSignalHandlers();
   if (argc != 6 && argc != 7) {
     fputs("ERROR: (filter) job-id user title copies options [file]\n", gStatusOut);
     return 1;
   }
 
   OpenDebugLogs(argc, argv);
-  InstallHandler(SIGTERM, SignalHandler);
-  InstallHandler(SIGPIPE, SignalPipeHandler);
 
   GetNUp(argv);
   CopyCut(StdUserName, sizeof StdUserName, argv[2]);
@@ -199,7 +227,15 @@ int JobFilterMain(int argc, char* argv[]) {
   const bool decomposition = ppdFindAttr_ALT(ppd, zt::ppdkw::kZTPSDecompMode) != nullptr;
   if (fpLog) fprintf(fpLog, "LOG: feature decomposition mode = %d\n", decomposition ? 1 : 0);
 
-  const TicketPresence tickets = ReadJobTickets(argv, ppd);
+  // The standard job attributes and our PPD options stand in for a section the panels left out.
+  std::string ticketOptions;
+  if (!ComposeTicketOptions(argv[5], argv[2], ppd, ticketOptions)) return RefuseJob(argc, ppd);
+  char* ticketArgv[7] = {};
+  for (int i = 0; i < argc; ++i) ticketArgv[i] = argv[i];
+  ticketArgv[5] = ticketOptions.data();
+  const TicketPresence tickets = ReadJobTickets(ticketArgv, ppd);
+  // A held job that would print in the open sends nothing at all.
+  if (tickets.hold && RefuseUnsafeHoldTicket(ticketArgv)) return RefuseJob(argc, ppd);
 
   if (tickets.accounting || tickets.hold || decomposition) {
     OutputXPJLStartCommand();
@@ -224,6 +260,8 @@ int JobFilterMain(int argc, char* argv[]) {
   // Flushed here, so that a broken pipe is known before the exit status is.
   fflush(gPrinterOut);
   fflush(gStatusOut);
+  // A write error that raised no signal fails the job as well.
+  const bool writeFailed = ferror(gPrinterOut) != 0;
   CloseDebugLogs();
-  return AbortJob || bodyFailed ? 1 : 0;
+  return AbortJob || bodyFailed || writeFailed ? 1 : 0;
 }

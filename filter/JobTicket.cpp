@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "FilterState.h"
+#include "JobSources.h"
+#include "PPDKeywords.h"
 #include "PrinterEncoding.h"
 #include "TicketTables.h"
 
@@ -18,6 +20,10 @@ constexpr const char* kPasswordTicketKeys[] = {
     zt::key::kJBAUserPasswordTextEditTicket,
     zt::key::kJBAAdminUserPasswordTextEditTicket,
     zt::key::kPrintTypePassword,
+    // The standard attribute and our PPD options that carry a passcode or password.
+    kJobPassword,
+    zt::ppdkw::kZTHoldKey,
+    zt::ppdkw::kZTAccountPassword,
 };
 
 // atoi without its undefined overflow: the leading decimal number of [text, end) (white space,
@@ -84,8 +90,8 @@ int ReadTicket(const char* heading, const TicketDataRow* rows, int rowCount, con
   return result;
 }
 
-// Writes value for the options text of the log: quoted when cupsParseOptions would not read it
-// back as one value.
+}  // namespace
+
 void AppendOptionValue(std::string& out, const char* value) {
   if (*value != '\0' && strpbrk(value, " \t\n\r\f\v\"'\\{") == nullptr) {
     out += value;
@@ -98,8 +104,6 @@ void AppendOptionValue(std::string& out, const char* value) {
   }
   out += '"';
 }
-
-}  // namespace
 
 bool IsPasswordTicketKey(const char* key) {
   if (key == nullptr) return false;
@@ -236,7 +240,12 @@ int GetTicketStringConvertedToPrtLang(const char* key, int numOptions, cups_opti
   char work[kTicketWorkSize];
   CopyCutText(work, sizeof work, value);
   // A scrambled password is Base64, which may begin with "/" but is never slash-decimal.
-  if (GetPDEVersion(numOptions, options, versionKey) > zt::key::kPlainTextVersionMax && !isBase64) numstrtochar(work, sizeof work);
+  if (GetPDEVersion(numOptions, options, versionKey) > zt::key::kPlainTextVersionMax && !isBase64) {
+    const bool slashDecimal = work[0] == '/';
+    numstrtochar(work, sizeof work);
+    // The decoded bytes are in the set the panels wrote them in, not necessarily UTF-8.
+    if (slashDecimal) TicketBytesToUTF8(ppd, work, sizeof work);
+  }
   if (fpLog) fprintf(fpLog, "LOG: ticketData(UTF-8 converted) = %s \n", Shown(key, isBase64, work));
 
   // Converted in a work area of its own and then cut to the field: a conversion straight into a

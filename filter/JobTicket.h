@@ -33,8 +33,9 @@ int GetTicketFloat(const char* key, int numOptions, cups_option_t* options, void
 // Plain text, cut to the limit and to destSize - 1 bytes; missing: unchanged and failure.
 int GetTicketString(const char* key, int numOptions, cups_option_t* options, void* dest, int destSize,
                     int limit, bool forceMakeData, ppd_file_t* ppd, const char* versionKey, bool isBase64);
-// Text decoded from slash-decimal form (version above zt::key::kPlainTextVersionMax, never for Base64 rows) and converted
-// for the printer; missing: unchanged. Always succeeds.
+// Text decoded from slash-decimal form (version above zt::key::kPlainTextVersionMax, never for
+// Base64 rows; the bytes read in the panels' character set, TicketBytesToUTF8) and converted for
+// the printer; missing: unchanged. Always succeeds.
 int GetTicketStringConvertedToPrtLang(const char* key, int numOptions, cups_option_t* options, void* dest,
                                       int destSize, int limit, bool forceMakeData, ppd_file_t* ppd,
                                       const char* versionKey, bool isBase64);
@@ -46,9 +47,15 @@ int GetPDEVersion(int numOptions, cups_option_t* options, const char* versionKey
 // that does not begin with "/" stays as it is.
 void numstrtochar(char* text, int size);
 
-// True for the keys whose values are passwords, in any case of their letters (as cupsGetOption
-// finds them); their values never reach a log.
+// True for the keys whose values are passwords or passcodes (the panels' keys, job-password and
+// our PPD options), in any case of their letters (as cupsGetOption finds them); their values never
+// reach a log.
 bool IsPasswordTicketKey(const char* key);
+
+// Appends value to an options text so that cupsParseOptions reads it back as one value: quoted
+// (with backslashes before quotes and backslashes) when it is empty or holds white space, a quote,
+// a backslash or a brace.
+void AppendOptionValue(std::string& out, const char* value);
 
 // The options text as the debug log may show it: unchanged when it holds no password key, else
 // the parsed options written out again with every password value replaced by kHiddenLogText.

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -60,11 +61,13 @@ struct Output {
   FILE* out;
   int fd = fileno(out);
   int last = -1;
+  uint64_t written = 0;  // bytes handed on so far
 
   void write(const char* from, const char* to) {
     if (to <= from) return;
     const size_t n = static_cast<size_t>(to - from);
     last = static_cast<unsigned char>(to[-1]);
+    written += n;
     if (n < kDirectWriteSize || fd < 0 || fflush(out) != 0) {
       fwrite(from, 1, n, out);
       return;
@@ -263,54 +266,6 @@ class BlockMap {
   size_t words_ = 0;
 };
 
-// Page lines for CUPS, gathered while one block is handled and written together before the copy
-// waits for more input, so that a job of many pages does not cost a system call per page.
-class StatusLines {
- public:
-  StatusLines(FILE* out, const char* copies)
-      : out_(out), copies_(copies != nullptr ? copies : ""), copiesLen_(strlen(copies_)) {}
-  ~StatusLines() { flush(); }
-
-  void page(int number) {
-    // "PAGE:" number " " copies LF, formatted by hand: this runs once per page.
-    char digits[16];
-    char* d = digits + sizeof digits;
-    unsigned n = number < 0 ? 0u : static_cast<unsigned>(number);
-    do {
-      *--d = static_cast<char>('0' + n % 10);
-      n /= 10;
-    } while (n != 0);
-    const size_t numberLen = static_cast<size_t>(digits + sizeof digits - d);
-    const size_t len = 5 + numberLen + 1 + copiesLen_ + 1;
-    if (len > sizeof buffer_ - len_) flush();
-    if (len > sizeof buffer_) {  // a copies text too long to gather
-      fprintf(out_, "PAGE:%d %s\n", number, copies_);
-      return;
-    }
-    char* p = buffer_ + len_;
-    memcpy(p, "PAGE:", 5);
-    memcpy(p + 5, d, numberLen);
-    p[5 + numberLen] = ' ';
-    memcpy(p + 6 + numberLen, copies_, copiesLen_);
-    p[len - 1] = '\n';
-    len_ += len;
-  }
-
-  void flush() {
-    if (len_ == 0) return;
-    fwrite(buffer_, 1, len_, out_);
-    fflush(out_);
-    len_ = 0;
-  }
-
- private:
-  FILE* out_;
-  const char* copies_;
-  size_t copiesLen_;
-  char buffer_[4096];
-  size_t len_ = 0;
-};
-
 ssize_t ReadSome(int fd, char* into, size_t size) {
   for (;;) {
     const ssize_t n = read(fd, into, size);
@@ -343,6 +298,12 @@ class LineCopier {
         output_{options.out},
         status_(gStatusOut, options.copies),
         log_(options.copyToLog ? fpLog : nullptr) {}
+  ~LineCopier() {
+    if (hookOut_ != nullptr) fclose(hookOut_);
+    free(hookText_);
+  }
+  LineCopier(const LineCopier&) = delete;
+  LineCopier& operator=(const LineCopier&) = delete;
 
   PSCopyResult run(int fd) {
     char* const buf = storage_.get();
@@ -439,14 +400,18 @@ class LineCopier {
     if (hooked && row->hookOrder == PSHookOrder::kBeforeCopy) {
       output_.write(unwritten_, pieceStart);
       unwritten_ = pieceStart;
-      options_.hook(row->hookEvent, result_.pages, options_.out);
+      callHook(row->hookEvent);
     }
     if (row->pageEnd && options_.copies != nullptr) status_.page(result_.pages);
+    if (row->pageEnd && options_.pageEnd != nullptr) {
+      options_.pageEnd(result_.pages, output_.written + static_cast<uint64_t>(next - unwritten_),
+                       options_.pageEndContext);
+    }
     if (log_ != nullptr) fwrite(pieceStart, 1, len + 1, log_);
     if (hooked && row->hookOrder == PSHookOrder::kAfterCopy) {
       output_.write(unwritten_, next);
       unwritten_ = next;
-      options_.hook(row->hookEvent, result_.pages, options_.out);
+      callHook(row->hookEvent);
     }
     if (row->pageEnd && CancelJob) {
       result_.cancelled = true;
@@ -455,18 +420,70 @@ class LineCopier {
     return true;
   }
 
+  // A fragment is gathered first and written like the job's bytes, so that the output's length
+  // stays known.
+  void callHook(int event) {
+    if (hookOut_ == nullptr) hookOut_ = open_memstream(&hookText_, &hookLen_);
+    if (hookOut_ == nullptr || fseeko(hookOut_, 0, SEEK_SET) != 0) {
+      options_.hook(event, result_.pages, options_.out);
+      return;
+    }
+    options_.hook(event, result_.pages, hookOut_);
+    if (fflush(hookOut_) == 0) output_.write(hookText_, hookText_ + hookLen_);
+  }
+
   const PSCopyOptions& options_;
   const size_t readSize_;
   std::unique_ptr<char[]> storage_;
   BlockMap map_;
   Output output_;
-  StatusLines status_;
+  PageLines status_;
   FILE* const log_;
   char* unwritten_ = nullptr;  // bytes before this went out already
   PSCopyResult result_;
+  FILE* hookOut_ = nullptr;
+  char* hookText_ = nullptr;
+  size_t hookLen_ = 0;
 };
 
 }  // namespace
+
+PageLines::PageLines(FILE* out, const char* copies)
+    : out_(out), copies_(copies != nullptr ? copies : ""), copiesLen_(strlen(copies_)) {}
+
+PageLines::~PageLines() { flush(); }
+
+void PageLines::page(int number) {
+  // "PAGE:" number " " copies LF, formatted by hand: this runs once per page.
+  char digits[16];
+  char* d = digits + sizeof digits;
+  unsigned n = number < 0 ? 0u : static_cast<unsigned>(number);
+  do {
+    *--d = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  const size_t numberLen = static_cast<size_t>(digits + sizeof digits - d);
+  const size_t len = 5 + numberLen + 1 + copiesLen_ + 1;
+  if (len > sizeof buffer_ - len_) flush();
+  if (len > sizeof buffer_) {  // a copies text too long to gather
+    fprintf(out_, "PAGE:%d %s\n", number, copies_);
+    return;
+  }
+  char* p = buffer_ + len_;
+  memcpy(p, "PAGE:", 5);
+  memcpy(p + 5, d, numberLen);
+  p[5 + numberLen] = ' ';
+  memcpy(p + 6 + numberLen, copies_, copiesLen_);
+  p[len - 1] = '\n';
+  len_ += len;
+}
+
+void PageLines::flush() {
+  if (len_ == 0) return;
+  fwrite(buffer_, 1, len_, out_);
+  fflush(out_);
+  len_ = 0;
+}
 
 const BlockMapperVariant* AvailableBlockMappers(int* count) {
   // The variants are listed narrowest first; each one the processor can run follows the last.

@@ -29,6 +29,9 @@ const PSLineRow* FindPSLineRow(const char* line, size_t len);
 
 typedef void (*PSLineHook)(int event, int page, FILE* out);
 typedef void (*PSLineObserver)(const char* line, size_t len, void* context);
+// page: the page's number; outputLength: the bytes written to the output up to the end of the
+// page (its page-end line and line end included).
+typedef void (*PSPageEndObserver)(int page, uint64_t outputLength, void* context);
 
 // How one pass over the PostScript behaves.
 struct PSCopyOptions {
@@ -39,6 +42,8 @@ struct PSCopyOptions {
   bool closingByte4 = false;          // end with the byte 4 unless the last byte written is 4
   PSLineObserver observer = nullptr;  // sees each line's compared piece before the table applies
   void* observerContext = nullptr;
+  PSPageEndObserver pageEnd = nullptr;  // told where each page ends in the output
+  void* pageEndContext = nullptr;
   size_t readSize = 0;  // bytes per read, 0 for the default
 };
 
@@ -52,6 +57,25 @@ struct PSCopyResult {
 // in order (up to the cancelled page's closing line), exactly as a byte-at-a-time copy with an
 // 8065-byte line buffer would write it.
 PSCopyResult CopyPSLines(int fd, const PSCopyOptions& options);
+
+// "PAGE:<page> <copies>" lines for CUPS, gathered and written together by flush() (and at the end
+// of the scope), so that a job of many pages does not cost a system call per page.
+class PageLines {
+ public:
+  PageLines(FILE* out, const char* copies);
+  ~PageLines();
+  PageLines(const PageLines&) = delete;
+  PageLines& operator=(const PageLines&) = delete;
+  void page(int number);
+  void flush();
+
+ private:
+  FILE* out_;
+  const char* copies_;
+  size_t copiesLen_;
+  char buffer_[4096];
+  size_t len_ = 0;
+};
 
 // Map of a block: bit j of ends[i] is set when data[64 * i + j] is a CR or LF, bit j of
 // starts[i] when it is a byte that begins a text of the line table. data must hold 64 * words

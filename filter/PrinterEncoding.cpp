@@ -1,12 +1,14 @@
 // Printer character set lookup and the conversion of UTF-8 texts into PJL values.
 //
 // Unicode work (strict UTF-8 decoding, NFKC, UTF-16 counting) is done with ICU; the printer's
-// character sets come from glibc's iconv, used strictly: no //TRANSLIT, so a character the set
-// cannot hold fails the whole conversion instead of turning into a substitute.
+// character sets come from glibc's iconv (ICU for Mac OS Roman), used strictly: no //TRANSLIT, no
+// substitution callback, so a character the set cannot hold fails the whole conversion instead of
+// turning into a substitute.
 #include "PrinterEncoding.h"
 
 #include <iconv.h>
 #include <unicode/normalizer2.h>
+#include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
@@ -20,7 +22,9 @@
 
 #include "EncodingTables.h"
 #include "FilterState.h"
+#include "PPDFind.h"
 #include "PPDKeywords.h"
+#include "TicketCharsets.h"
 
 // libcups marks its whole PPD API deprecated; it is still the library's PPD reader.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -127,26 +131,59 @@ bool PrepareUnicode(const char* tag, const char* in, bool hidden, icu::UnicodeSt
   return true;
 }
 
-// Converts UTF-8 text into charset in out (outSize bytes with the NUL). Returns the byte count,
-// or -1 when a character is not in the set, the result does not fit, or iconv cannot open it.
-int IconvStrict(const char* charset, const std::string& in, char* out, int outSize) {
-  iconv_t cd = iconv_open(charset, "UTF-8");
+// Converts the whole of in from one iconv set into another. False when a sequence is not valid in
+// `from`, a character is not in `to`, or iconv cannot open the pair.
+bool IconvWhole(const char* to, const char* from, const std::string& in, std::string& out) {
+  out.clear();
+  iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
-    Log("LOG(error): ConvertToPrinterLanguageStr cannot convert into %s\n", charset);
-    return -1;
+    Log("LOG(error): ConvertToPrinterLanguageStr cannot convert from %s into %s\n", from, to);
+    return false;
   }
+  // Room for the longest result: 4 bytes per input byte (a single-byte set into UTF-8 needs 3).
+  std::string buf(in.size() * 4 + 16, '\0');
   char* inPtr = const_cast<char*>(in.data());
   size_t inLeft = in.size();
-  char* outPtr = out;
-  size_t outLeft = static_cast<size_t>(outSize) - 1;  // the NUL always fits
+  char* outPtr = buf.data();
+  size_t outLeft = buf.size();
   // Any irreversible conversion counts as a substitution and fails too.
   bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == 0;
   // Stateful sets (SHIFT_JISX0213) may still hold a character back; its bytes count as well.
   if (ok) ok = iconv(cd, nullptr, nullptr, &outPtr, &outLeft) != static_cast<size_t>(-1);
   iconv_close(cd);
-  if (!ok) return -1;
-  *outPtr = '\0';
-  return static_cast<int>(outPtr - out);
+  if (ok) out.assign(buf.data(), buf.size() - outLeft);
+  return ok;
+}
+
+// Converts s into the printer's set of row in out (outSize bytes with the NUL). Returns the byte
+// count, or -1 when a character is not in the set, the result does not fit, or the converter
+// cannot be opened.
+int ConvertStrict(const char* charset, Converter converter, const icu::UnicodeString& s, char* out,
+                  int outSize) {
+  if (converter == Converter::Icu) {
+    UErrorCode err = U_ZERO_ERROR;
+    UConverter* cnv = ucnv_open(charset, &err);
+    if (U_FAILURE(err)) {
+      Log("LOG(error): ConvertToPrinterLanguageStr cannot convert into %s\n", charset);
+      return -1;
+    }
+    // No substitute and no fallback: only characters the set holds as such.
+    ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+    ucnv_setFallback(cnv, false);
+    const int32_t bytes = ucnv_fromUChars(cnv, out, outSize, s.getBuffer(), s.length(), &err);
+    ucnv_close(cnv);
+    // A warning here means there was no room for the NUL: that does not fit either.
+    if (err != U_ZERO_ERROR || bytes >= outSize) return -1;
+    return bytes;
+  }
+  std::string utf8;
+  s.toUTF8String(utf8);
+  std::string converted;
+  if (!IconvWhole(charset, "UTF-8", utf8, converted) || converted.size() >= static_cast<size_t>(outSize))
+    return -1;
+  std::memcpy(out, converted.data(), converted.size());
+  out[converted.size()] = '\0';
+  return static_cast<int>(converted.size());
 }
 
 // Character mode; false means "continue in byte mode".
@@ -172,14 +209,12 @@ bool ConvertCharMode(const char* in, char* out, int outSize, int limit, bool for
 }
 
 void ConvertByteMode(const char* in, char* out, int outSize, int limit, bool forceMakeData,
-                     const char* charset, bool hidden) {
+                     const char* charset, Converter converter, bool hidden) {
   icu::UnicodeString s;
   if (!PrepareUnicode("BYTE", in, hidden, s) || s.length() == 0) return;
   Log("LOG:BYTE Limit Length = %d \n", limit);
 
-  std::string utf8;
-  s.toUTF8String(utf8);
-  const int bytes = IconvStrict(charset, utf8, out, outSize);
+  const int bytes = ConvertStrict(charset, converter, s, out, outSize);
   if (bytes < 0) {
     std::memset(out, 0, outSize);  // no partial text survives
   } else if (bytes > limit) {
@@ -295,17 +330,49 @@ int ConvertToPrinterLanguageStr(const char* ticketKeyName, const char* inString,
   const int code = customCode != 0 ? customCode : GetPrinterLanguageEncodingFromPPDKeyword(ppd);
   const PrinterLanguageEncodingRow* row = RowForCode(code);
   const char* charset = row ? row->charset : kFallbackCharset;
+  const Converter converter = row ? row->converter : Converter::Iconv;
   limit = std::max(0, GetPPDLimitLength(key, ppd, limit, isBase64));
 
   int length = 0;
   if (outBuf && outSize > 0) {
     std::memset(outBuf, 0, outSize);
     if (!charMode || !ConvertCharMode(in, outBuf, outSize, limit, forceMakeData, isBase64))
-      ConvertByteMode(in, outBuf, outSize, limit, forceMakeData, charset, isBase64);
+      ConvertByteMode(in, outBuf, outSize, limit, forceMakeData, charset, converter, isBase64);
     length = static_cast<int>(std::strlen(outBuf));
   }
   Log("LOG: ConvertToPrinterLanguageStr inString = %s LimitType = %d, length = %d string = %s\n",
       isBase64 ? kHiddenText : in, charMode ? 1 : 0, length,
       isBase64 ? kHiddenText : (outBuf && outSize > 0 ? outBuf : ""));
   return length;
+}
+
+void TicketBytesToUTF8(ppd_file_t* ppd, char* text, size_t size) {
+  if (text == nullptr || size == 0) return;
+  const ppd_attr_t* attr = ppdFindAttr_ALT(ppd, zt::ppdkw::kZTPrinterLanguageEncoding);
+  const zt::ticketcs::TicketCharset charset = zt::ticketcs::TicketCharsetForValue(attr ? attr->value : nullptr);
+  const char* from = kFallbackCharset;
+  for (const TicketCharsetNameRow& row : kTicketCharsetNames)
+    if (row.charset == charset) from = row.iconvName;
+
+  std::string utf8;
+  if (!IconvWhole("UTF-8", from, std::string(text, strnlen(text, size)), utf8)) utf8.clear();
+  if (charset == zt::ticketcs::TicketCharset::ShiftJISX0213) {
+    // glibc reads the single bytes 0x5C and 0x7E as the yen sign and the overline, but the panels
+    // write them for the backslash and the tilde (the double-byte yen and macron stay as they are).
+    static constexpr struct {
+      const char* read;
+      const char* written;
+    } kAsciiReadings[] = {{"\xC2\xA5", "\\"}, {"\xE2\x80\xBE", "~"}};
+    for (const auto& reading : kAsciiReadings) {
+      for (size_t at = utf8.find(reading.read); at != std::string::npos; at = utf8.find(reading.read, at + 1))
+        utf8.replace(at, std::strlen(reading.read), reading.written);
+    }
+  }
+  // Cut to the area at a character boundary, so that what is kept still converts.
+  size_t keep = std::min(utf8.size(), size - 1);
+  if (keep < utf8.size()) {
+    while (keep > 0 && (static_cast<unsigned char>(utf8[keep]) & 0xC0) == 0x80) --keep;
+  }
+  std::memcpy(text, utf8.data(), keep);
+  std::memset(text + keep, 0, size - keep);
 }

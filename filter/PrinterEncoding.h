@@ -3,6 +3,8 @@
 
 #include <cups/ppd.h>
 
+#include <cstddef>
+
 // PJL name of the printer's character set for the string-code-set command; empty when none.
 inline constexpr int kPrtLanguageEncodingSize = 1024;
 extern char PrtLanguageEncoding[kPrtLanguageEncodingSize];
@@ -31,3 +33,8 @@ bool ParseLimitKeywordValue(const char* value, int* upper);
 // Length limit in force for ticketKeyName: the upper bound of its PPD limit keyword (scaled to
 // the Base64 length, 4*ceil(n/3), when isBase64), else defaultLimit unchanged.
 int GetPPDLimitLength(const char* ticketKeyName, ppd_file_t* ppd, int defaultLimit, bool isBase64);
+
+// Replaces the bytes of a decoded slash-decimal text (in a buffer of size bytes) by their UTF-8
+// reading in the character set the panels wrote them in for this PPD (see TicketCharsets.h),
+// never guessed from the bytes. Bytes that are not a text in that set leave the buffer empty.
+void TicketBytesToUTF8(ppd_file_t* ppd, char* text, size_t size);

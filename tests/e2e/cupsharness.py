@@ -27,6 +27,8 @@ import termios
 import time
 
 SYSTEM_SERVERBIN = "/usr/lib/cups"
+# CUPS's own default page log line: printer user job-id [time] page-or-"total N" copies ...
+PAGE_LOG_FORMAT = "%p %u %j %T %P %C %{job-billing} %{job-originating-host-name} %{job-name} %{media} %{sides}"
 CUPSD = "/usr/sbin/cupsd"
 
 # Job states (RFC 8011).
@@ -82,10 +84,13 @@ def _die_with_parent():
 class CupsServer:
     """One private cupsd. Use as a context manager, or call start() and stop()."""
 
-    def __init__(self, filters=None, log_level="debug"):
+    def __init__(self, filters=None, log_level="debug", job_private_values=None):
         # filters: {name: path} of programs copied into the filter folder beside the system's.
+        # job_private_values: None lets every user read every job attribute; else the value of
+        # JobPrivateValues, which only a job's owner (and root) may then read (JobPrivateAccess default).
         self.filters = dict(filters or {})
         self.log_level = log_level
+        self.job_private_values = job_private_values
         self.proc = None
         self.top = None
         self.port = None
@@ -197,9 +202,15 @@ CreateSelfSignedCerts no
             value = os.environ.get(name)
             if value and not re.search(r"\s", value):
                 files += f"SetEnv {name} {value}\n"
+        if self.job_private_values is None:
+            private = "JobPrivateAccess all\n  JobPrivateValues none"
+        else:
+            private = "JobPrivateAccess default\n  JobPrivateValues " + self.job_private_values
         conf = f"""\
 LogLevel {self.log_level}
 MaxLogSize 0
+# Set as the README says (Debian ships it empty, which keeps no page log at all).
+PageLogFormat {PAGE_LOG_FORMAT}
 Listen 127.0.0.1:{self.port}
 Browsing No
 BrowseLocalProtocols none
@@ -216,8 +227,7 @@ ErrorPolicy abort-job
   Allow from 127.0.0.1
 </Location>
 <Policy default>
-  JobPrivateAccess all
-  JobPrivateValues none
+  {private}
   SubscriptionPrivateAccess all
   SubscriptionPrivateValues none
   <Limit All>
@@ -282,10 +292,16 @@ ErrorPolicy abort-job
             raise RuntimeError(f"{' '.join(full)} failed ({r.returncode}): {r.stderr.strip()}")
         return r
 
-    def add_queue(self, name, ppd, device=None):
-        """Adds an enabled queue printing to a file (or the FIFO/file given) with the given PPD."""
+    def add_queue(self, name, ppd, device=None, options=(), model=None):
+        """Adds an enabled queue printing to a file (or the FIFO/file given) with the given PPD
+        file (or, with model, a driver's PPD such as drv:///sample.drv/generic.ppd); options: each
+        "name=value" is one `lpadmin -o`."""
         device = device or self.path("out", name + ".prn")
-        self.run(["lpadmin", "-p", name, "-E", "-v", "file:" + device, "-P", ppd])
+        cmd = ["lpadmin", "-p", name, "-E", "-v", "file:" + device]
+        cmd += ["-m", model] if model else ["-P", ppd]
+        for option in options:
+            cmd += ["-o", option]
+        self.run(cmd)
         return device
 
     def submit(self, queue, path, options=(), title=None, user=None, extra=()):

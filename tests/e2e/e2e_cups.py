@@ -50,6 +50,8 @@ EOJ = UEL + b"@PJL EOJ\n"
 
 ORDINARY = "zentro-cp5000.ppd"
 DECOMP = "zentro-cp7000.ppd"
+# The queue setup of the README: poppler's renderer, whose pages each end in a "showpage" line.
+QUEUE_OPTIONS = ("pdftops-renderer-default=pdftops",)
 
 # Ticket values as the panels write them (choices counted from 1, passwords scrambled Base64,
 # texts with an apostrophe in slash-decimal form under version 201).
@@ -270,6 +272,7 @@ class CupsTestCase(unittest.TestCase):
 
     server = None
     filters = True
+    server_args = {}  # further arguments of the class's CupsServer
 
     @classmethod
     def setUpClass(cls):
@@ -277,7 +280,7 @@ class CupsTestCase(unittest.TestCase):
             raise RuntimeError("--jobfilter is needed for " + cls.__name__)
         cls.tmp = tempfile.TemporaryDirectory(prefix="zt-e2e-check-")
         filters = {"jobfilter": JOBFILTER} if cls.filters else {}
-        cls.server = h.CupsServer(filters=filters)
+        cls.server = h.CupsServer(filters=filters, **cls.server_args)
         try:
             cls.server.start()
         except h.CupsdUnavailable as e:
@@ -335,7 +338,8 @@ class QueueJobsTest(CupsTestCase):
     def prepare(cls):
         cls.devices, cls.ids = {}, {}
         for job in cls.JOBS:
-            cls.devices[job.name] = cls.server.add_queue(job.name, os.path.join(PPD_DIR, job.ppd))
+            cls.devices[job.name] = cls.server.add_queue(job.name, os.path.join(PPD_DIR, job.ppd),
+                                                         options=QUEUE_OPTIONS)
         for job in cls.JOBS:
             cls.ids[job.name] = cls.server.submit(job.name, job.document, job.options, job.title, job.user)
         cls.outputs = {}
@@ -411,13 +415,12 @@ class OrdinaryQueueTest(QueueJobsTest):
 class DecompositionQueueTest(QueueJobsTest):
     JOBS = DECOMP_JOBS
 
-    @unittest.expectedFailure
     def test_cups_counts_the_pages(self):
-        """Known gap: the decomposition path reports no "PAGE:" lines to CUPS, so the scheduler
-        records 0 pages for every job on such a printer."""
-        job = self.JOBS[0]
-        attrs = self.finished(self.ids[job.name])
-        self.assertEqual(attrs.get("job-impressions-completed"), str(FIXTURE_PAGES))
+        for job in self.JOBS:
+            with self.subTest(job=job.name):
+                attrs = self.finished(self.ids[job.name])
+                self.assertEqual(attrs.get("job-impressions-completed"), str(FIXTURE_PAGES))
+                self.assertEqual(self.server.page_log_total(self.ids[job.name]), FIXTURE_PAGES)
 
     def test_spool_file_removed(self):
         for job in self.JOBS:
@@ -435,7 +438,7 @@ class PdfJobTest(CupsTestCase):
         cls.pdf = os.path.join(cls.tmp.name, "report.pdf")
         subprocess.run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
                         "-sOutputFile=" + cls.pdf, FIXTURE], check=True, capture_output=True)
-        cls.device = cls.server.add_queue("pdf", os.path.join(PPD_DIR, ORDINARY))
+        cls.device = cls.server.add_queue("pdf", os.path.join(PPD_DIR, ORDINARY), options=QUEUE_OPTIONS)
         cls.id = cls.server.submit("pdf", cls.pdf, cls.JOB.options, cls.JOB.title, cls.JOB.user)
 
     def test_pdf_reaches_jobfilter_as_postscript(self):
@@ -453,11 +456,8 @@ class PdfJobTest(CupsTestCase):
         self.assertEqual(len(pages), FIXTURE_PAGES)
         self.assertGreater(count_colour(pages[0], (0, 0, 255)), 100)
 
-    @unittest.expectedFailure
     def test_cups_counts_the_pages(self):
-        """Known gap: CUPS's PDF-to-PostScript filter (Ghostscript's ps2write) ends its pages
-        inside procedures, never with an "ep", "endp" or "showpage" line of their own, so the
-        filter reports no page and CUPS records 0 pages for every PDF job."""
+        # With poppler's renderer every page ends in a "showpage" line of its own.
         attrs = self.finished(self.id)
         self.assertEqual(self.server.page_log_total(self.id), FIXTURE_PAGES)
         self.assertEqual(attrs.get("job-impressions-completed"), str(FIXTURE_PAGES))
@@ -502,7 +502,7 @@ class CancelTest(CupsTestCase):
         """feeders: the filters before jobfilter that still run when `started` has arrived."""
         fifo = h.FifoDevice(self.server.path("out", queue + ".fifo"))
         try:
-            self.server.add_queue(queue, os.path.join(PPD_DIR, ppd), device=fifo.path)
+            self.server.add_queue(queue, os.path.join(PPD_DIR, ppd), device=fifo.path, options=QUEUE_OPTIONS)
             job = self.server.submit(queue, self.big, options, "Big job", "alice")
             fifo.read_until(started)
             self.assertEqual(self.server.job_state(job), h.JOB_PROCESSING)
@@ -530,13 +530,11 @@ class CancelTest(CupsTestCase):
         self.assertEqual(glob.glob(self.server.path("tmp", "**", "zt*.job"), recursive=True), [])
         return out, spooled
 
-    def check_page_boundary(self, out, closing_byte):
-        """closing_byte: True when the byte 4 must follow the last page, None when it may."""
+    def check_page_boundary(self, out):
+        """The PostScript ends at a page end and the byte 4."""
         _, postscript, _ = split_output(out)
-        if closing_byte:
-            self.assertTrue(postscript.endswith(b"\x04"), postscript[-100:])
-        if postscript.endswith(b"\x04"):
-            postscript = postscript[:-1]
+        self.assertTrue(postscript.endswith(b"\x04"), postscript[-100:])
+        postscript = postscript[:-1]
         self.assertTrue(postscript.endswith(b"\nep\n"), "not at a page end: %r" % postscript[-200:])
         printed = postscript.count(b"\nep\n")
         self.assertGreater(printed, 0)
@@ -547,16 +545,15 @@ class CancelTest(CupsTestCase):
     def test_ordinary_path(self):
         out, _ = self.cancel_while_printing("cancel_plain", ORDINARY, hold(5), b"%%Page: 2 2\n",
                                             feeders=("pstops",))
-        self.check_page_boundary(out, closing_byte=True)
+        self.check_page_boundary(out)
 
     def test_decomposition_path(self):
         # Stop reading once the copy back from the spool file has begun.
         out, spooled = self.cancel_while_printing("cancel_decomp", DECOMP, hold(5),
                                                   ENTER_PS + b"%!PS-Adobe-3.0\n")
         self.assertEqual(len(spooled), 1, "the job was not spooled in cupsd's temporary folder")
-        # The spool file ends in the byte 4, which a copy stopped at a page end does not reach;
-        # the filter may close the PostScript with one of its own.
-        self.check_page_boundary(out, closing_byte=None)
+        # Stopped at a page end, then the byte 4 and the end of job, as on the ordinary path.
+        self.check_page_boundary(out)
 
 
 def main():

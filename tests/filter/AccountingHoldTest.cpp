@@ -2,6 +2,7 @@
 // and whole jobs of the jobfilter program compared byte for byte.
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "CommandTables.h"
 #include "FilterTestSupport.h"
@@ -163,24 +164,21 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SectionCase{"None", Hold(1, "alice", kPass, 2, "Budget"), "hold-none.txt"},
         SectionCase{"NoneWithoutUser", Hold(1, "", ""), "hold-none.txt"},
+        // no held type: a name the printer cannot hold does not stop the job
+        SectionCase{"NoneUnrepresentableUser", Hold(1, "\xE5\xB1\xB1\xE7\x94\xB0", kPass), "hold-none.txt"},
         SectionCase{"PrivateUserPassword", Hold(2, "alice", kPass), "hold-private.txt"},
         SectionCase{"PrivateUser", Hold(2, "alice", ""), "hold-store-user.txt"},
-        SectionCase{"PrivatePasswordOnly", Hold(2, "", kPass), "hold-job-name-only.txt"},
         SectionCase{"ProofUserPassword", Hold(3, "alice", kPass), "hold-proof.txt"},
         SectionCase{"ProofUser", Hold(3, "alice", ""), "hold-proof.txt"},
-        SectionCase{"ProofPasswordOnly", Hold(3, "", kPass), "hold-job-name-only.txt"},
         SectionCase{"PublicUserPassword", Hold(4, "alice", kPass), "hold-public.txt"},
         SectionCase{"PublicUser", Hold(4, "alice", ""), "hold-public.txt"},
-        SectionCase{"PublicPasswordOnly", Hold(4, "", kPass), "hold-job-name-only.txt"},
         SectionCase{"SecuredUserPassword", Hold(5, "alice", kPass), "hold-secured.txt"},
         SectionCase{"SecuredUser", Hold(5, "alice", ""), "hold-store-user.txt"},
-        SectionCase{"SecuredPasswordOnly", Hold(5, "", kPass), "hold-job-name-only.txt"},
         SectionCase{"Type6UserPassword", Hold(6, "alice", kPass), "hold-store-key.txt"},
         SectionCase{"Type6User", Hold(6, "alice", ""), "hold-store-user.txt"},
         SectionCase{"Type6PasswordOnly", Hold(6, "", kPass), "hold-job-name-only.txt"},
         SectionCase{"EnteredName", Hold(5, "alice", kPass, 2, "Budget"), "hold-entered-name.txt"},
         SectionCase{"EnteredNameEmpty", Hold(5, "alice", kPass, 2, ""), "hold-no-job-name.txt"},
-        SectionCase{"EnteredNameWithoutUser", Hold(5, "", kPass, 2, "Budget"), "hold-entered-name-only.txt"},
         SectionCase{"NameTypeOther", Hold(5, "alice", kPass, 3, "Budget"), "hold-no-job-name.txt"},
         // the title does not fit the 12 of a held job's name: an empty quoted name
         SectionCase{"TitleTooLong", Hold(5, "alice", kPass), "hold-empty-job-name.txt", "user1",
@@ -206,13 +204,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "both.txt"}),
     CaseName<SectionCase>);
 
-TEST(TextOperands, LoseQuotesAndControlBytesButTheTab) {
+TEST(TextOperands, LoseQuotesDelAndControlBytesButTheTab) {
   struct Case {
     std::string in;
     std::string out;
   };
   for (const Case& c : {Case{"plain", "plain"}, Case{"a\"b\r\nc\x1b\td", "abc\td"},
-                        Case{"\x01\x1f\x7f\xC3\xA9", "\x7f\xC3\xA9"}, Case{"\"\"", ""}, Case{"", ""}}) {
+                        Case{"\x01\x1f\x7f\xC3\xA9", "\xC3\xA9"}, Case{"bo\x7f" "b", "bob"},
+                        Case{"\x80\x9f\xff", "\x80\x9f\xff"}, Case{"\"\"", ""}, Case{"", ""}}) {
     char text[16] = {};
     c.in.copy(text, sizeof text - 1);
     RemoveUnsafeTextBytes(text, sizeof text);
@@ -223,28 +222,89 @@ TEST(TextOperands, LoseQuotesAndControlBytesButTheTab) {
   EXPECT_STREQ(full, "abc");
 }
 
+// A PPD limit above what a command holds: the value is cut so that the line keeps its closing
+// quote and line feed, and the next command starts on a line of its own.
+TEST(HeaderLines, LongValueCutInsideItsQuotes) {
+  TempDir dir;
+  WriteFile(dir.file("long.ppd"), ReadFile(DataPath("plain.ppd")) + "*ZTJAUserIDLimit: \"Byte,1,5000\"\n");
+  const RunResult r = RunFilterInProcess(
+      {"jobfilter", "42", "user1", "Report", "1",
+       Accounting(2, 2, 1) + " " + P + "JBAUserIDTextEditTicket=" + std::string(1100, 'u') + " " + kNoUserPassword,
+       "/dev/null"},
+      dir.file("long.ppd"));
+  ASSERT_EQ(r.exitStatus, 0);
+  const std::string user = "@PJL SET JOBATTR=\"@JOAU=";
+  const size_t at = r.out.find(user);
+  ASSERT_NE(at, std::string::npos) << Escaped(r.out);
+  const std::string expected = user + std::string(1023 - user.size() - 2, 'u') + "\"\n@PJL SET JOBATTR=\"@JOEP=\"\n";
+  EXPECT_TRUE(SameBytes(expected, r.out.substr(at, expected.size())));
+}
+
+// ---- Held jobs that cannot keep their hold ----
+
+struct RefusalCase {
+  std::string label;
+  const char* ppd;  // fixture
+  std::string options;
+  const char* field;   // the ticket key the error line names
+  std::string secret;  // a value the error line must not show ("" for none)
+};
+
+// The job fails before it writes anything: no byte on the printer stream, one error line.
+class HeldJobRefusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(HeldJobRefusal, SendsNothingAndNamesTheField) {
+  const RefusalCase& c = GetParam();
+  const RunResult r = RunFilterInProcess(
+      {"jobfilter", "42", "user1", "Report", "1", c.options, DataPath("job-ep.ps")}, DataPath(c.ppd));
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_TRUE(SameBytes("", r.out));
+  EXPECT_EQ(r.err.rfind("ERROR: ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  EXPECT_NE(r.err.find(" (" + P + c.field + ")"), std::string::npos) << r.err;
+  if (!c.secret.empty()) {
+    EXPECT_EQ(r.err.find(c.secret), std::string::npos) << r.err;
+  }
+}
+
+const std::string kYamada = "\xE5\xB1\xB1\xE7\x94\xB0";  // not in Latin-1
+const std::string kEmoji = "\xF0\x9F\x98\x80";                // two UTF-16 code units
+
+// Each held type with each way its user name (and for types 2 and 5 a given password) is lost.
+std::vector<RefusalCase> RefusalCases() {
+  const char* const typeNames[] = {"", "", "Private", "Proof", "Public", "Secured"};
+  const char* user = "PrintTypeUserName";
+  const char* password = "PrintTypePassword";
+  std::vector<RefusalCase> cases;
+  for (int type = 2; type <= 5; ++type) {
+    const std::string t = typeNames[type];
+    cases.push_back({t + "Unrepresentable", "plain.ppd", Hold(type, kYamada, kPass), user, kYamada});
+    cases.push_back({t + "Empty", "plain.ppd", Hold(type, "", kPass), user, ""});
+    cases.push_back({t + "Missing", "plain.ppd",
+                     P + "PrintType=" + std::to_string(type) + " " + P + "DocumentNameType=1", user, ""});
+    // E6 2C is no Shift_JIS text, the set the panels write in for this PPD
+    cases.push_back({t + "NotThePanelsBytes", "plain.ppd", Hold(type, "/-26/44", kPass), user, ""});
+    cases.push_back({t + "OnlyUnsafeBytes", "plain.ppd", Hold(type, "'\x01\x7f\"'", kPass), user, ""});
+    // one character of two code units against a limit of one: too long, so cut to nothing
+    cases.push_back({t + "TooLong", "hold-tiny-limits.ppd", Hold(type, kEmoji, ""), user, kEmoji});
+    if (type == 2 || type == 5) {
+      // a limit of 0 bytes leaves nothing of a given password
+      cases.push_back({t + "PasswordTooLong", "hold-tiny-limits.ppd", Hold(type, "a", kPass), password, kPass});
+      cases.push_back({t + "PasswordOnlyUnsafeBytes", "plain.ppd", Hold(type, "alice", "'\x01\x02'"), password,
+                       ""});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Hold, HeldJobRefusal, testing::ValuesIn(RefusalCases()), CaseName<RefusalCase>);
+
 // ---- Logs ----
 
 struct SecretCase {
   const char* label;
   int mode;  // accounting mode: which password the JOEP line carries
 };
-
-// The debug logs of the next jobs go to dir.
-void SwitchLogsOn(const TempDir& dir) {
-  WriteFile(dir.file("FFLOG"), "");
-  WriteFile(dir.file("FFERR"), "");
-  SetDebugLogDirectoryForTesting(dir.path().c_str());
-}
-
-// No six characters in a row of the secret show in the log.
-void ExpectNoPieceOf(const std::string& secret, const std::string& log) {
-  for (size_t at = 0; at + 6 <= secret.size(); ++at) {
-    EXPECT_EQ(log.find(secret.substr(at, 6)), std::string::npos)
-        << "a piece of " << secret << " at " << log.find(secret.substr(at, 6)) << ":\n"
-        << log;
-  }
-}
 
 class PasswordsInLogs : public testing::TestWithParam<SecretCase> {
  protected:

@@ -76,11 +76,20 @@ INSTANTIATE_TEST_SUITE_P(
         BuildCase{"NulByteCountsAsEmpty", "A%cB", {Byte('\0')}, ""},
         // a placeholder without a value in the list stops like an empty one
         BuildCase{"MorePlaceholdersThanValues", "A%sB%sC", {Text("x")}, "Ax"},
-        // cut at the area's end; the last byte becomes the line feed
+        // the value is cut, not the line: its closing quote and the line feed stay
         BuildCase{"ValueOverflows",
                   "@PJL SET JOBATTR=%c@JOAU=%s%c%c",
                   {Byte('"'), Text(std::string(1100, 'a')), Byte('"'), Byte('\n')},
-                  "@PJL SET JOBATTR=\"@JOAU=" + std::string(1023 - 25, 'a') + "\n"},
+                  "@PJL SET JOBATTR=\"@JOAU=" + std::string(1023 - 26, 'a') + "\"\n"},
+        // the last value gives up its bytes first, then the one before it
+        BuildCase{"LastValueCutFirst",
+                  "A=%s B=%s\n",
+                  {Text(std::string(1000, 'a')), Text(std::string(100, 'b'))},
+                  "A=" + std::string(1000, 'a') + " B=" + std::string(17, 'b') + "\n"},
+        BuildCase{"BothValuesCut",
+                  "A=%s B=%s\n",
+                  {Text(std::string(1100, 'a')), Text(std::string(50, 'b'))},
+                  "A=" + std::string(1017, 'a') + " B=\n"},
         BuildCase{"FormatOverflows", std::string(1500, 'f') + "\n", {}, std::string(1022, 'f') + "\n"},
         BuildCase{"FitsExactly", "%s", {Text(std::string(1023, 'b'))}, std::string(1023, 'b')}),
     CaseName<BuildCase>);

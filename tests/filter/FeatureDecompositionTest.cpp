@@ -22,6 +22,7 @@
 #include "FilterState.h"
 #include "FilterTestSupport.h"
 #include "JobFilter.h"
+#include "PSPassThrough.h"
 #include "PrintSettingsKeys.h"
 #include "TicketRecords.h"
 #include "WatermarkTestSupport.h"
@@ -150,6 +151,7 @@ struct DecompCase {
   std::string input;
   std::string pjl;  // everything in front of the enter-PostScript command
   const char* ppd = "decomp.ppd";
+  int pages = 1;  // page ends in the input
 };
 
 class DecompositionLines : public testing::TestWithParam<DecompCase> {};
@@ -162,7 +164,9 @@ TEST_P(DecompositionLines, SendFeaturesAndKeepThePostScript) {
   const bool ends4 = !c.input.empty() && c.input.back() == '\x04';
   const std::string postscript = c.input + (c.input.empty() || ends4 ? "" : "\x04");
   EXPECT_TRUE(SameBytes(c.pjl + kEnterPS + postscript, run.out));
-  EXPECT_EQ(run.status, "");  // no page lines on this path
+  std::string pageLines;
+  for (int page = 1; page <= c.pages; ++page) pageLines += "PAGE:" + std::to_string(page) + " 1\n";
+  EXPECT_EQ(run.status, pageLines);
   EXPECT_TRUE(Entries(place.dir).empty()) << "spool file left behind";
 }
 
@@ -233,9 +237,9 @@ INSTANTIATE_TEST_SUITE_P(
         DecompCase{"NulEndsTheLine", kHead + Bytes("%%BeginFeature: *ZTColorMode Black\0 Color\n") + kTail,
                    kFirstFeature + Attr("@RENDERMODE=GRAYSCALE") + kMonoCpr},
         // an unterminated last line is spooled but not examined
-        DecompCase{"UnterminatedFeatureLine", kHead + "%%BeginFeature: *ZTColorMode Color", kMonoCpr},
+        DecompCase{"UnterminatedFeatureLine", kHead + "%%BeginFeature: *ZTColorMode Color", kMonoCpr, "decomp.ppd", 0},
         DecompCase{"EndsWithByte4", kHead + kTail + "\x04", kMonoCpr},
-        DecompCase{"EmptyInput", "", kMonoCpr},
+        DecompCase{"EmptyInput", "", kMonoCpr, "decomp.ppd", 0},
 
         // ---- Limits ----
         // a longer choice replaces the slot's value and matches nothing
@@ -514,13 +518,65 @@ TEST(SpoolFailure, SpoolThatCannotBeWrittenWholeFailsTheJob) {
 
 std::string Page(int n) { return "%%Page: " + std::to_string(n) + "\nbp\n(page " + std::to_string(n) + ") show\nep\n"; }
 
-TEST(DecompositionCancel, CancelledBeforeTheFirstPageEndSendsOnlyThatPage) {
+// Nothing of the job has gone to the printer while it is spooled, so a cancel then sends none of
+// its pages: the PostScript job is only the byte 4.
+TEST(DecompositionCancel, CancelledWhileSpoolingSendsOnlyTheByte4) {
   SpoolPlace place;
   const std::string head = kHead + Feature("*ZTColorMode", "Black") + "%%EndSetup\n";
   const DecompRun run = RunDecomposition(head + Page(1) + Page(2) + Page(3), "decomp.ppd", place.dir, true);
   EXPECT_EQ(run.result, 1);
-  EXPECT_TRUE(SameBytes(kFirstFeature + Attr("@RENDERMODE=GRAYSCALE") + kMonoCpr + kEnterPS + head + Page(1),
-                        run.out));
+  EXPECT_TRUE(SameBytes(kFirstFeature + Attr("@RENDERMODE=GRAYSCALE") + kMonoCpr + kEnterPS + "\x04", run.out));
+  EXPECT_EQ(run.status, "");
+  EXPECT_TRUE(Entries(place.dir).empty());
+}
+
+// Cancelled in the program's first instant: the same, and the end of job follows.
+TEST(DecompositionCancel, TerminationBeforeTheFirstReadSendsOnlyTheByte4) {
+  SpoolPlace place;
+  ScopedEnv tmpdir("TMPDIR", place.dir.c_str());
+  const std::string jobPath = place.top.file("job.ps");
+  WriteFile(jobPath, kHead + "%%EndSetup\n" + Page(1) + Page(2));
+  const RunResult r = RunFilterWithSignals(FilterArgs("", jobPath), DataPath("decomp.ppd"), {SIGTERM}, {SIGTERM});
+  EXPECT_EQ(r.termSignal, 0);
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_TRUE(SameBytes(kJobStart + kMonoCpr + kEnterPS + "\x04" + kTrailer, r.out));
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(Entries(place.dir).empty());
+}
+
+// Cancelled once two pages are in the spool file: none of them is sent.
+TEST(DecompositionCancel, TerminationWhileSpoolingSendsOnlyTheByte4) {
+  SpoolPlace place;
+  ScopedEnv tmpdir("TMPDIR", place.dir.c_str());
+  FilterProcess p = StartFilterProcess(FilterArgs(""), DataPath("decomp.ppd"));
+  ASSERT_GT(p.pid, 0);
+  const std::string first = kHead + Feature("*ZTColorMode", "Black") + "%%EndSetup\n" + Page(1) + Page(2);
+  ASSERT_EQ(write(p.stdinFd, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  // The spooling pass writes out what it has before it waits for more input.
+  for (int tries = 0; tries < 5000; ++tries) {
+    const std::vector<std::string> entries = Entries(place.dir);
+    struct stat st;
+    if (entries.size() == 1 && stat((place.dir + "/" + entries[0]).c_str(), &st) == 0 &&
+        st.st_size == static_cast<off_t>(first.size())) {
+      break;
+    }
+    usleep(1000);
+  }
+  ASSERT_EQ(kill(p.pid, SIGTERM), 0);
+  const std::string rest = Page(3) + "%%EOF\n";
+  ASSERT_EQ(write(p.stdinFd, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  close(p.stdinFd);
+  const std::string out = ReadAll(p.stdoutFd);
+  const std::string err = ReadAll(p.stderrFd);
+  close(p.stdoutFd);
+  close(p.stderrFd);
+  RunResult r;
+  WaitFilterProcess(p.pid, r);
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_TRUE(SameBytes(kJobStart + kFirstFeature + Attr("@RENDERMODE=GRAYSCALE") + kMonoCpr + kEnterPS + "\x04" +
+                            kTrailer,
+                        out));
+  EXPECT_EQ(err, "");
   EXPECT_TRUE(Entries(place.dir).empty());
 }
 
@@ -555,25 +611,32 @@ TEST(DecompositionCancel, TerminationDuringTheCopyBackStopsAtAPageEndAndRemovesT
 
   ASSERT_EQ(kill(p.pid, SIGTERM), 0);
   out += ReadAll(p.stdoutFd);
+  const std::string err = ReadAll(p.stderrFd);
   close(p.stdoutFd);
   close(p.stderrFd);
   RunResult r;
   WaitFilterProcess(p.pid, r);
 
   EXPECT_EQ(r.exitStatus, 0);
-  const std::string end = "ep\n" + kTrailer;
+  const std::string end = "ep\n\x04" + kTrailer;
   ASSERT_GE(out.size(), end.size());
   EXPECT_TRUE(SameBytes(end, out.substr(out.size() - end.size())));
   EXPECT_EQ(out.find("%%Page: " + std::to_string(pages) + "\n"), std::string::npos) << "the whole job went out";
+  // A page line for each page sent, and none for the others.
+  int sent = 0;
+  for (size_t at = out.find("\nep\n"); at != std::string::npos; at = out.find("\nep\n", at + 1)) ++sent;
+  std::string pageLines;
+  for (int page = 1; page <= sent; ++page) pageLines += "PAGE:" + std::to_string(page) + " 1\n";
+  EXPECT_EQ(err, pageLines);
   EXPECT_TRUE(Entries(place.dir).empty()) << "spool file left behind";
 }
 
-#if defined(__linux__)
-// ---- The copy back after a cancel ----
+// ---- The page ends and the copy back after a cancel ----
 
-// Offsets of the line ends of the page-end lines, as the byte-at-a-time line cutter sees them.
-std::vector<size_t> PageEndLineEnds(const std::string& spool) {
-  std::vector<size_t> ends;
+// Offsets just past the page-end lines (their line end included), as the byte-at-a-time line
+// cutter sees them.
+std::vector<uint64_t> PageEndLineEnds(const std::string& spool) {
+  std::vector<uint64_t> ends;
   std::string piece;
   for (size_t i = 0; i < spool.size(); ++i) {
     const char c = spool[i];
@@ -583,45 +646,122 @@ std::vector<size_t> PageEndLineEnds(const std::string& spool) {
       continue;
     }
     const std::string text = piece.substr(0, piece.find('\0'));
-    if (text == "ep" || text == "endp" || text == "showpage") ends.push_back(i);
+    if (text == "ep" || text == "endp" || text == "showpage") ends.push_back(i + 1);
     piece.clear();
   }
   return ends;
 }
 
-// The kernel copy may stop anywhere; the line cutter then goes on from there to the next page end
-// as a copy from the start would, without repeating a byte.
+void MarkEveryEvent(int event, int, FILE* out) { fprintf(out, "%% event %d\n", event); }
+
+struct SpooledJob {
+  std::string spool;
+  std::vector<uint64_t> ends;  // as the spooling pass reported them
+};
+
+// The spooling pass over job, in reads of readSize bytes, with a fragment at every event if asked.
+SpooledJob Spool(const TempDir& dir, const std::string& job, size_t readSize, bool fragments) {
+  WriteFile(dir.file("job"), job);
+  const int in = open(dir.file("job").c_str(), O_RDONLY);
+  FILE* out = fopen(dir.file("spool").c_str(), "w+");
+  SpooledJob spooled;
+  PSCopyOptions options;
+  options.out = out;
+  options.closingByte4 = true;
+  options.readSize = readSize;
+  if (fragments) options.hook = MarkEveryEvent;
+  options.pageEnd = [](int page, uint64_t end, void* ends) {
+    auto& list = *static_cast<std::vector<uint64_t>*>(ends);
+    EXPECT_EQ(page, static_cast<int>(list.size()) + 1);
+    list.push_back(end);
+  };
+  options.pageEndContext = &spooled.ends;
+  CopyPSLines(in, options);
+  close(in);
+  fclose(out);
+  spooled.spool = ReadFile(dir.file("spool"));
+  return spooled;
+}
+
+// The spooling pass finds each page end where the line cutter sees it, fragments and long lines
+// included; the copy back, cancelled when it has reached any offset, finishes the page it is in
+// (nothing when it is at a page boundary, the start included) and ends with the byte 4, without
+// repeating a byte, with a page line for the page it finished.
 TEST(DecompositionCopyBack, CancelledAtAnyOffsetStopsAtTheNextPageEnd) {
-  const std::string spool = "%!PS\nbp\n(one) show\nep\r\n" + kPiece + "ep\n" + kPiece.substr(1) + "ep\n" +
-                            std::string(20000, 'y') + "\nendp\n" + Bytes("ep\0x\n") + std::string(70000, 'z') +
-                            "ep\n" + std::string(2 * kPiece.size(), 'w') + "showpage\rtail ep\n%%EOF\n\x04";
-  const std::vector<size_t> ends = PageEndLineEnds(spool);
-  ASSERT_EQ(ends.size(), 5u);  // not the "p" after a piece, the long "z" line or "tail ep"
+  const std::string job = "%!PS\nbp\n(one) show\nep\r\n" + kPiece + "ep\n" + kPiece.substr(1) + "ep\n" +
+                          std::string(20000, 'y') + "\nendp\n" + Bytes("ep\0x\n") + std::string(70000, 'z') +
+                          "ep\n" + std::string(2 * kPiece.size(), 'w') + "showpage\rtail ep\n%%EOF\n";
   TempDir dir;
-  WriteFile(dir.file("spool"), spool);
-  const int fd = open(dir.file("spool").c_str(), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  std::vector<size_t> offsets;
-  for (size_t at = 0; at <= spool.size(); at += 97) offsets.push_back(at);
-  for (size_t i = 0; i < spool.size(); ++i) {
-    if (spool[i] == '\n' || spool[i] == '\r') {
-      for (size_t at = i > 3 ? i - 3 : 0; at <= i + 2 && at <= spool.size(); ++at) offsets.push_back(at);
+  for (const size_t readSize : {size_t{0}, size_t{7}, size_t{4096}}) {
+    for (const bool fragments : {false, true}) {
+      SCOPED_TRACE("reads of " + std::to_string(readSize) + (fragments ? ", with fragments" : ""));
+      JobFilterResetState();
+      const SpooledJob spooled = Spool(dir, job, readSize, fragments);
+      const std::string& spool = spooled.spool;
+      EXPECT_EQ(spool.find("% event") != std::string::npos, fragments);
+      ASSERT_EQ(spooled.ends, PageEndLineEnds(spool));
+      ASSERT_EQ(spooled.ends.size(), 5u);  // not the "p" after a piece, the long "z" line or "tail ep"
+      if (readSize == 7) continue;  // the page ends are the same: the copy back needs no second look
+      const int fd = open(dir.file("spool").c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      std::vector<size_t> offsets;
+      for (size_t at = 0; at <= spool.size(); at += 997) offsets.push_back(at);
+      for (const uint64_t end : spooled.ends) {
+        for (size_t at = end - 3; at <= end + 2 && at <= spool.size(); ++at) offsets.push_back(at);
+      }
+      offsets.push_back(spool.size());
+      for (const size_t at : offsets) {
+        SCOPED_TRACE("cancelled at offset " + std::to_string(at));
+        const auto next = std::lower_bound(spooled.ends.begin(), spooled.ends.end(), at);
+        const bool boundary = at == 0 || (next != spooled.ends.end() && *next == at);
+        std::string expected;
+        std::string pageLine;
+        if (at == spool.size()) {
+          expected = "";
+        } else if (boundary) {
+          expected = "\x04";
+        } else if (next == spooled.ends.end()) {
+          expected = spool.substr(at);  // after the last page: the rest, which ends in the byte 4
+        } else {
+          expected = spool.substr(at, *next - at) + "\x04";
+          pageLine = "PAGE:" + std::to_string(next - spooled.ends.begin() + 1) + " 1\n";
+        }
+        JobFilterResetState();
+        CancelJob = 1;
+        CapturedStreams streams;
+        SpoolPageEnds ends;
+        for (const uint64_t end : spooled.ends) ends.Add(end);
+        ASSERT_TRUE(ends.StartReading());
+        CopySpoolBack(fd, static_cast<off_t>(at), ends, "1");
+        ASSERT_TRUE(SameBytes(expected, streams.printed()));
+        ASSERT_EQ(streams.status(), pageLine);
+      }
+      close(fd);
     }
   }
-  for (size_t at : offsets) {
-    SCOPED_TRACE("cancelled at offset " + std::to_string(at));
-    const auto next = std::lower_bound(ends.begin(), ends.end(), at);
-    const std::string expected = next == ends.end() ? spool.substr(at) : spool.substr(at, *next + 1 - at);
-    JobFilterResetState();
-    CancelJob = 1;
-    CapturedStreams streams;
-    CopySpoolLinesFrom(fd, static_cast<off_t>(at));
-    ASSERT_TRUE(SameBytes(expected, streams.printed()));
-  }
-  close(fd);
   JobFilterResetState();
 }
-#endif
+
+// Far more page ends than memory keeps: the rest go to a file beside the spool file, read back in
+// order, and removed with the list.
+TEST(DecompositionCopyBack, PageEndsBeyondTheMemoryGoToAFileAndBack) {
+  SpoolPlace place;
+  ScopedEnv tmpdir("TMPDIR", place.dir.c_str());
+  constexpr uint64_t kCount = 100000;
+  {
+    SpoolPageEnds ends;
+    for (uint64_t i = 1; i <= kCount; ++i) ASSERT_TRUE(ends.Add(3 * i));
+    EXPECT_EQ(Entries(place.dir).size(), 1u);
+    ASSERT_TRUE(ends.StartReading());
+    uint64_t end = 0;
+    for (uint64_t i = 1; i <= kCount; ++i) {
+      ASSERT_TRUE(ends.Next(&end));
+      ASSERT_EQ(end, 3 * i);
+    }
+    EXPECT_FALSE(ends.Next(&end));
+  }
+  EXPECT_TRUE(Entries(place.dir).empty());
+}
 
 // ---- A whole job ----
 
@@ -652,7 +792,7 @@ TEST(DecompositionJob, AccountingHoldWatermarkAndFeaturesByteForByte) {
                                        DataPath("golden-decomp.ppd"));
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_TRUE(SameBytes(ReadFile(DataPath("golden-decomp.expected")), r.out));
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "PAGE:1 1\nPAGE:2 1\n");
   EXPECT_TRUE(Entries(place.dir).empty());
 }
 

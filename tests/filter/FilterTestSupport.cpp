@@ -1,6 +1,7 @@
 #include "FilterTestSupport.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -157,6 +158,48 @@ RunResult RunFilterIntoBrokenPipe(const std::vector<std::string>& args, const st
   return result;
 }
 
+RunResult RunFilterWithSignals(const std::vector<std::string>& args, const std::string& ppd,
+                               const std::vector<int>& blocked, const std::vector<int>& pending,
+                               bool brokenPipe) {
+  RunResult result;
+  TempDir dir;
+  const std::string outPath = dir.file("out");
+  const std::string errPath = dir.file("err");
+  int out[2] = {-1, -1};
+  if (brokenPipe && pipe2(out, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << strerror(errno);
+    return result;
+  }
+  if (brokenPipe) close(out[0]);
+  // Everything the child needs is made before the fork: it only calls async-signal-safe functions.
+  Environment env(ppd);
+  std::vector<char*> argv = Argv(args);
+  const char* in = "/dev/null";
+  sigset_t mask;
+  sigemptyset(&mask);
+  for (int s : blocked) sigaddset(&mask, s);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    for (int s : pending) kill(getpid(), s);
+    const int fd0 = open(in, O_RDONLY);
+    const int fd1 = brokenPipe ? out[1] : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int fd2 = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd0 < 0 || fd1 < 0 || fd2 < 0 || dup2(fd0, 0) < 0 || dup2(fd1, 1) < 0 || dup2(fd2, 2) < 0) _exit(127);
+    execve(JOBFILTER, argv.data(), env.pointers.data());
+    _exit(127);
+  }
+  if (brokenPipe) close(out[1]);
+  if (pid < 0) {
+    ADD_FAILURE() << "fork: " << strerror(errno);
+    return result;
+  }
+  WaitFilterProcess(pid, result);
+  if (!brokenPipe) result.out = ReadFile(outPath);
+  result.err = ReadFile(errPath);
+  return result;
+}
+
 FilterProcess StartFilterProcess(const std::vector<std::string>& args, const std::string& ppd) {
   int in[2], out[2], err[2];
   FilterProcess p;
@@ -215,6 +258,21 @@ std::string StreamContents(FILE* stream) {
   size_t n;
   while ((n = fread(chunk, 1, sizeof chunk, stream)) > 0) s.append(chunk, n);
   return s;
+}
+
+void SwitchLogsOn(const TempDir& dir) {
+  WriteFile(dir.file("FFLOG"), "");
+  WriteFile(dir.file("FFERR"), "");
+  SetDebugLogDirectoryForTesting(dir.path().c_str());
+}
+
+void ExpectNoPieceOf(const std::string& secret, const std::string& log) {
+  const size_t piece = secret.size() < 6 ? secret.size() : 6;
+  for (size_t at = 0; at + piece <= secret.size(); ++at) {
+    EXPECT_EQ(log.find(secret.substr(at, piece)), std::string::npos)
+        << "a piece of " << secret << " at " << log.find(secret.substr(at, piece)) << ":\n"
+        << log;
+  }
 }
 
 CapturedStreams::CapturedStreams(bool withLog)

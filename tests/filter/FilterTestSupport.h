@@ -57,6 +57,13 @@ class TempDir {
   std::string path_;
 };
 
+// The debug logs of the next jobs go to files FFLOG and FFERR in dir (until
+// SetDebugLogDirectoryForTesting(nullptr)).
+void SwitchLogsOn(const TempDir& dir);
+
+// No six characters in a row of the secret (all of it when shorter) show in the log.
+void ExpectNoPieceOf(const std::string& secret, const std::string& log);
+
 // Success when both are equal; otherwise names the first differing offset and shows the bytes
 // around it (escaped), e.g. EXPECT_TRUE(SameBytes(expected, actual)).
 testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual);
@@ -93,6 +100,14 @@ RunResult RunFilterProcess(const std::vector<std::string>& args, const std::stri
 // Runs the jobfilter program with its standard output on a pipe that nobody reads any more, and
 // standard input from stdinPath (/dev/null when empty).
 RunResult RunFilterIntoBrokenPipe(const std::vector<std::string>& args, const std::string& stdinPath = "");
+
+// Runs the jobfilter program like RunFilterProcess (standard input /dev/null), but started with the
+// signals of blocked blocked and those of pending already pending: they were raised in the child before the
+// program was loaded, so they come the moment the program unblocks them. brokenPipe: standard
+// output is a pipe that nobody reads any more.
+RunResult RunFilterWithSignals(const std::vector<std::string>& args, const std::string& ppd,
+                               const std::vector<int>& blocked, const std::vector<int>& pending,
+                               bool brokenPipe = false);
 
 // Starts the jobfilter program with pipes on standard input and output; the caller drives them.
 struct FilterProcess {

@@ -197,6 +197,62 @@ INSTANTIATE_TEST_SUITE_P(
                     "Draft", false}),
     CaseName<VersionCase>);
 
+// ---- Slash-decimal bytes read in the panels' character set ----
+
+struct PanelBytesCase {
+  const char* label;
+  const char* ppdLines;  // appended to encoding_base.ppd
+  std::string value;     // PrintTypeUserName, as the panel wrote it for this PPD
+  std::string expected;  // the field's bytes, in the printer's set
+};
+
+class PanelBytes : public testing::TestWithParam<PanelBytesCase> {};
+
+TEST_P(PanelBytes, ReadInTheSetTheyWereWrittenIn) {
+  const PanelBytesCase& c = GetParam();
+  TempDir dir;
+  WriteFile(dir.file("printer.ppd"), ReadFile(DataPath("encoding_base.ppd")) + c.ppdLines +
+                                         "*ZTPTUserIDLimit: \"Byte,1,64\"\n");
+  ReadTickets(kHoldKeys + " " + P + "SecureVersion=201 " + P + "PrintTypeUserName=" + c.value,
+              dir.file("printer.ppd"));
+  EXPECT_EQ(Escaped(xpjlOptionSecure.PrintTypeUserName), Escaped(c.expected));
+}
+
+// "Jos\u00E9,A" and "caf\u00E9,x" in Shift_JIS (JIS X 0213): \u00E9 is 85 7E.
+const std::string kJoseSJIS = "/74/111/115/-123/126/44/65";
+// E3 81 82 E3 81 82 2C: three Shift_JIS characters and a comma, and by accident also UTF-8 "\u3042\u3042,".
+const std::string kSJISLikeUTF8 = "/-29/-127/-126/-29/-127/-126/44";
+
+INSTANTIATE_TEST_SUITE_P(
+    Printers, PanelBytes,
+    testing::Values(
+        PanelBytesCase{"Latin1", "*ZTPrinterLanguageEncoding: \"ISOLatin1\"\n", "/74/111/115/-23/44/65",
+                       "Jos\xE9,A"},
+        PanelBytesCase{"ShiftJISName", "*ZTPrinterLanguageEncoding: \"JIS83-RKSJ\"\n",
+                       "/-114/82/-109/99/44/-111/-66/-104/89", "\x8E\x52\x93\x63,\x91\xBE\x98\x59"},
+        // read as Shift_JIS, never guessed to be UTF-8: the printer gets its own bytes back
+        PanelBytesCase{"ShiftJISThatLooksLikeUTF8", "*ZTPrinterLanguageEncoding: \"JIS83-RKSJ\"\n", kSJISLikeUTF8,
+                       "\xE3\x81\x82\xE3\x81\x82,"},
+        PanelBytesCase{"UTF8", "*ZTPrinterLanguageEncoding: \"UTF-8\"\n", kSJISLikeUTF8,
+                       "\xE3\x81\x82\xE3\x81\x82,"},
+        // the panels write Shift_JIS for the spelling "UTF8"; the printer gets UTF-8
+        PanelBytesCase{"UTF8SpelledWithoutHyphen", "*ZTPrinterLanguageEncoding: \"UTF8\"\n", kJoseSJIS,
+                       "Jos\xC3\xA9,A"},
+        PanelBytesCase{"UTF8BytesOnUTF8WithoutHyphen", "*ZTPrinterLanguageEncoding: \"UTF8\"\n",
+                       "/-29/-127/-126/44", ""},
+        PanelBytesCase{"WindowsANSI", "*ZTPrinterLanguageEncoding: \"WindowsANSI\"\n", "/-128/44/-23",
+                       "\x80,\xE9"},
+        // no vendor keyword: the panels write Shift_JIS, the printer takes Latin-1
+        PanelBytesCase{"NoKeywordLatin1Printer", "*LanguageEncoding: ISOLatin1\n", kJoseSJIS, "Jos\xE9,A"},
+        PanelBytesCase{"MacStandard", "*ZTPrinterLanguageEncoding: \"MacStandard\"\n",
+                       "/99/97/102/-123/126/44/120", "caf\x8E,x"},
+        // the single bytes 5C and 7E are the backslash and the tilde the panels wrote them for
+        PanelBytesCase{"ShiftJISBackslashAndTilde", "*LanguageEncoding: ISOLatin1\n", "/100/92/98/126", "d\\b~"},
+        PanelBytesCase{"Latin1ControlBytesKept", "*ZTPrinterLanguageEncoding: \"ISOLatin1\"\n", "/-29/-127/-126",
+                       "\xE3\x81\x82"},
+        PanelBytesCase{"NotShiftJIS", "*ZTPrinterLanguageEncoding: \"JIS83-RKSJ\"\n", "/-26/44", ""}),
+    CaseName<PanelBytesCase>);
+
 // ---- numstrtochar ----
 
 struct SlashDecimalCase {

@@ -331,4 +331,49 @@ TEST(PassThroughSignals, BrokenOutputPipeGivesExitStatusOne) {
   EXPECT_EQ(r.err, "PAGE:1 1\nPAGE:2 1\n");  // the job is still read to its end
 }
 
+
+// Signals that come before the program's first instruction, held back by the mask the parent gave
+// it: the filter unblocks them only once its handlers are in place, so none ends it with no output,
+// and a blocked SIGPIPE still fails the job whose pipe broke.
+struct EarlySignalCase {
+  const char* label;
+  std::vector<int> blocked;
+  std::vector<int> pending;
+  bool brokenPipe;
+  int exitStatus;
+  const char* out;  // fixture name of the whole stream, or null when the pipe broke
+  const char* err;
+};
+
+class PassThroughEarlySignals : public testing::TestWithParam<EarlySignalCase> {};
+
+TEST_P(PassThroughEarlySignals, HandledFromTheStart) {
+  const EarlySignalCase& c = GetParam();
+  const RunResult r = RunFilterWithSignals(FilterArgs("", DataPath("job-ep.ps")), "", c.blocked, c.pending,
+                                           c.brokenPipe);
+  EXPECT_EQ(r.termSignal, 0);
+  EXPECT_EQ(r.exitStatus, c.exitStatus);
+  if (c.out != nullptr) {
+    const std::string job = ReadFile(DataPath("job-ep.ps"));
+    const std::string firstPage = job.substr(0, job.find("ep\n", job.find("%%Page: 1")) + 3);
+    const std::string expected = std::string(c.out) == "first page" ? firstPage + "\x04" + kTrailer
+                                                                    : ReadFile(DataPath(c.out));
+    EXPECT_TRUE(SameBytes(expected, r.out));
+  }
+  EXPECT_EQ(r.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, PassThroughEarlySignals,
+    testing::Values(
+        // Cancelled before the first read: the first page is the current one.
+        EarlySignalCase{"TerminationBeforeTheFirstRead", {SIGTERM}, {SIGTERM}, false, 0, "first page", "PAGE:1 1\n"},
+        // A SIGPIPE that comes early fails the job, as a broken pipe does.
+        EarlySignalCase{"PipeSignalBeforeTheFirstRead", {SIGPIPE}, {SIGPIPE}, false, 1, "job-ep.expected",
+                        "PAGE:1 1\nPAGE:2 1\n"},
+        EarlySignalCase{"BrokenPipeWithThePipeSignalBlocked", {SIGPIPE}, {}, true, 1, nullptr, "PAGE:1 1\nPAGE:2 1\n"},
+        EarlySignalCase{"BrokenPipeWithBothBlocked", {SIGPIPE, SIGTERM}, {}, true, 1, nullptr,
+                        "PAGE:1 1\nPAGE:2 1\n"}),
+    CaseName<EarlySignalCase>);
+
 }  // namespace

@@ -232,7 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Letter landscape, first page only, a held proof job (so a PJL header comes first); 0 0.5 1
         // at half density gives 0.5 0.75 1.
         RenderCase{"PmEndpPages", "wm-pm-endp.ps", 792, 612, 2, 30, 10, -5, 50, 0.0f, 0.5f, 1.0f, 1,
-                   ZT_PRINT_SETTINGS_PREFIX "PrintType=3 " ZT_PRINT_SETTINGS_PREFIX "DocumentNameType=1",
+                   ZT_PRINT_SETTINGS_PREFIX "PrintType=3 " ZT_PRINT_SETTINGS_PREFIX "DocumentNameType=1 "
+                   ZT_PRINT_SETTINGS_PREFIX "PrintTypeUserName=ann",
                    291.10f, 200.02f, {128, 191, 255}, {true, false}, 36, 306}),
     CaseName<RenderCase>);
 

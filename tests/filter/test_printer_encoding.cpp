@@ -216,8 +216,7 @@ struct ScaledCase {
 const ScaledCase kScaledCases[] = {
     {"*ZTPTPasswdLimit: \"Byte,1,16\"\n", kPasswdKey, 16, true, 24},
     {"*ZTPTPasswdLimit: \"Byte,1,16\"\n", kPasswdKey, 16, false, 16},
-    {"*ZTJAPasswdLimit: \"Byte,4,12\"\n", zt::key::kJBAUserPasswordTextEditTicket,
-     16, true, 16},
+    {"*ZTJAPasswdLimit: \"Byte,4,12\"\n", zt::key::kJBAUserPasswordTextEditTicket, 16, true, 16},
     {"*ZTPTPasswdLimit: \"Byte,1,8\"\n", kPasswdKey, 16, true, 12},
     {"*ZTPTPasswdLimit: \"Byte,1,32\"\n", kPasswdKey, 16, true, 44},
     {"*ZTPTPasswdLimit: \"Byte,0,0\"\n", kPasswdKey, 16, true, 0},
@@ -321,6 +320,21 @@ const ConvertCase kConvertCases[] = {
      false, 1024, "\xB3\xB1"},
     {"MacStandard", "*ZTPrinterLanguageEncoding: \"MacStandard\"\n", kUserKey, "\u00E9\u2020", 8,
      true, false, 1024, "\x8E\xA0"},
+    // Mac OS Roman itself: the increment sign and the Apple logo where glibc's MACINTOSH has
+    // Greek Delta and a private-use code of its own; the euro sign of Mac OS 8.5 and later
+    {"MacStandard: increment sign, Apple logo, euro", "*ZTPrinterLanguageEncoding: \"MacStandard\"\n",
+     kUserKey, "\u2206\uF8FF\u20AC", 8, true, false, 1024, "\xC6\xF0\xDB"},
+    // strict: Greek Delta is not in the set, and no near character stands in for it
+    {"MacStandard: Greek Delta is not in the set", "*ZTPrinterLanguageEncoding: \"MacStandard\"\n",
+     kUserKey, "a\u0394", 8, true, false, 1024, ""},
+    {"MacStandard: ohm sign normalised to omega", "*ZTPrinterLanguageEncoding: \"MacStandard\"\n",
+     kUserKey, "\u2126", 8, true, false, 1024, "\xBD"},
+    {"MacStandard: cut in bytes", "*ZTPrinterLanguageEncoding: \"MacStandard\"\n", kUserKey,
+     "\u2206\u2206\u2206", 2, true, false, 1024, "\xC6\xC6"},
+    {"MacStandard: result does not fit outSize", "*ZTPrinterLanguageEncoding: \"MacStandard\"\n",
+     kUserKey, "\u2206\uF8FF\u2206", 8, true, false, 3, ""},
+    {"MacStandard: result just fits outSize", "*ZTPrinterLanguageEncoding: \"MacStandard\"\n",
+     kUserKey, "\u2206\uF8FF", 8, true, false, 3, "\xC6\xF0"},
     {"ISOLatin5", "*ZTPrinterLanguageEncoding: \"ISOLatin5\"\n", kUserKey, "\u0130", 8, true, false,
      1024, "\xDD"},
     {"WindowsANSI", "*ZTPrinterLanguageEncoding: \"WindowsANSI\"\n", kUserKey, "\u20AC\u00E9", 8,

@@ -12,14 +12,20 @@
 // An empty PPD field leaves PPD unset.
 //
 // Checks, on every input:
-//   - the job ends with exit status 0 and the end-of-job line;
+//   - the job ends with exit status 0 and the end-of-job line, but for a held job that would
+//     lose its hold (a present hold ticket of type 2 to 5 whose user name is empty as the header
+//     would send it, or of type 2 or 5 whose given password is): exit status 1, nothing on the
+//     printer stream and one "ERROR:" line; the same for a job whose job-password or PPD option
+//     of ours cannot be sent;
+//   - the rules here read the options as the ticket readers see them: with the panel keys that
+//     the standard job attributes and our PPD options stand for;
 //   - a header is written exactly when the accounting or hold keys are all there or the PPD has
 //     *ZTPSDecompMode; it is the job-start line and lines that begin with "@PJL ", end with one line
-//     feed, hold no byte below 0x20 but tabs and their double quotes in pairs, up to the
+//     feed, hold no byte below 0x20 but tabs, no DEL, and their double quotes in pairs, up to the
 //     enter-PostScript line;
 //   - the PostScript part is the input with the overlay's fragments and the closing byte 4, as the
-//     plain byte-by-byte reading gives it (PSModel), and the page lines count its pages (the
-//     decomposition path writes none);
+//     plain byte-by-byte reading gives it (PSModel), and the page lines count its pages (on both
+//     paths);
 //   - no spool file is left in the temporary folder;
 //   - with the debug logs on, no password shows in them;
 //   - every block mapper of the copying loop marks the body's bytes as the plain test does.
@@ -39,6 +45,7 @@
 #include "FilterState.h"
 #include "FuzzSupport.h"
 #include "JobFilter.h"
+#include "JobSources.h"
 #include "PPDFind.h"
 #include "PPDKeywords.h"
 #include "PSModel.h"
@@ -64,6 +71,9 @@ const char* const kPasswordKeys[] = {
     zt::key::kJBAUserPasswordTextEditTicket,
     zt::key::kJBAAdminUserPasswordTextEditTicket,
     zt::key::kPrintTypePassword,
+    kJobPassword,
+    zt::ppdkw::kZTHoldKey,
+    zt::ppdkw::kZTAccountPassword,
 };
 const char* const kHoldKeys[] = {
     zt::key::kPrintType,
@@ -121,13 +131,52 @@ bool HeaderExpected(const std::string& options, const std::string& ppdText, bool
   return tickets || *decomposition;
 }
 
+// A text as a header line would carry it: without double quotes, control bytes but the tab, and DEL.
+bool SentEmpty(const char* text) {
+  for (const char* p = text; *p != '\0'; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c != '"' && (c >= 0x20 || c == '\t') && c != 0x7F) return false;
+  }
+  return true;
+}
+
+// Whether the job must be refused as a held job that would lose its hold, by the documented rule
+// alone, from the hold record the job read.
+bool RefusalDue(const std::string& options) {
+  cups_option_t* parsed = nullptr;
+  const int n = cupsParseOptions(options.c_str(), 0, &parsed);
+  const bool hold = AllPresent(kHoldKeys, 2, n, parsed);
+  const char* password = cupsGetOption(zt::key::kPrintTypePassword, n, parsed);
+  const bool passwordGiven = password != nullptr && *password != '\0';
+  cupsFreeOptions(n, parsed);
+  const int type = xpjlOptionSecure.PrintType;
+  if (!hold || type < 2 || type > 5) return false;
+  if (SentEmpty(xpjlOptionSecure.PrintTypeUserName)) return true;
+  return (type == 2 || type == 5) && passwordGiven && SentEmpty(xpjlOptionSecure.PrintTypePassword);
+}
+
+// The options as the ticket readers see them: the job's, with the panel keys that the standard job
+// attributes and our PPD options stand for. False when the filter must refuse the job for one of
+// their values.
+bool TicketOptions(const std::string& options, const std::string& user, const std::string& ppdText,
+                   std::string* ticketOptions) {
+  ppd_file_t* ppd = ppdText.empty() ? nullptr : ppdOpenFile(gFolders->ppd.c_str());
+  MemoryStream ignored;
+  FILE* status = gStatusOut;
+  gStatusOut = ignored.stream;
+  const bool composed = ComposeTicketOptions(options.c_str(), user.c_str(), ppd, *ticketOptions);
+  gStatusOut = status;
+  if (ppd != nullptr) ppdClose(ppd);
+  return composed;
+}
+
 // One header line (its line feed included) must stay a single PJL line.
 void CheckHeaderLine(const std::string& line, const std::string& header) {
   if (line.compare(0, 5, "@PJL ") != 0) Violation("header line does not begin with \"@PJL \"", Escaped(line) + "\nin\n" + Escaped(header, 4000));
   int quotes = 0;
   for (size_t i = 0; i + 1 < line.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(line[i]);
-    if (c < 0x20 && c != '\t') Violation("control byte inside a header line", Escaped(line));
+    if ((c < 0x20 && c != '\t') || c == 0x7F) Violation("control byte inside a header line", Escaped(line));
     if (c == '"') ++quotes;
   }
   if (quotes % 2 != 0) Violation("unpaired double quote in a header line", Escaped(line));
@@ -152,7 +201,7 @@ std::string PostScriptPart(const std::string& out, bool headerExpected) {
   }
 }
 
-std::string PageLines(int pages, const char* copies) {
+std::string ExpectedPageLines(int pages, const char* copies) {
   std::string s;
   for (int i = 1; i <= pages; ++i) s += "PAGE:" + std::to_string(i) + " " + copies + "\n";
   return s;
@@ -305,7 +354,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gPrinterOut = stdout;
   gStatusOut = stderr;
   const std::string statusText = status.text();
-  if (exitStatus != 0) Violation("exit status " + std::to_string(exitStatus), Escaped(statusText));
   std::string printed;
   if (toFile) {
     fclose(outFile);
@@ -313,21 +361,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     printed = out.text();
   }
+  std::string ticketOptions;
+  if (!TicketOptions(options, user, ppdText, &ticketOptions)) {
+    if (exitStatus != 1) Violation("a job with a value that cannot be sent exits " + std::to_string(exitStatus));
+    if (!printed.empty()) Violation("a refused job wrote to the printer", Escaped(printed, 4000));
+    if (statusText.rfind("ERROR: ", 0) != 0 || statusText.find('\n') + 1 != statusText.size())
+      Violation("a refused job gives not one error line", Escaped(statusText));
+  } else if (RefusalDue(ticketOptions)) {
+    if (exitStatus != 1) Violation("a held job that loses its hold exits " + std::to_string(exitStatus));
+    if (!printed.empty()) Violation("a refused held job wrote to the printer", Escaped(printed, 4000));
+    if (statusText.rfind("ERROR: Held job not printed: ", 0) != 0 || statusText.find('\n') + 1 != statusText.size())
+      Violation("a refused held job gives not one error line", Escaped(statusText));
+  } else if (exitStatus != 0) {
+    Violation("exit status " + std::to_string(exitStatus), Escaped(statusText));
+  }
+  // What every job must leave behind, a refused one too.
+  const auto checkLeftovers = [&] {
+    const std::vector<std::string> left = FolderEntries(gFolders->spool);
+    if (!left.empty()) Violation("file left in the temporary folder", left.front());
+    if (logs) {
+      CheckLogsHidePasswords(ReadFile(gFolders->logs + "/FFLOG") + ReadFile(gFolders->logs + "/FFERR"), ticketOptions,
+                             user + "\n" + title + "\n" + ppdText + "\n" + body);
+    }
+  };
+  if (exitStatus != 0) {
+    checkLeftovers();
+    return 0;
+  }
 
   bool decomposition = false;
-  const bool headerExpected = HeaderExpected(options, ppdText, &decomposition);
+  const bool headerExpected = HeaderExpected(ticketOptions, ppdText, &decomposition);
   const std::string ps = PostScriptPart(printed, headerExpected);
   const PSModel model = ModelPostScript(body, psOptionWatermark);
   if (ps != model.out) Violation("PostScript part differs from the input", FirstDifference(model.out, ps));
-  const std::string pageLines = decomposition ? "" : PageLines(model.pages, copies.c_str());
+  // Both paths report every page (the decomposition path as its copy back sends it).
+  const std::string pageLines = ExpectedPageLines(model.pages, copies.c_str());
   if (statusText != pageLines) Violation("page lines", FirstDifference(pageLines, statusText));
-  const std::vector<std::string> left = FolderEntries(gFolders->spool);
-  if (!left.empty()) Violation("file left in the temporary folder", left.front());
-
-  if (logs) {
-    CheckLogsHidePasswords(ReadFile(gFolders->logs + "/FFLOG") + ReadFile(gFolders->logs + "/FFERR"), options,
-                           user + "\n" + title + "\n" + ppdText + "\n" + body);
-  }
+  checkLeftovers();
   CheckBlockMappers(body);
   if ((flags & 0x04) != 0) {
     const size_t step = static_cast<size_t>((flags >> 3) & 15) + 1;

@@ -100,6 +100,9 @@ ep
 BPP8_PPD = fixture("decomp-bpp8.ppd")
 
 
+SAMPLE_PPD = (ROOT / "ppd" / "zentro-cp5000.ppd").read_bytes()
+
+
 def job(flags, opts, user, title, ppd, body):
     return bytes([flags]) + b"\0".join([opts, user, title, ppd, body])
 
@@ -130,6 +133,23 @@ def job_seeds():
         "decomposition-keyword-control-bytes": job(0, b"", b"judy", b"t",
                                                    fixture("plain.ppd") + b"*ZTPSDeco\x1a\x1ampMode: True\n",
                                                    fixture("job-ep.ps")),
+        # a held job whose user name the printer's Latin-1 cannot hold: refused, nothing printed
+        "hold-refused": job(0, options([(k, "\u5c71\u7530" if k.endswith("UserName") else v) for k, v in HOLD]),
+                            b"alice", b"Plan", fixture("plain.ppd"), fixture("job-ep.ps")),
+        # "Jos\u00e9,A" in the Shift_JIS bytes the panels write, to a Mac OS Roman printer
+        "hold-shift-jis-bytes": job(0, options([(k, "/74/111/115/-123/126/44/65" if k.endswith("UserName") else v)
+                                                for k, v in HOLD]), b"alice", b"Plan",
+                                    fixture("encoding_base.ppd") + b'*ZTPrinterLanguageEncoding: "MacStandard"\n',
+                                    fixture("job-ep.ps")),
+        # held and accounted from the standard job attributes and our PPD options, on a sample PPD
+        "standard-attributes": job(1, b"job-password=4821 job-account-id=sales job-accounting-user-id=acct-7",
+                                   b"alice", b"Q1 report", SAMPLE_PPD, fixture("job-ep.ps")),
+        "ppd-options": job(1, b"ZTJobType=PrivateMailbox ZTHoldKey=Custom.0042 ZTHoldUserName=Custom.carol "
+                              b"ZTHoldDocName=Custom.Memo ZTAccounting=Custom.acct-9 ZTAccountGroup=Custom.g1 "
+                              b"ZTAccountPassword=Custom.Pw4d8s9Q", b"bob", b"Plan", SAMPLE_PPD,
+                           fixture("job-ep.ps")),
+        "refused-hashed-pin": job(0, b"job-password=4821 job-password-encryption=md5", b"alice", b"t", SAMPLE_PPD,
+                                  fixture("job-ep.ps")),
         "no-header": job(0, b"copies=2", b"frank", b"plain", b"", fixture("job-ep.ps")),
         "long-line": job(4 | (15 << 3), b"", b"u", b"t", b"", b"%!PS\n" + b"x" * 8100 + b"\nshowpage\n\x04"),
     }
@@ -209,6 +229,23 @@ def panel_seeds():
     seeds["readings-wide"] = readings(2, "", "32,65568", ["a~", "\u4e00"])
     seeds["checker-replace"] = checker(0, [[(0x20, 0x7E)], [(0xD800, 0xDFFF), (0xFFF0, 0xFFFF)]], ["a", "\U0001F600"])
     return seeds
+
+
+def args_seeds():
+    """printdialog command lines, the arguments separated by NUL bytes."""
+    lines = {
+        "secure": ["-d", "CP5000", "--panel", "Job Type", "--choose", "jobType=Secure print", "--type",
+                   "userName=bob", "--type", "password=-", "--print", "report.pdf", "-t", "Payroll"],
+        "accounting": ["-d", "CP5000/draft", "--panel", "Job Accounting", "--click", "settings", "--choose",
+                       "userDialogAccountMode=Specified user ID", "--type", "userInputUserID=acct-7",
+                       "--click", "userOK", "--answer", "OK", "--summary"],
+        "fixture": ["--ppd", "Letter.ppd", "--printer", "Office", "--plugins", "PlugIns", "-o",
+                    "media=A4 nocollate sides=two-sided-long-edge", "-o", "a='b c' d=\"e\"", "--show", "A",
+                    "--draw", "--help-button", "--list"],
+        "bad": ["--ppd", "x.ppd", "--type", "noequals"],
+        "help": ["--version", "--help", "-h"],
+    }
+    return {name: b"\0".join(a.encode() for a in args) for name, args in lines.items()}
 
 
 def write_corpus(name, seeds):
@@ -292,6 +329,8 @@ def write_dict(name, values):
 
 def job_dict():
     values = [k + "=" for k in ticket_keys()] + ["number-up=", "=201", "=199", ' "', "'", "\\", "\0"]
+    values += ["job-password=", "job-password-encryption=", "job-account-id=", "job-accounting-user-id=",
+               "=Custom."]
     values += [f"*{k}: " for k in ppd_keywords()] + ["*PPD-Adobe: \"4.3\"\n", "*LanguageEncoding: ",
                                                      "*LanguageVersion: "]
     values += [k + "=" for k in ppd_keywords()] + sample_ppd_words() + job_attributes() + IPP_WORDS
@@ -344,6 +383,10 @@ if __name__ == "__main__":
     write_dict("job", job_dict())
     write_corpus("text", text_seeds())
     write_corpus("panel", panel_seeds())
+    write_corpus("args", args_seeds())
+    write_dict("args", ["-d", "--ppd", "--printer", "-o", "--plugins", "--options", "--summary", "--list", "--print",
+                        "-t", "--show", "--panel", "--draw", "--type", "--choose", "--click", "--answer",
+                        "--help-button", "--help", "-h", "--version", "=", "=-", "/", "#1", "no", "'", "\"", " "])
     write_dict("panel", ["/", "/-", ",", "'", "\\", "=", "==", "\n", "/256", "/300", "MTIzNA==", "S2YERQ=="])
     write_corpus("plist", plist_seeds())
     write_dict("plist", plist_dict())
