@@ -245,6 +245,10 @@ class SecretRefusalsTest(unittest.TestCase):
                     for shown in (text, text[:-1], text[1:]):
                         self.assertNotIn(shown, err)
                     self.assertNotIn(text, out)
+                # A password typed without its field's name is refused with the text left out.
+                status, out, err, _ = run(before + ("--type", f"{field}{text}"), home)
+                self.assertEqual(status, 2, err)
+                self.assertNotIn(text, err)
         finally:
             shutil.rmtree(home, ignore_errors=True)
 
