@@ -27,6 +27,9 @@ inline constexpr const char kZTJATimeStringLimit[] = "ZTJATimeStringLimit";
 inline constexpr const char kZTPSDecompMode[] = "ZTPSDecompMode";
 inline constexpr const char kZTDefaultBitsPerPixel[] = "ZTDefaultBitsPerPixel";
 
+// Watermark on pages closed by a bare "showpage" (filter, exact lookup; only the value True).
+inline constexpr const char kZTWatermarkShowpage[] = "ZTWatermarkShowpage";
+
 // Panels (prefix lookups unless noted).
 inline constexpr const char kZTLocalizableFileIndex[] = "ZTLocalizableFileIndex";
 inline constexpr const char kZTHueGuardNibName[] = "ZTHueGuardNibName";

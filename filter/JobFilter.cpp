@@ -154,6 +154,7 @@ TicketPresence ReadJobTickets(char* argv[], ppd_file_t* ppd) {
   presence.accounting = GetJBATicketFromPDE(argv, ppd) == 1;
   presence.hold = GetSecureTicketFromPDE(argv, ppd) == 1;
   GetWaterMarkTicketFromPDE(argv, ppd);
+  ReadWatermarkPPDChoices(ppd);
   return presence;
 }
 
@@ -195,6 +196,7 @@ void JobFilterResetState() {
   psOptionWatermark = {};
   ResetDescriptionTableState();
   ResetWatermarkState();
+  ReadWatermarkPPDChoices(nullptr);
   signal(SIGTERM, SIG_DFL);
   signal(SIGPIPE, SIG_DFL);
   gPrinterOut = stdout;

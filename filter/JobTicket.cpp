@@ -11,8 +11,10 @@
 #include "FilterState.h"
 #include "JobSources.h"
 #include "PPDKeywords.h"
+#include "PrintSettingsKeys.h"
 #include "PrinterEncoding.h"
 #include "TicketTables.h"
+#include "Watermark.h"
 
 namespace {
 
@@ -55,6 +57,24 @@ void CopyCutText(char* area, size_t size, const char* text) {
   }
   memcpy(area, text, len);
   area[len] = '\0';
+}
+
+// Converted texts with a cut of their own when they do not fit their field (first match wins);
+// the others are cut to the field's bytes.
+struct FieldFitRow {
+  const char* key;
+  void (*fill)(const char* text, char* field, int fieldSize, ppd_file_t* ppd);
+};
+
+constexpr FieldFitRow kFieldFits[] = {
+    {zt::key::kWMARKTextTicket, FillWatermarkTextField},
+};
+
+const FieldFitRow* FieldFitFor(const char* key) {
+  for (const FieldFitRow& row : kFieldFits) {
+    if (strcmp(row.key, key) == 0) return &row;
+  }
+  return nullptr;
 }
 
 // A row's value as the logs may show it.
@@ -253,7 +273,11 @@ int GetTicketStringConvertedToPrtLang(const char* key, int numOptions, cups_opti
   char converted[kTicketWorkSize];
   ConvertToPrinterLanguageStr(key, work, converted, sizeof converted, limit, ppd, forceMakeData, isBase64);
   memset(field, 0, static_cast<size_t>(destSize));
-  memcpy(field, converted, strnlen(converted, static_cast<size_t>(destSize) - 1));
+  if (const FieldFitRow* fit = FieldFitFor(key)) {
+    fit->fill(converted, field, destSize, ppd);
+  } else {
+    memcpy(field, converted, strnlen(converted, static_cast<size_t>(destSize) - 1));
+  }
   if (fpLog) {
     fprintf(fpLog, "LOG: %s ticketData(Converted) = %s in GetTicketStringConvertedToPrtLangt\n", key,
             Shown(key, isBase64, field));

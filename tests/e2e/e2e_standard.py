@@ -7,7 +7,9 @@ with ipptool (job-password as an octet string, as IPP clients send it), under se
 with `lpadmin -o NAME-default=VALUE`, and beside the panels' keys; each PJL header is compared byte
 for byte with an expected file, in which "<scrambled:TEXT>" stands for TEXT scrambled with the
 build's key. Jobs that cannot be held must leave the device file empty and stop with the filter's
-message; another local user must not read the PIN; the queues must offer the attributes.
+message; another local user must not read the PIN, with the README's private values, and not
+even by claiming the owner's name once the README's whole policy authenticates job requests; the
+queues must offer the attributes.
 
 Usage: e2e_standard.py --jobfilter PATH --ppd-dir DIR [unittest arguments]
 """
@@ -19,7 +21,9 @@ import os
 import re
 import subprocess
 import sys
+import textwrap
 import unittest
+import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cupsharness as h  # noqa: E402
@@ -40,6 +44,15 @@ def readme_job_private_values():
     if not m:
         raise AssertionError("the README gives no JobPrivateValues line")
     return m.group(1).strip()
+
+
+def readme_policy():
+    """The policy lines of the README's setup section: from JobPrivateAccess to the end of its <Limit>."""
+    with open(README, encoding="utf-8") as f:
+        m = re.search(r"^( +JobPrivateAccess default\n.*?</Limit>\n)", f.read(), re.M | re.S)
+    if not m:
+        raise AssertionError("the README gives no policy lines from JobPrivateAccess to </Limit>")
+    return textwrap.dedent(m.group(1))
 
 
 def scrambled(text):
@@ -229,6 +242,95 @@ class StandardAttributesTest(base.CupsTestCase):
                      "ZTAccounting/Job Accounting: None *Login Custom.STRING",
                      "ZTAccountPassword/Accounting Password: *None Custom.PASSWORD"):
             self.assertIn(line, r.stdout)
+
+
+class PolicyServer(h.CupsServer):
+    """A cupsd with the README's policy lines as they stand, the system's usual Basic authentication,
+    and a local socket on which programs authenticate as their own user (as on /run/cups/cups.sock)."""
+
+    def __init__(self, **kw):
+        super().__init__(job_private_values="default", **kw)
+
+    @property
+    def socket(self):
+        return self.path("cups.sock")
+
+    def socket_uri(self, resource):
+        return "ipp://" + urllib.parse.quote(self.socket, safe="") + resource
+
+    def _write_config(self):
+        super()._write_config()
+        path = self.path("root", "cupsd.conf")
+        with open(path) as f:
+            conf = f.read()
+        harness = "  JobPrivateAccess default\n  JobPrivateValues default\n"
+        if harness not in conf:
+            raise AssertionError("the harness's policy lines have changed")
+        conf = conf.replace(harness, textwrap.indent(readme_policy(), "  "))
+        conf = conf.replace("DefaultAuthType None", "DefaultAuthType Basic")
+        conf = conf.replace("Listen 127.0.0.1", f"Listen {self.socket}\nListen 127.0.0.1", 1)
+        with open(path, "w") as f:
+            f.write(conf)
+
+    def job_attributes(self, job_id):
+        # Root asks through the local socket: a member of the system group may read every job.
+        r = subprocess.run(["ipptool", "-c", "-d", f"job_id={job_id}", self.socket_uri(f"/jobs/{job_id}"),
+                            h.GET_JOB_TEST], capture_output=True, text=True, env=self.env())
+        lines = [l for l in r.stdout.splitlines() if l.strip()]
+        if r.returncode != 0 or len(lines) < 2:
+            raise RuntimeError(f"ipptool get-job {job_id} failed: {r.stdout}{r.stderr}")
+        return dict(zip(*list(csv.reader(lines[:2]))))
+
+
+class PrivatePolicyTest(unittest.TestCase):
+    """With the README's whole policy, no other user reads a job's passcode, whatever name it claims."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = PolicyServer(filters={"jobfilter": base.JOBFILTER})
+        try:
+            cls.server.start()
+        except h.CupsdUnavailable as e:
+            raise unittest.SkipTest(f"cupsd cannot start here: {e}")
+        try:
+            cls.server.add_queue("policy", os.path.join(base.PPD_DIR, CP5000))
+            cls.job = cls.server.submit("policy", base.FIXTURE, (("ZTHoldKey", "Custom.0042"), ("ZTAccounting", "Login"),
+                                                                  ("ZTAccountPassword", "Custom.abcd")), user="alice")
+            cls.server.wait_job(cls.job)
+        except BaseException:
+            cls.server.stop()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+
+    def ask(self, uri, reader, run_as=()):
+        r = subprocess.run(list(run_as) + ["ipptool", "-tv", "-d", "reader=" + reader, uri, GET_JOB_SECRETS],
+                           capture_output=True, text=True, env=self.server.env())
+        return r.stdout.split("RECEIVED", 1)[-1] + r.stderr
+
+    def test_no_other_user_reads_the_passcode(self):
+        nobody = ["runuser", "-u", "nobody", "--"]
+        socket_job = self.server.socket_uri(f"/jobs/{self.job}")
+        for reader in ("alice", "nobody", "root"):
+            with self.subTest(claimed=reader):
+                seen = self.ask(socket_job, reader, nobody)
+                self.assertIn("client-error-forbidden", seen)
+                for secret in ("0042", "abcd"):
+                    self.assertNotIn(secret, seen)
+        with self.subTest(claimed="alice", over="TCP"):
+            seen = self.ask(f"ipp://{self.server.server}/jobs/{self.job}", "alice", nobody)
+            self.assertNotIn("0042", seen)
+            self.assertNotIn("successful-ok", seen)
+        with self.subTest(reader="root"):
+            self.assertIn("ZTHoldKey (nameWithoutLanguage) = Custom.0042", self.ask(socket_job, "root"))
+
+    def test_every_user_still_lists_the_jobs(self):
+        env = dict(self.server.env(), CUPS_SERVER=self.server.socket)
+        r = subprocess.run(["runuser", "-u", "nobody", "--", "lpstat", "-W", "all", "-o"], capture_output=True,
+                           text=True, env=env)
+        self.assertIn(f"policy-{self.job}", r.stdout, r.stderr)
 
 
 def main():

@@ -131,6 +131,19 @@ bool HeaderExpected(const std::string& options, const std::string& ppdText, bool
   return tickets || *decomposition;
 }
 
+// Whether the PPD asks for the watermark on showpage pages: its keyword with the value True.
+bool ShowpageChoice(const std::string& ppdText) {
+  bool choice = false;
+  if (!ppdText.empty()) {
+    if (ppd_file_t* ppd = ppdOpenFile(gFolders->ppd.c_str())) {
+      ppd_attr_t* attr = ppdFindAttr(ppd, zt::ppdkw::kZTWatermarkShowpage, nullptr);
+      choice = attr != nullptr && attr->value != nullptr && std::string(attr->value) == "True";
+      ppdClose(ppd);
+    }
+  }
+  return choice;
+}
+
 // A text as a header line would carry it: without double quotes, control bytes but the tab, and DEL.
 bool SentEmpty(const char* text) {
   for (const char* p = text; *p != '\0'; ++p) {
@@ -392,7 +405,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool decomposition = false;
   const bool headerExpected = HeaderExpected(ticketOptions, ppdText, &decomposition);
   const std::string ps = PostScriptPart(printed, headerExpected);
-  const PSModel model = ModelPostScript(body, psOptionWatermark);
+  const PSModel model = ModelPostScript(body, psOptionWatermark, ShowpageChoice(ppdText));
   if (ps != model.out) Violation("PostScript part differs from the input", FirstDifference(model.out, ps));
   // Both paths report every page (the decomposition path as its copy back sends it).
   const std::string pageLines = ExpectedPageLines(model.pages, copies.c_str());

@@ -121,6 +121,8 @@ def job_seeds():
         "watermark-ep": job(4, options(WATERMARK), b"carol", b"Draft", b"", fixture("wm-pgsave-ep.ps")),
         "watermark-endp-first": job(4 | (2 << 3), options(WATERMARK + [(W + "WMARKOnlyFirstTicket", "1")]), b"carol",
                                     b"Draft", fixture("plain.ppd"), fixture("wm-pm-endp.ps")),
+        "watermark-showpage": job(4 | (5 << 3), options(WATERMARK + [(W + "WMARKTextTicket", "(a\x1b\rb)")]),
+                                  b"carol", b"Draft", fixture("wm-showpage.ppd"), fixture("wm-showpage.ps")),
         "decomposition-features": job(0x80, options(ACCOUNTING + HOLD + WATERMARK), b"dave", b"Features",
                                       BPP8_PPD, FEATURES_PS),
         "decomposition-golden": job(4 | (3 << 3), options(HOLD_NAMED), b"gina", b"Golden", fixture("golden-decomp.ppd"),
