@@ -25,6 +25,7 @@ namespace {
 struct Domain {
   Ref<NSMutableDictionary> values;
   bool dirty = false;
+  bool held = false;  // synchronised while writes are held: written by writeHeldPreferences
   bool privateFile = false;
 };
 
@@ -123,7 +124,7 @@ std::vector<std::string> writeHeldPreferences() {
   holdingWrites() = false;
   std::vector<std::string> failed;
   for (auto it = domains().begin(); it != domains().end();) {
-    if (it->second.dirty && !write(it->first, it->second)) failed.push_back(it->first + ": " + strerror(errno));
+    if (it->second.dirty && it->second.held && !write(it->first, it->second)) failed.push_back(it->first + ": " + strerror(errno));
     it = domains().erase(it);
   }
   return failed;
@@ -153,7 +154,10 @@ Boolean CFPreferencesSynchronize(CFStringRef app, CFStringRef user, CFStringRef 
     if (it != domains().end()) domains().erase(it);  // read afresh next time
     return true;
   }
-  if (holdingWrites()) return true;  // written, or dropped, at the end of the dialog
+  if (holdingWrites()) {  // written, or dropped, at the end of the dialog
+    it->second.held = true;
+    return true;
+  }
   bool ok = write(path, it->second);
   domains().erase(it);  // a refused write is dropped: the next read sees the files again
   return ok;
