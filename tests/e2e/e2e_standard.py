@@ -14,7 +14,6 @@ queues must offer the attributes.
 Usage: e2e_standard.py --jobfilter PATH --ppd-dir DIR [unittest arguments]
 """
 
-import argparse
 import base64
 import csv
 import os
@@ -333,15 +332,5 @@ class PrivatePolicyTest(unittest.TestCase):
         self.assertIn(f"policy-{self.job}", r.stdout, r.stderr)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--jobfilter", required=True)
-    parser.add_argument("--ppd-dir", required=True)
-    args, rest = parser.parse_known_args()
-    base.JOBFILTER = os.path.abspath(args.jobfilter)
-    base.PPD_DIR = os.path.abspath(args.ppd_dir)
-    sys.exit(base.run_tests(rest))
-
-
 if __name__ == "__main__":
-    main()
+    base.main()
