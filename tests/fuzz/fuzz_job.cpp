@@ -398,7 +398,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool decomposition = false;
   const bool headerExpected = HeaderExpected(ticketOptions, ppdText, &decomposition);
   const std::string ps = PostScriptPart(printed, headerExpected);
-  const PSModel model = ModelPostScript(body, psOptionWatermark, ShowpageChoice(ppdText));
+  const PSModel model = ModelPostScript(body, psOptionWatermark, ShowpageChoice(ppdText), JobIsLaidOutNUp());
   if (ps != model.out) Violation("PostScript part differs from the input", FirstDifference(model.out, ps));
   // Both paths report every page (the decomposition path as its copy back sends it).
   const std::string pageLines = ExpectedPageLines(model.pages, copies.c_str());
