@@ -93,6 +93,8 @@ JOBS = (
          ("ZTAccountPassword", "Custom.abcd"))),
     Job("std_server_default", CP5000, defaults=SERVER_DEFAULTS),
     Job("std_server_default_overridden", CP5000, (("ZTAccounting", "Custom.acct-7"),), defaults=SERVER_DEFAULTS),
+    # `lpadmin -o NAME=VALUE` rewrites the default in the queue's copy of the PPD.
+    Job("std_ppd_default", CP5000, defaults=(("ZTAccounting", "Login"),)),
     # The panels' held-job keys win over job-password and the job type; accounting comes from the
     # attributes, as the panels wrote none.
     Job("std_panels_win", CP5000,
