@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "FilterState.h"
-#include "JobSources.h"
 #include "PPDKeywords.h"
 #include "PrintSettingsKeys.h"
 #include "PrinterEncoding.h"
@@ -18,15 +17,6 @@
 
 namespace {
 
-constexpr const char* kPasswordTicketKeys[] = {
-    zt::key::kJBAUserPasswordTextEditTicket,
-    zt::key::kJBAAdminUserPasswordTextEditTicket,
-    zt::key::kPrintTypePassword,
-    // The standard attribute and our PPD options that carry a passcode or password.
-    kJobPassword,
-    zt::ppdkw::kZTHoldKey,
-    zt::ppdkw::kZTAccountPassword,
-};
 
 // atoi without its undefined overflow: the leading decimal number of [text, end) (white space,
 // sign, digits), clamped to the int range, 0 when there is none. Nothing at or past end is read.
