@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,15 +74,17 @@ std::vector<char*> Argv(const std::vector<std::string>& args) {
 
 namespace {
 
-// The environment of this process with PPD replaced.
+// The environment of this process with PPD (and TMPDIR, when spoolDir is given) replaced.
 struct Environment {
   std::vector<std::string> entries;
   std::vector<char*> pointers;
-  explicit Environment(const std::string& ppd) {
+  explicit Environment(const std::string& ppd, const std::string& spoolDir = "") {
     for (char** e = environ; *e != nullptr; ++e) {
-      if (strncmp(*e, "PPD=", 4) != 0) entries.emplace_back(*e);
+      if (strncmp(*e, "PPD=", 4) == 0 || (!spoolDir.empty() && strncmp(*e, "TMPDIR=", 7) == 0)) continue;
+      entries.emplace_back(*e);
     }
     if (!ppd.empty()) entries.push_back("PPD=" + ppd);
+    if (!spoolDir.empty()) entries.push_back("TMPDIR=" + spoolDir);
     for (std::string& e : entries) pointers.push_back(e.data());
     pointers.push_back(nullptr);
   }
@@ -151,6 +154,39 @@ RunResult RunFilterIntoBrokenPipe(const std::vector<std::string>& args, const st
   close(out[1]);
   if (pid < 0) {
     ADD_FAILURE() << "cannot start " << JOBFILTER;
+    return result;
+  }
+  WaitFilterProcess(pid, result);
+  result.err = ReadFile(errPath);
+  return result;
+}
+
+RunResult RunFilterWithOutput(const std::vector<std::string>& args, const std::string& ppd,
+                              const std::string& outPath, const std::string& spoolDir,
+                              unsigned long fileSizeLimit) {
+  RunResult result;
+  TempDir dir;
+  const std::string errPath = dir.file("err");
+  // Everything the child needs is made before the fork: it only calls async-signal-safe functions.
+  Environment env(ppd, spoolDir);
+  std::vector<char*> argv = Argv(args);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd0 = open("/dev/null", O_RDONLY);
+    const int fd1 = open(outPath.c_str(), O_WRONLY);
+    const int fd2 = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd0 < 0 || fd1 < 0 || fd2 < 0 || dup2(fd0, 0) < 0 || dup2(fd1, 1) < 0 || dup2(fd2, 2) < 0) _exit(127);
+    if (fileSizeLimit != 0) {
+      // The error file is a regular file too; its few lines stay far below the limit.
+      signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit limit = {fileSizeLimit, fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
+    execve(JOBFILTER, argv.data(), env.pointers.data());
+    _exit(127);
+  }
+  if (pid < 0) {
+    ADD_FAILURE() << "fork: " << strerror(errno);
     return result;
   }
   WaitFilterProcess(pid, result);
