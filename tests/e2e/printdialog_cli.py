@@ -35,6 +35,7 @@ def scrambled(password):
 def dialog_env(home, base=None):
     env = dict(base or os.environ)
     env.update(HOME=home, ZT_HELP_OPENER="", XDG_CONFIG_HOME=os.path.join(home, ".config"))
+    env.setdefault("ZT_PREFERENCES_SYSTEM_DIR", d.all_users_folder())
     return env
 
 
