@@ -155,6 +155,7 @@ TicketPresence ReadJobTickets(char* argv[], ppd_file_t* ppd) {
   presence.accounting = GetJBATicketFromPDE(argv, ppd) == 1;
   presence.hold = GetSecureTicketFromPDE(argv, ppd) == 1;
   GetWaterMarkTicketFromPDE(argv, ppd);
+  CheckWatermarkFontName();
   ReadWatermarkPPDChoices(ppd);
   return presence;
 }

@@ -107,15 +107,29 @@ size_t EscapeControlBytes(const char (&field)[kWatermarkTextSize], char* out) {
   return n;
 }
 
-// The font name without its control bytes; returns its length (out holds kFieldTextMax + 1 bytes).
-size_t DropControlBytes(const char (&field)[kWatermarkTextSize], char* out) {
+// Bytes that end a PostScript name (its delimiters and the space), besides the control bytes: in
+// the font name a "%" would comment out "selectfont", a parenthesis or bracket open an object.
+constexpr char kNameDelimiters[] = " ()<>[]{}/%";
+
+bool EndsAPostScriptName(unsigned char c) {
+  return IsControlByte(c) || memchr(kNameDelimiters, c, sizeof kNameDelimiters - 1) != nullptr;
+}
+
+// The font name without the bytes that a PostScript name cannot hold; returns its length (out holds
+// kFieldTextMax + 1 bytes).
+size_t FontNameBytes(const char (&field)[kWatermarkTextSize], char* out) {
   const size_t len = FieldLength(field);
   size_t n = 0;
   for (size_t i = 0; i < len; ++i) {
-    if (!IsControlByte(static_cast<unsigned char>(field[i]))) out[n++] = field[i];
+    if (!EndsAPostScriptName(static_cast<unsigned char>(field[i]))) out[n++] = field[i];
   }
   out[n] = '\0';
   return n;
+}
+
+bool HasFontName(const PsOptionWatermark& w) {
+  char font[kFieldTextMax + 1];
+  return FontNameBytes(w.WMARKFontTicket, font) != 0;
 }
 
 // 100 prints the colour itself, lower densities lighten it towards white.
@@ -128,7 +142,7 @@ void WriteTextBlock(const char* head, FILE* out) {
   GetWatermarkPostion(&x, &y);
   const float density = static_cast<float>(w.WMARKDensityTicket) / 100.0f;
   char font[kFieldTextMax + 1];
-  const size_t fontLen = DropControlBytes(w.WMARKFontTicket, font);
+  const size_t fontLen = FontNameBytes(w.WMARKFontTicket, font);
   char text[kEscapedTextMax + 1];
   const size_t textLen = EscapeControlBytes(w.WMARKTextTicket, text);
   char block[kBlockSize];
@@ -253,10 +267,28 @@ void GetWatermarkPostion(float* x, float* y) {
   *y = cy - dy + w.WMARKvOffsetTicket;
 }
 
-// Only text watermarks are drawn, only named ones, and only with a text to show.
+namespace {
+
+// A watermark the job asks for, whether or not it can be drawn.
+bool WatermarkRequested(const PsOptionWatermark& w) {
+  return w.WMARKNameTicket[0] != '\0' && w.WMARKTypeTicket == 0 && w.WMARKTextTicket[0] != '\0';
+}
+
+}  // namespace
+
+// Only text watermarks are drawn, only named ones, and only with a text to show in a named font.
 bool WatermarkOutputWanted() {
   const PsOptionWatermark& w = psOptionWatermark;
-  return w.WMARKNameTicket[0] != '\0' && w.WMARKTypeTicket == 0 && w.WMARKTextTicket[0] != '\0';
+  return WatermarkRequested(w) && HasFontName(w);
+}
+
+void CheckWatermarkFontName() {
+  const PsOptionWatermark& w = psOptionWatermark;
+  if (!WatermarkRequested(w) || HasFontName(w)) return;
+  fputs("WARNING: the watermark font name holds nothing a PostScript name can; the watermark is left out\n",
+        gStatusOut);
+  if (fpLog) fputs("LOG(error): watermark font name empty once cleaned: watermark left out\n", fpLog);
+  if (fpErr) fputs("ERR: watermark font name empty once cleaned: watermark left out\n", fpErr);
 }
 
 void WatermarkOutputPSCommandFromFilter(int event, int /*page*/, FILE* out) {

@@ -322,4 +322,30 @@ TEST(WatermarkRender, EscapedControlBytesRenderAsRawOnes) {
   }
 }
 
+// A font name with PostScript's delimiters in it is drawn as the name without them: the page is the
+// same as with the clean name (a "%" left in would comment out selectfont, a "[" stop the page).
+TEST(WatermarkRender, DelimitersInTheFontNameRenderAsTheCleanName) {
+  RenderCase c{"FontDelimiters", "wm-pgsave-ep.ps", 612, 792, 1, 45, 0, 0, 100, 0.2f, 0.4f, 0.6f, 0, "", 0, 0, {},
+               {}, 0, 0};
+  TempDir dir;
+  std::string log;
+  for (const char* font : {"Helvetica-Bold", "[Helvetica-Bold]% ()"}) {
+    PsOptionWatermark w = Settings(c);
+    SetText(w.WMARKFontTicket, font);
+    const RunResult job = RunFilterProcess(FilterArgs(WatermarkOptions(w), DataPath(c.job)));
+    ASSERT_EQ(job.exitStatus, 0);
+    const std::string name = font == std::string(kFont) ? "clean" : "delimited";
+    WriteFile(dir.file(name + ".ps"), PostScriptOnly(job.out));
+    ASSERT_EQ(RenderPages(dir.file(name + ".ps"), dir.file(name + "-%d.ppm"), log, dir), 0) << log;
+  }
+  for (int page = 1; page <= 3; ++page) {
+    const Image clean = ReadPPM(dir.file("clean-" + std::to_string(page) + ".ppm"));
+    const Image delimited = ReadPPM(dir.file("delimited-" + std::to_string(page) + ".ppm"));
+    ASSERT_GT(delimited.width, 0) << "page " << page;
+    EXPECT_TRUE(delimited.pixels == clean.pixels) << "page " << page;
+    // the text is drawn in its colour
+    EXPECT_NE(delimited.pixels.find(std::string{51, 102, static_cast<char>(153)}), std::string::npos);
+  }
+}
+
 }  // namespace

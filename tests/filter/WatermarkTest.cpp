@@ -494,7 +494,10 @@ INSTANTIATE_TEST_SUITE_P(
         ControlByteCase{"EveryControlByteOfTheEnd", "(\x01\x1f\x7f)", "Helvetica-Bold", "(\\001\\037\\177)",
                         "Helvetica-Bold"},
         ControlByteCase{"ControlBytesInFont", "(DRAFT)", "Helvetica\x1b%-12345X\r\n-Bold\x7f",
-                        "(DRAFT)", "Helvetica%-12345X-Bold"},
+                        "(DRAFT)", "Helvetica-12345X-Bold"},
+        // the delimiters and the space would end the name: a "%" comments out selectfont
+        ControlByteCase{"DelimitersInFont", "(DRAFT)", " Helvetica (-Bold) <>[]{}/%", "(DRAFT)", "Helvetica-Bold"},
+        ControlByteCase{"EveryDelimiterAlone", "(DRAFT)", "a(b)c<d>e[f]g{h}i/j%k l", "(DRAFT)", "abcdefghijkl"},
         // a NUL ends a field: what follows it is not part of the value
         ControlByteCase{"NulEndsTheFont", "(DRAFT)", std::string("Helvetica\0\x1b@PJL", 14), "(DRAFT)",
                         "Helvetica"},
@@ -520,6 +523,28 @@ TEST(WatermarkControlBytes, OptionsCannotAddPJLToTheStream) {
   const RunResult r = RunJob(w, "wm-pgsave-ep.ps");
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_TRUE(SameBytes(ReadFile(DataPath("wm-control-bytes.expected")) + kTrailer, r.out));
+}
+
+// A font name with the delimiters around it loses them and its page still selects the font; one
+// with nothing else gives the job without a watermark, and says so.
+TEST(WatermarkFontName, DelimitersAreDropped) {
+  PsOptionWatermark w = ExampleSettings();
+  SetText(w.WMARKFontTicket, "[Helvetica-Bold]% ()");
+  const RunResult r = RunJob(w, "job-ep.ps");
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_TRUE(SameBytes(ReadFile(DataPath("wm-font-delimiters.expected")) + kTrailer, r.out));
+  EXPECT_EQ(r.err, "PAGE:1 1\nPAGE:2 1\n");
+}
+
+TEST(WatermarkFontName, NothingLeftLeavesTheWatermarkOut) {
+  PsOptionWatermark w = ExampleSettings();
+  SetText(w.WMARKFontTicket, "% ()<>[]{}/\x1b");
+  const RunResult r = RunJob(w, "job-ep.ps");
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_TRUE(SameBytes(ReadFile(DataPath("job-ep.ps")) + "\x04" + kTrailer, r.out));
+  EXPECT_EQ(r.err,
+            "WARNING: the watermark font name holds nothing a PostScript name can; the watermark is left out\n"
+            "PAGE:1 1\nPAGE:2 1\n");
 }
 
 // A NUL reaches the text only through its slash-decimal form; the text ends there and is closed.
