@@ -127,9 +127,11 @@ size_t FontNameBytes(const char (&field)[kWatermarkTextSize], char* out) {
   return n;
 }
 
-bool HasFontName(const PsOptionWatermark& w) {
+// A font name was given, but none of its bytes can stand in a PostScript name. (No name at all
+// stays the empty name, which the printer replaces by its default font.)
+bool FontNameLost(const PsOptionWatermark& w) {
   char font[kFieldTextMax + 1];
-  return FontNameBytes(w.WMARKFontTicket, font) != 0;
+  return w.WMARKFontTicket[0] != '\0' && FontNameBytes(w.WMARKFontTicket, font) == 0;
 }
 
 // 100 prints the colour itself, lower densities lighten it towards white.
@@ -276,15 +278,16 @@ bool WatermarkRequested(const PsOptionWatermark& w) {
 
 }  // namespace
 
-// Only text watermarks are drawn, only named ones, and only with a text to show in a named font.
+// Only text watermarks are drawn, only named ones, only with a text to show, and not when the font
+// name given is lost whole.
 bool WatermarkOutputWanted() {
   const PsOptionWatermark& w = psOptionWatermark;
-  return WatermarkRequested(w) && HasFontName(w);
+  return WatermarkRequested(w) && !FontNameLost(w);
 }
 
 void CheckWatermarkFontName() {
   const PsOptionWatermark& w = psOptionWatermark;
-  if (!WatermarkRequested(w) || HasFontName(w)) return;
+  if (!WatermarkRequested(w) || !FontNameLost(w)) return;
   fputs("WARNING: the watermark font name holds nothing a PostScript name can; the watermark is left out\n",
         gStatusOut);
   if (fpLog) fputs("LOG(error): watermark font name empty once cleaned: watermark left out\n", fpLog);

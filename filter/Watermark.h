@@ -27,14 +27,14 @@ inline constexpr char WATERMARKSPACE = ' ';
 void WatermarkOutputPSCommandFromFilter(int event, int page, FILE* out);
 
 // False when no event can write anything for this job (no watermark requested, no text to show,
-// or no font name left), so that the copying loops may leave the events out.
+// or a font name given of which nothing is left), so that the copying loops may leave the events out.
 bool WatermarkOutputWanted();
 
 // Start point of the watermark text: its box, rotated about that point, centred on the page and
 // shifted by the offsets; just the offsets for an angle outside 0 to 360.
 void GetWatermarkPostion(float* x, float* y);
 
-// Tells CUPS and the logs when a requested watermark is left out because its font name holds
+// Tells CUPS and the logs when a requested watermark is left out because the font name given holds
 // nothing once the bytes a PostScript name cannot hold (control bytes, the space and the
 // delimiters ()<>[]{}/%) are dropped.
 void CheckWatermarkFontName();

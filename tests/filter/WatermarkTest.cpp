@@ -497,6 +497,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "(DRAFT)", "Helvetica-12345X-Bold"},
         // the delimiters and the space would end the name: a "%" comments out selectfont
         ControlByteCase{"DelimitersInFont", "(DRAFT)", " Helvetica (-Bold) <>[]{}/%", "(DRAFT)", "Helvetica-Bold"},
+        // no name at all stays the empty name, as before: the printer's default font
+        ControlByteCase{"NoFontName", "(DRAFT)", "", "(DRAFT)", ""},
         ControlByteCase{"EveryDelimiterAlone", "(DRAFT)", "a(b)c<d>e[f]g{h}i/j%k l", "(DRAFT)", "abcdefghijkl"},
         // a NUL ends a field: what follows it is not part of the value
         ControlByteCase{"NulEndsTheFont", "(DRAFT)", std::string("Helvetica\0\x1b@PJL", 14), "(DRAFT)",

@@ -48,6 +48,22 @@ std::string Format(const char* format, A... args) {
 
 }  // namespace
 
+std::string ModelFontName(const PsOptionWatermark& w) {
+  std::string font;
+  for (const char c : Text(w.WMARKFontTicket)) {
+    // control bytes, the space and the delimiters: what a PostScript name cannot hold
+    const bool kept = static_cast<unsigned char>(c) > 0x20 && c != 0x7F && std::string("()<>[]{}/%").find(c) == std::string::npos;
+    if (kept) font += c;
+  }
+  return font;
+}
+
+bool ModelFontNameLost(const PsOptionWatermark& w) { return w.WMARKFontTicket[0] != '\0' && ModelFontName(w).empty(); }
+
+bool ModelWatermarkRequested(const PsOptionWatermark& w) {
+  return w.WMARKNameTicket[0] != '\0' && w.WMARKTypeTicket == 0 && w.WMARKTextTicket[0] != '\0';
+}
+
 std::string ModelTextBlock(const PsOptionWatermark& w, const std::string& head) {
   const float d = static_cast<float>(w.WMARKDensityTicket) / 100.0f;
   auto light = [d](float c) { return static_cast<double>(1.0f - (1.0f - c) * d); };
@@ -58,10 +74,7 @@ std::string ModelTextBlock(const PsOptionWatermark& w, const std::string& head) 
   s += Format("%.2f %.2f %.2f setrgbcolor\n", light(w.WMARKColorRTicket), light(w.WMARKColorGTicket),
               light(w.WMARKColorBTicket));
   // Control bytes: left out of the font, octal escapes in the text.
-  std::string font;
-  for (const char c : Text(w.WMARKFontTicket)) {
-    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) font += c;
-  }
+  const std::string font = ModelFontName(w);
   std::string text;
   for (const char c : Text(w.WMARKTextTicket)) {
     const auto u = static_cast<unsigned char>(c);
@@ -78,7 +91,7 @@ std::string ModelTextBlock(const PsOptionWatermark& w, const std::string& head) 
 PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w, bool markShowpage, bool sheets) {
   PSModel m;
   if (input.empty()) return m;
-  const bool wanted = w.WMARKNameTicket[0] != '\0' && w.WMARKTypeTicket == 0 && w.WMARKTextTicket[0] != '\0';
+  const bool wanted = ModelWatermarkRequested(w) && !ModelFontNameLost(w);
   // Prolog, page setup, end of page with pgsave, end of page with pm, showpage.
   bool allowed[5] = {true, true, true, true, true};
   bool inProlog = false;

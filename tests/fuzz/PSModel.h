@@ -21,6 +21,12 @@ struct PSModel {
 PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w, bool markShowpage,
                         bool sheets = false);
 
+// The watermark's font name as the block writes it; whether one given is lost whole (the watermark is
+// then left out with a warning line); whether the record asks for a watermark at all.
+std::string ModelFontName(const PsOptionWatermark& w);
+bool ModelFontNameLost(const PsOptionWatermark& w);
+bool ModelWatermarkRequested(const PsOptionWatermark& w);
+
 // The text block after its first line head ("pgsave restore /pgsave save store gsave\n"...).
 std::string ModelTextBlock(const PsOptionWatermark& w, const std::string& head);
 

@@ -401,7 +401,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const PSModel model = ModelPostScript(body, psOptionWatermark, ShowpageChoice(ppdText), JobIsLaidOutNUp());
   if (ps != model.out) Violation("PostScript part differs from the input", FirstDifference(model.out, ps));
   // Both paths report every page (the decomposition path as its copy back sends it).
-  const std::string pageLines = ExpectedPageLines(model.pages, copies.c_str());
+  std::string pageLines = ExpectedPageLines(model.pages, copies.c_str());
+  if (ModelWatermarkRequested(psOptionWatermark) && ModelFontNameLost(psOptionWatermark)) {
+    pageLines = "WARNING: the watermark font name holds nothing a PostScript name can; the watermark is left out\n" +
+                pageLines;
+  }
   if (statusText != pageLines) Violation("page lines", FirstDifference(pageLines, statusText));
   checkLeftovers();
   CheckBlockMappers(body);
