@@ -64,6 +64,10 @@ TEST_F(Preferences, ScopesAreSeparateFilesAndSurviveANewProcess) {
   EXPECT_EQ(user.rfind(dir + "/user/ByHost/.GlobalPreferences.", 0), 0u) << user;
   EXPECT_EQ(modeOf(user), 0600u);
   EXPECT_EQ(modeOf(dir + "/user/ByHost"), 0700u);
+  // Another administrator must be able to replace the shared file: its folder is group-writable.
+  struct stat shared;
+  ASSERT_EQ(stat((dir + "/system/ByHost").c_str(), &shared), 0);
+  EXPECT_EQ(shared.st_mode & 07777, 02775u);
   EXPECT_EQ(modeOf(sys), 0644u & ~[] { mode_t m = umask(0); umask(m); return m; }());
   auto* v = ns_cast<NSString>(CFPreferencesCopyValue(NSSTR("OfficeJBAManageTypeListTicketKey"), app, kCFPreferencesAnyUser, host));
   ASSERT_TRUE(v);
