@@ -34,7 +34,9 @@ def scrambled(password):
 
 def dialog_env(home, base=None):
     env = dict(base or os.environ)
-    env.update(HOME=home, ZT_HELP_OPENER="", XDG_CONFIG_HOME=os.path.join(home, ".config"))
+    # Never the machine's all-users folder: defaults stored there would change what the panels show.
+    env.update(HOME=home, ZT_HELP_OPENER="", XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               ZT_PREFERENCES_SYSTEM_DIR=os.path.join(home, "shared"))
     return env
 
 
