@@ -86,12 +86,13 @@ void restoreTerminal(int sig) {
 bool readFieldText(const std::string& id, std::string& out) {
   bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &savedTerminal) == 0;
   if (terminal) {
-    fprintf(stderr, "printdialog: text for the field \"%s\": ", id.c_str());
-    fflush(stderr);
+    // Echo goes off before the prompt shows, so nothing typed after the prompt is ever echoed.
     struct termios quiet = savedTerminal;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     for (int sig : {SIGINT, SIGTERM, SIGQUIT, SIGTSTP}) signal(sig, restoreTerminal);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    fprintf(stderr, "printdialog: text for the field \"%s\": ", id.c_str());
+    fflush(stderr);
   }
   char* line = nullptr;
   size_t size = 0;

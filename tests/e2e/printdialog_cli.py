@@ -33,10 +33,11 @@ def scrambled(password):
 
 
 def dialog_env(home, base=None):
+    """The test's own home, settings folders and administrators' group (nobody), so that neither
+    the machine's stored defaults nor its users change what the dialog does."""
     env = dict(base or os.environ)
-    # Never the machine's all-users folder: defaults stored there would change what the panels show.
     env.update(HOME=home, ZT_HELP_OPENER="", XDG_CONFIG_HOME=os.path.join(home, ".config"),
-               ZT_PREFERENCES_SYSTEM_DIR=os.path.join(home, "shared"))
+               ZT_PREFERENCES_SYSTEM_DIR=os.path.join(home, "shared"), ZT_ADMIN_GROUP="zt-no-such-group")
     return env
 
 
@@ -171,8 +172,9 @@ class SavedOptionsTest(e2e.CupsTestCase):
         cls.server.add_queue("CP5000", os.path.join(e2e.PPD_DIR, e2e.ORDINARY))
 
     def options(self, *args):
+        env = self.server.env()  # its HOME holds the lpoptions file
         r = d.run_printdialog(ARGS.printdialog, ["--plugins", ARGS.plugins] + list(args) + ["--options"],
-                              self.server.env())
+                              dialog_env(env["HOME"], env))
         return r.stdout.splitlines()
 
     def test_lpoptions_then_command_line(self):
