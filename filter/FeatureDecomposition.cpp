@@ -19,6 +19,7 @@
 
 #include "CommandTables.h"
 #include "FilterState.h"
+#include "FindRow.h"
 #include "PPDFind.h"
 #include "PPDKeywords.h"
 #include "PSPassThrough.h"
@@ -263,13 +264,6 @@ const ColorPair* FindColorPair(const char (&slots)[kImageOptionsCount][kImageOpt
   return nullptr;
 }
 
-const ScreenRow* FindScreenRow(const char* screen) {
-  for (const ScreenRow& row : ScreenAttributeTable) {
-    if (strcmp(row.screen, screen) == 0) return &row;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 void OutputColorProcessingAttributes(const char (&slots)[kImageOptionsCount][kImageOptionSize]) {
@@ -279,7 +273,7 @@ void OutputColorProcessingAttributes(const char (&slots)[kImageOptionsCount][kIm
     const int values[] = {pair->a, pair->a, pair->b};
     outputXPJLCommandFromArray(CPRCommand, values);
   }
-  const ScreenRow* screen = FindScreenRow(slots[kScreen]);
+  const ScreenRow* screen = zt::FindRow(ScreenAttributeTable, &ScreenRow::screen, slots[kScreen]);
   if (screen == nullptr) return;
   const int value = color ? screen->colorValue : screen->monoValue;
   if (value != kUsePair) {
@@ -530,7 +524,7 @@ class SpoolFile {
 // The job cannot go through: CUPS is told, and so is the error log.
 void ReportSpoolFailure(const char* what, const std::string& path, int error) {
   fprintf(gStatusOut, "ERROR: %s %s: %s\n", what, path.c_str(), strerror(error));
-  if (fpErr) fprintf(fpErr, "ERR: %s %s: %s\n", what, path.c_str(), strerror(error));
+  ErrLine("ERR: %s %s: %s", what, path.c_str(), strerror(error));
 }
 
 // ---- Page ends ----
@@ -721,7 +715,7 @@ int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[]) {
     ClosePSInput(input);
     return 0;
   }
-  if (fpLog) fprintf(fpLog, "LOG: spool file = %s\n", spool.path().c_str());
+  LogLine("LOG: spool file = %s", spool.path().c_str());
 
   DecompositionScan scan;
   SpoolPageEnds pageEnds;
