@@ -38,17 +38,6 @@ ScopedEnv::~ScopedEnv() {
   }
 }
 
-TempDir::TempDir(const char* name) {
-  std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
-  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  EXPECT_FALSE(path_.empty()) << "cannot make a folder under /tmp";
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-}
-
 void LocalizedTest::SetUp() {
   zplat::resetLocalizationCaches();
   bundle_ = TwinBundle("FrameworkTwinHueGuard");

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
+
 namespace zt::test {
 
 // One of the fixture plug-ins, "FrameworkTwinHueGuard" or "FrameworkTwinJobType" (not loaded).
@@ -46,17 +48,6 @@ class ScopedEnv {
   std::string name_;
   bool had_ = false;
   std::string old_;
-};
-
-// A new empty folder under /tmp, removed with everything in it when the object dies.
-class TempDir {
- public:
-  explicit TempDir(const char* name);
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 // Tests that read the fixture bundles' string tables: a fixed language, fresh language choices,

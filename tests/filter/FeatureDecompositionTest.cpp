@@ -571,7 +571,7 @@ TEST(DecompositionCancel, TerminationWhileSpoolingSendsOnlyTheByte4) {
   close(p.stdoutFd);
   close(p.stderrFd);
   RunResult r;
-  WaitFilterProcess(p.pid, r);
+  WaitProcess(p.pid, r);
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_TRUE(SameBytes(kJobStart + kFirstFeature + Attr("@RENDERMODE=GRAYSCALE") + kMonoCpr + kEnterPS + "\x04" +
                             kTrailer,
@@ -615,7 +615,7 @@ TEST(DecompositionCancel, TerminationDuringTheCopyBackStopsAtAPageEndAndRemovesT
   close(p.stdoutFd);
   close(p.stderrFd);
   RunResult r;
-  WaitFilterProcess(p.pid, r);
+  WaitProcess(p.pid, r);
 
   EXPECT_EQ(r.exitStatus, 0);
   const std::string end = "ep\n\x04" + kTrailer;
@@ -791,7 +791,7 @@ TEST(DecompositionJob, AccountingHoldWatermarkAndFeaturesByteForByte) {
   const RunResult r = RunFilterProcess(FilterArgs(options, DataPath("golden-decomp.ps"), "Budget 2026"),
                                        DataPath("golden-decomp.ppd"));
   EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_TRUE(SameBytes(ReadFile(DataPath("golden-decomp.expected")), r.out));
+  EXPECT_TRUE(SameBytes(ReadFile(ExpectedPath("golden-decomp.pjl")), r.out));
   EXPECT_EQ(r.err, "PAGE:1 1\nPAGE:2 1\n");
   EXPECT_TRUE(Entries(place.dir).empty());
 }
@@ -814,7 +814,7 @@ TEST_P(DecompositionWatermark, SpooledWithTheOrdinaryPathsFragments) {
   w.WMARKOnlyFirstTicket = c.onlyFirst;
   SpoolPlace place;
   const DecompRun run = RunDecomposition(ReadFile(DataPath(c.job)), "decomp.ppd", place.dir, false, &w);
-  const std::string expected = ReadFile(DataPath(c.expected));
+  const std::string expected = ReadFile(ExpectedPath(c.expected));
   ASSERT_FALSE(expected.empty());
   EXPECT_TRUE(SameBytes(kMonoCpr + kEnterPS + expected, run.out));
   // The spooling pass logs every line and fragment, as the ordinary path does; then come only the
@@ -831,9 +831,9 @@ TEST_P(DecompositionWatermark, SpooledWithTheOrdinaryPathsFragments) {
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, DecompositionWatermark,
-    testing::Values(WatermarkCase{"EveryPage", "wm-pgsave-ep.ps", 0, "wm-pgsave-ep-every.expected"},
-                    WatermarkCase{"FirstPageOnly", "wm-pgsave-ep.ps", 1, "wm-pgsave-ep-first.expected"},
-                    WatermarkCase{"EndpPages", "wm-pm-endp.ps", 0, "wm-pm-endp-every.expected"}),
+    testing::Values(WatermarkCase{"EveryPage", "wm-pgsave-ep.ps", 0, "wm-pgsave-ep-every.pjl"},
+                    WatermarkCase{"FirstPageOnly", "wm-pgsave-ep.ps", 1, "wm-pgsave-ep-first.pjl"},
+                    WatermarkCase{"EndpPages", "wm-pm-endp.ps", 0, "wm-pm-endp-every.pjl"}),
     CaseName<WatermarkCase>);
 
 }  // namespace

@@ -1,9 +1,5 @@
 // Watermarked jobs rendered by Ghostscript: the pages still render without a PostScript error, the
 // job's own marks survive, and the watermark's colour lies where the start point puts its text.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -19,8 +15,6 @@
 #include "FilterTestSupport.h"
 #include "PrintSettingsKeys.h"
 #include "WatermarkTestSupport.h"
-
-extern char** environ;
 
 using namespace zt::test;
 
@@ -91,30 +85,15 @@ std::string PostScriptOnly(const std::string& stream) {
 }
 
 // Renders psPath at 72 dpi into one PPM file per page; returns gs's exit status, its messages in log.
-int RenderPages(const std::string& psPath, const std::string& outPattern, std::string& log, const TempDir& dir) {
-  const std::string logPath = dir.file("gs.log");
-  std::vector<std::string> args = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r72",
-                                   "-sOutputFile=" + outPattern, psPath};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, "gs", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    log = std::string("cannot start gs: ") + strerror(spawned);
-    return -1;
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  log = ReadFile(logPath);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+int RenderPages(const std::string& psPath, const std::string& outPattern, std::string& log) {
+  ProcessOptions options;
+  options.searchPath = true;
+  options.errorsIntoOut = true;
+  const ProcessResult r = RunProcess({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r72",
+                                      "-sOutputFile=" + outPattern, psPath},
+                                     options);
+  log = r.out + r.err;
+  return r.exitStatus;
 }
 
 // A binary PPM (P6, maxval 255).
@@ -204,7 +183,7 @@ TEST_P(WatermarkRender, DrawsTheTextAtItsStartPoint) {
   ASSERT_EQ(job.exitStatus, 0);
   WriteFile(psPath, PostScriptOnly(job.out));
   std::string log;
-  ASSERT_EQ(RenderPages(psPath, dir.file("page-%d.ppm"), log, dir), 0) << log;
+  ASSERT_EQ(RenderPages(psPath, dir.file("page-%d.ppm"), log), 0) << log;
   EXPECT_EQ(log.find("Error"), std::string::npos) << log;
 
   // In the first glyph's left stem, and left of the start point.

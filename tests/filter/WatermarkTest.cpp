@@ -327,7 +327,7 @@ TEST_P(WatermarkStream, InsertsFragmentsAtTheirLines) {
   w.WMARKOnlyFirstTicket = c.onlyFirst;
   StartJob(w);
   const StreamRun run = CopyThroughOverlay(DataPath(c.job));
-  const std::string expected = ReadFile(DataPath(c.expected));
+  const std::string expected = ReadFile(ExpectedPath(c.expected));
   ASSERT_FALSE(expected.empty());
   EXPECT_TRUE(SameBytes(expected, run.out));
   // The log has every copied line and fragment, just not the closing byte 4.
@@ -336,9 +336,9 @@ TEST_P(WatermarkStream, InsertsFragmentsAtTheirLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, WatermarkStream,
-    testing::Values(StreamCase{"EveryPage", "wm-pgsave-ep.ps", 0, "wm-pgsave-ep-every.expected"},
-                    StreamCase{"FirstPageOnly", "wm-pgsave-ep.ps", 1, "wm-pgsave-ep-first.expected"},
-                    StreamCase{"EndpPages", "wm-pm-endp.ps", 0, "wm-pm-endp-every.expected"}),
+    testing::Values(StreamCase{"EveryPage", "wm-pgsave-ep.ps", 0, "wm-pgsave-ep-every.pjl"},
+                    StreamCase{"FirstPageOnly", "wm-pgsave-ep.ps", 1, "wm-pgsave-ep-first.pjl"},
+                    StreamCase{"EndpPages", "wm-pm-endp.ps", 0, "wm-pm-endp-every.pjl"}),
     CaseName<StreamCase>);
 
 TEST(WatermarkStream, ShowpagePagesGetNoBlock) {
@@ -368,7 +368,7 @@ TEST_P(WatermarkStream, SameFromTheJobOptions) {
   w.WMARKOnlyFirstTicket = c.onlyFirst;
   const RunResult r = RunJob(w, c.job);
   EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_TRUE(SameBytes(ReadFile(DataPath(c.expected)) + kTrailer, r.out));
+  EXPECT_TRUE(SameBytes(ReadFile(ExpectedPath(c.expected)) + kTrailer, r.out));
 }
 
 TEST_P(WatermarkGate, LeavesTheJobByteForByte) {

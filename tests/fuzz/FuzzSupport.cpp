@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace zt::fuzz {
 
@@ -63,17 +61,7 @@ std::string FreshDir(const std::string& name) {
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (f == nullptr) Violation("cannot write " + path, strerror(errno));
-  if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  if (!zt::test::WriteFile(path, bytes)) Violation("cannot write " + path, strerror(errno));
 }
 
 std::vector<std::string> FolderEntries(const std::string& path) {

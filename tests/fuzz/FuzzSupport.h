@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EscapedBytes.h"
+#include "TestFiles.h"
 
 namespace zt::fuzz {
 
@@ -21,8 +22,9 @@ const std::string& ScratchDir();
 // A fresh empty folder under ScratchDir() (its contents removed when it already exists).
 std::string FreshDir(const std::string& name);
 
+// Writes a whole file; a file that cannot be written is a violation.
 void WriteFile(const std::string& path, const std::string& bytes);
-std::string ReadFile(const std::string& path);
+using zt::test::ReadFile;
 // Names of the entries of a folder, "." and ".." left out.
 std::vector<std::string> FolderEntries(const std::string& path);
 

@@ -16,21 +16,17 @@
 #include "FilterState.h"
 #include "PrintSettingsKeys.h"
 #include "PrinterEncoding.h"
+#include "TestFiles.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"  // libcups PPD API
 
 namespace {
 
+using zt::test::ReadFile;
+
 constexpr const char* kUserKey = zt::key::kPrintTypeUserName;    // ZTPTUserIDLimit
 constexpr const char* kPasswdKey = zt::key::kPrintTypePassword;  // ZTPTPasswdLimit
 constexpr const char* kWatermarkKey = zt::key::kWMARKTextTicket;  // no limit row
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 struct PPDCloser {
   void operator()(ppd_file_t* p) const { ppdClose(p); }
