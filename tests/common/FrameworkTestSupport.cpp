@@ -18,26 +18,6 @@ LogCapture::LogCapture() {
 
 LogCapture::~LogCapture() { zplat::setLogHandler(nullptr); }
 
-ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
-  if (const char* old = std::getenv(name)) {
-    had_ = true;
-    old_ = old;
-  }
-  if (value) {
-    setenv(name, value, 1);
-  } else {
-    unsetenv(name);
-  }
-}
-
-ScopedEnv::~ScopedEnv() {
-  if (had_) {
-    setenv(name_.c_str(), old_.c_str(), 1);
-  } else {
-    unsetenv(name_.c_str());
-  }
-}
-
 void LocalizedTest::SetUp() {
   zplat::resetLocalizationCaches();
   bundle_ = TwinBundle("FrameworkTwinHueGuard");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "TestProcesses.h"
 
 namespace zt::test {
 
@@ -36,18 +37,6 @@ class LogCapture {
 
  private:
   std::vector<std::string> lines_;
-};
-
-// Sets an environment variable for the life of the object and restores it afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value);
-  ~ScopedEnv();
-
- private:
-  std::string name_;
-  bool had_ = false;
-  std::string old_;
 };
 
 // Tests that read the fixture bundles' string tables: a fixed language, fresh language choices,

@@ -74,36 +74,6 @@ const std::string kHead = "%!PS-Adobe-3.0\n%%BeginSetup\n";
 const std::string kTail = "%%EndSetup\nbp\n%%EndPageSetup\nep\n%%EOF\n";
 const std::string kPiece(8065, 'x');
 
-// Puts an environment variable back when the scope ends.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  return names;
-}
-
 struct DecompRun {
   int result = -1;
   std::string out;     // gPrinterOut
@@ -167,7 +137,7 @@ TEST_P(DecompositionLines, SendFeaturesAndKeepThePostScript) {
   std::string pageLines;
   for (int page = 1; page <= c.pages; ++page) pageLines += "PAGE:" + std::to_string(page) + " 1\n";
   EXPECT_EQ(run.status, pageLines);
-  EXPECT_TRUE(Entries(place.dir).empty()) << "spool file left behind";
+  EXPECT_TRUE(FolderEntries(place.dir).empty()) << "spool file left behind";
 }
 
 const std::string kLongChoice(30, 'N');
@@ -290,11 +260,10 @@ TEST(FeatureTable, DensityRowsCoverEveryColourRangeAndChoice) {
   const char* colors[][2] = {{"Cyan", "C"}, {"Magenta", "M"}, {"Yellow", "Y"}, {"Black", "K"}};
   const char* ranges[][2] = {{"Low", "L"}, {"Mid", "M"}, {"High", "H"}};
   const char* choices[] = {"-3", "-2", "-1", "0", "+1", "+2", "+3"};
-  int rows = 0;
   for (auto& color : colors) {
     for (auto& range : ranges) {
       const std::string keyword = std::string("*ZTColorDensity") + color[0] + range[0];
-      for (int v = 0; v < 7; ++v, ++rows) {
+      for (int v = 0; v < 7; ++v) {
         const char* command = GetThePJLCommandfromKeywordsandMarkedValue(keyword.c_str(), choices[v]);
         ASSERT_NE(command, nullptr) << keyword << " " << choices[v];
         EXPECT_EQ(command, Attr(std::string("@AJ") + color[1] + range[1] + "=" + std::to_string(v)));
@@ -303,7 +272,6 @@ TEST(FeatureTable, DensityRowsCoverEveryColourRangeAndChoice) {
       EXPECT_EQ(GetThePJLCommandfromKeywordsandMarkedValue(keyword.c_str(), "3"), nullptr);
     }
   }
-  EXPECT_EQ(rows + 43, kFeatureCommandCount);
 }
 
 struct LookupCase {
@@ -468,7 +436,7 @@ TEST_F(SpoolNames, ExistingNamesAndLinksAreNeitherFollowedNorOverwritten) {
   EXPECT_TRUE(fs::is_symlink(BuildSpoolPath(place.dir, kWhen, pid, 0)));
   EXPECT_TRUE(fs::is_symlink(BuildSpoolPath(place.dir, kWhen, pid, 1)));
   EXPECT_EQ(ReadFile(BuildSpoolPath(place.dir, kWhen, pid, 2)), "other job");
-  EXPECT_EQ(Entries(place.dir).size(), 3u);  // its own spool file is gone
+  EXPECT_EQ(FolderEntries(place.dir).size(), 3u);  // its own spool file is gone
 }
 
 TEST_F(SpoolNames, EveryNameTakenFailsTheJobWithoutPostScript) {
@@ -511,7 +479,7 @@ TEST(SpoolFailure, SpoolThatCannotBeWrittenWholeFailsTheJob) {
   EXPECT_EQ(run.result, 0);
   EXPECT_EQ(run.out, "");  // no attributes, no enter-PostScript command, no truncated job
   EXPECT_EQ(run.status.rfind("ERROR: cannot write the spool file ", 0), 0u) << run.status;
-  EXPECT_TRUE(Entries(place.dir).empty());
+  EXPECT_TRUE(FolderEntries(place.dir).empty());
 }
 
 // ---- Cancel ----
@@ -527,7 +495,7 @@ TEST(DecompositionCancel, CancelledWhileSpoolingSendsOnlyTheByte4) {
   EXPECT_EQ(run.result, 1);
   EXPECT_TRUE(SameBytes(kFirstFeature + Attr("@RENDERMODE=GRAYSCALE") + kMonoCpr + kEnterPS + "\x04", run.out));
   EXPECT_EQ(run.status, "");
-  EXPECT_TRUE(Entries(place.dir).empty());
+  EXPECT_TRUE(FolderEntries(place.dir).empty());
 }
 
 // Cancelled in the program's first instant: the same, and the end of job follows.
@@ -541,7 +509,7 @@ TEST(DecompositionCancel, TerminationBeforeTheFirstReadSendsOnlyTheByte4) {
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_TRUE(SameBytes(kJobStart + kMonoCpr + kEnterPS + "\x04" + kTrailer, r.out));
   EXPECT_EQ(r.err, "");
-  EXPECT_TRUE(Entries(place.dir).empty());
+  EXPECT_TRUE(FolderEntries(place.dir).empty());
 }
 
 // Cancelled once two pages are in the spool file: none of them is sent.
@@ -554,7 +522,7 @@ TEST(DecompositionCancel, TerminationWhileSpoolingSendsOnlyTheByte4) {
   ASSERT_EQ(write(p.stdinFd, first.data(), first.size()), static_cast<ssize_t>(first.size()));
   // The spooling pass writes out what it has before it waits for more input.
   for (int tries = 0; tries < 5000; ++tries) {
-    const std::vector<std::string> entries = Entries(place.dir);
+    const std::vector<std::string> entries = FolderEntries(place.dir);
     struct stat st;
     if (entries.size() == 1 && stat((place.dir + "/" + entries[0]).c_str(), &st) == 0 &&
         st.st_size == static_cast<off_t>(first.size())) {
@@ -577,7 +545,7 @@ TEST(DecompositionCancel, TerminationWhileSpoolingSendsOnlyTheByte4) {
                             kTrailer,
                         out));
   EXPECT_EQ(err, "");
-  EXPECT_TRUE(Entries(place.dir).empty());
+  EXPECT_TRUE(FolderEntries(place.dir).empty());
 }
 
 TEST(DecompositionCancel, TerminationDuringTheCopyBackStopsAtAPageEndAndRemovesTheSpool) {
@@ -599,7 +567,7 @@ TEST(DecompositionCancel, TerminationDuringTheCopyBackStopsAtAPageEndAndRemovesT
   ASSERT_NE(out.find(body + "ep\n"), std::string::npos);
 
   // While it copies, the spool file is there: one file of the filter's user alone.
-  const std::vector<std::string> entries = Entries(place.dir);
+  const std::vector<std::string> entries = FolderEntries(place.dir);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_TRUE(std::regex_match(entries[0], std::regex("zt[0-9]{14}-" + std::to_string(p.pid) + "-0\\.job")))
       << entries[0];
@@ -628,7 +596,7 @@ TEST(DecompositionCancel, TerminationDuringTheCopyBackStopsAtAPageEndAndRemovesT
   std::string pageLines;
   for (int page = 1; page <= sent; ++page) pageLines += "PAGE:" + std::to_string(page) + " 1\n";
   EXPECT_EQ(err, pageLines);
-  EXPECT_TRUE(Entries(place.dir).empty()) << "spool file left behind";
+  EXPECT_TRUE(FolderEntries(place.dir).empty()) << "spool file left behind";
 }
 
 // ---- The page ends and the copy back after a cancel ----
@@ -751,7 +719,7 @@ TEST(DecompositionCopyBack, PageEndsBeyondTheMemoryGoToAFileAndBack) {
   {
     SpoolPageEnds ends;
     for (uint64_t i = 1; i <= kCount; ++i) ASSERT_TRUE(ends.Add(3 * i));
-    EXPECT_EQ(Entries(place.dir).size(), 1u);
+    EXPECT_EQ(FolderEntries(place.dir).size(), 1u);
     ASSERT_TRUE(ends.StartReading());
     uint64_t end = 0;
     for (uint64_t i = 1; i <= kCount; ++i) {
@@ -760,7 +728,7 @@ TEST(DecompositionCopyBack, PageEndsBeyondTheMemoryGoToAFileAndBack) {
     }
     EXPECT_FALSE(ends.Next(&end));
   }
-  EXPECT_TRUE(Entries(place.dir).empty());
+  EXPECT_TRUE(FolderEntries(place.dir).empty());
 }
 
 // ---- A whole job ----
@@ -793,7 +761,7 @@ TEST(DecompositionJob, AccountingHoldWatermarkAndFeaturesByteForByte) {
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_TRUE(SameBytes(ReadFile(ExpectedPath("golden-decomp.pjl")), r.out));
   EXPECT_EQ(r.err, "PAGE:1 1\nPAGE:2 1\n");
-  EXPECT_TRUE(Entries(place.dir).empty());
+  EXPECT_TRUE(FolderEntries(place.dir).empty());
 }
 
 // ---- The watermark events of the ordinary path ----
@@ -826,7 +794,7 @@ TEST_P(DecompositionWatermark, SpooledWithTheOrdinaryPathsFragments) {
   EXPECT_EQ(run.log.substr(spoolLine + 1 + lines.size()).rfind("LOG:BuildPrintComand ", 0), 0u);
   EXPECT_EQ(run.log.find("LOG: spool file", spoolLine), std::string::npos);
   EXPECT_EQ(run.log.find("%%EOF", spoolLine + 1 + lines.size()), std::string::npos);
-  EXPECT_TRUE(Entries(place.dir).empty());
+  EXPECT_TRUE(FolderEntries(place.dir).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

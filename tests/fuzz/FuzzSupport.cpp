@@ -1,6 +1,5 @@
 #include "FuzzSupport.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,17 +61,6 @@ std::string FreshDir(const std::string& name) {
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   if (!zt::test::WriteFile(path, bytes)) Violation("cannot write " + path, strerror(errno));
-}
-
-std::vector<std::string> FolderEntries(const std::string& path) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(path.c_str());
-  if (dir == nullptr) return names;
-  while (const dirent* e = readdir(dir)) {
-    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
-  }
-  closedir(dir);
-  return names;
 }
 
 void Violation(const std::string& what, const std::string& detail) {

@@ -25,8 +25,7 @@ std::string FreshDir(const std::string& name);
 // Writes a whole file; a file that cannot be written is a violation.
 void WriteFile(const std::string& path, const std::string& bytes);
 using zt::test::ReadFile;
-// Names of the entries of a folder, "." and ".." left out.
-std::vector<std::string> FolderEntries(const std::string& path);
+using zt::test::FolderEntries;
 
 // Readable form of bytes, at most limit bytes of the input shown.
 inline std::string Escaped(const std::string& bytes, size_t limit = 400) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace zt::test {
 
@@ -23,6 +24,17 @@ inline bool WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out.flush());
+}
+
+// The names of a folder's entries ("." and ".." left out), in no particular order; none when it
+// cannot be read.
+inline std::vector<std::string> FolderEntries(const std::string& path) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator e(path, error), end; !error && e != end; e.increment(error)) {
+    names.push_back(e->path().filename().string());
+  }
+  return names;
 }
 
 // A fresh folder "/tmp/<name>-XXXXXX", removed with everything in it at the end of the scope; its
