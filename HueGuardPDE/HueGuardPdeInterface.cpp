@@ -134,8 +134,7 @@ void HueGuardPdeInterface::restoreFromTicket() {
   for (const AccountingSettingRow& row : kAccountingSettings) {
     if (row.form == SettingForm::LoginName) continue;  // always the current user's
     CFTypeRef value = nullptr;
-    const bool present =
-        PMPrintSettingsGetValue(settings, AccountingKey(row.key), &value) == noErr && value != nullptr;
+    const bool present = PMPrintSettingsGetValue(settings, AccountingKey(row.key), &value) == noErr && value != nullptr;
     switch (row.form) {
       case SettingForm::Choice:
         setValue_forKey(NSNumber::numberWithInteger(present ? ChoiceFromStoredValue(value, row.initialChoice)

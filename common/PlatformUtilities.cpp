@@ -1,5 +1,8 @@
 #include "PlatformUtilities.h"
 
+#include <ApplicationServices/ApplicationServices.h>
+#include <zplat/Identity.h>
+
 #include <arpa/inet.h>
 #include <grp.h>
 #include <net/if.h>
@@ -262,7 +265,7 @@ int IsUserAdmin() {
   if (me == nullptr || me->pw_name == nullptr) return 0;
   // getpwnam() in CheckUserGroups reuses the record that getpwuid() returned: keep a copy.
   const std::string name = me->pw_name;
-  return CheckUserGroups(name.c_str(), "admin");
+  return CheckUserGroups(name.c_str(), zplat::administratorGroup().c_str());
 }
 
 // ---- Addresses ------------------------------------------------------------------------------

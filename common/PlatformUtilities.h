@@ -87,7 +87,7 @@ int getOSMinorVersion();
 // 1 when the user's primary group is the group or the group lists the user as a member, else 0.
 int CheckUserGroups(const char* userName, const char* groupName);
 
-// CheckUserGroups for the process's user and the group "admin".
+// CheckUserGroups for the process's user and the administrators' group (zplat::administratorGroup).
 int IsUserAdmin();
 
 // ---- Addresses ------------------------------------------------------------------------------

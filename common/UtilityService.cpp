@@ -1,6 +1,8 @@
 #include "UtilityService.h"
 
 #include <ApplicationServices/ApplicationServices.h>
+#include <zplat/Help.h>
+#include <zplat/Identity.h>
 #include <CoreFoundation/CoreFoundation.h>
 #include <sys/stat.h>
 
@@ -48,7 +50,7 @@ bool UtilityService::checkIfAdminUser(NSString* userName) {
   if (authority == nullptr) return false;
 
   Ref<OpaqueCSIdentityQuery> groupQuery = CSIdentityQueryCreateForName(
-      kCFAllocatorDefault, CFSTR("admin"), kCSIdentityQueryStringEquals, kCSIdentityClassGroup, authority);
+      kCFAllocatorDefault, NSString::stringWithUTF8(zplat::administratorGroup()), kCSIdentityQueryStringEquals, kCSIdentityClassGroup, authority);
   if (groupQuery == nullptr) {
     NSLog("UtilityService - CSIdentityQueryCreateForName failed.");
     return false;
@@ -87,8 +89,8 @@ bool UtilityService::checkIfAdminUser(NSString* userName) {
 }
 
 void UtilityService::removeHelpCacheForBundleID(NSString* bundleID) {
-  Ref<NSString> path = NSSTR("~/Library/Preferences/com.apple.help.plist")->stringByExpandingTildeInPath();
-  if (bundleID == nullptr || path == nullptr || !NSFileManager::defaultManager()->fileExistsAtPath(path)) return;
+  Ref<NSString> path = NSString::stringWithUTF8(zplat::helpCachePath());
+  if (bundleID == nullptr || path == nullptr || path->length() == 0 || !NSFileManager::defaultManager()->fileExistsAtPath(path)) return;
 
   Ref<NSData> data = NSData::dataWithContentsOfFile(path);
   if (data == nullptr) return;

@@ -11,12 +11,12 @@ namespace ZT_PDE_PREFIX {
 class UtilityService : public NSObject {
   ZP_CLASS(UtilityService, NSObject)
 
-  // Whether the user is a member of the group "admin" (listed, or by primary group), through the
-  // identity services. A failed call is logged and answers NO.
+  // Whether the user is a member of the administrators' group (zplat::administratorGroup: CUPS's
+  // SystemGroup), listed or by primary group, through the identity services. A failed call is logged and answers NO.
   static bool checkIfAdminUser(NSString* userName);
 
   // Removes a stale registration of the bundle's help book (one whose URL points into a language
-  // folder) from the user's help cache, ~/Library/Preferences/com.apple.help.plist. The file is
+  // folder) from the user's help cache (zplat::helpCachePath). The file is
   // rewritten atomically, and only when the entry is removed.
   static void removeHelpCacheForBundleID(NSString* bundleID);
 

@@ -1,6 +1,7 @@
 #include "XspStrings.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "XSPLib/xspenclib.h"
 
@@ -26,19 +27,14 @@ CFIndex ConvertedBytes(CFStringRef string, CFStringEncoding encoding, UInt8* buf
 Ref<NSString> CreateEncryptedString(CFStringRef string, CFStringEncoding encoding) {
   if (string == nullptr) return nullptr;
   UInt8 plain[kBufferSize] = {};
-  UInt8 scrambled[kBufferSize] = {};
+  char text[kBufferSize] = {};
   const CFIndex length = ConvertedBytes(string, encoding, plain);
   if (length == 0) return nullptr;
-
-  int scrambledLength = 0;
-  if (XspEncrypt(plain, static_cast<int>(length), scrambled, &scrambledLength, kCapacity) != XSP_SUCCESS) {
-    return nullptr;
-  }
-  char* text = reinterpret_cast<char*>(plain);
+  const int rc = XspScrambleToB64(plain, static_cast<int>(length), text, kCapacity + 1);
   std::fill(plain, plain + kBufferSize, 0);
-  int textLength = 0;
-  if (XspBinToB64(scrambled, scrambledLength, text, &textLength, kCapacity) != XSP_SUCCESS) return nullptr;
-  return CFStringCreateWithBytes(kCFAllocatorDefault, plain, textLength, kCFStringEncodingASCII, false);
+  if (rc != XSP_SUCCESS) return nullptr;
+  return CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(text),
+                                 static_cast<CFIndex>(strlen(text)), kCFStringEncodingASCII, false);
 }
 
 Ref<NSString> CreateDecryptedString(CFStringRef string, CFStringEncoding encoding) {

@@ -27,6 +27,9 @@ inline constexpr const char kZTJATimeStringLimit[] = "ZTJATimeStringLimit";
 inline constexpr const char kZTPSDecompMode[] = "ZTPSDecompMode";
 inline constexpr const char kZTDefaultBitsPerPixel[] = "ZTDefaultBitsPerPixel";
 
+// Watermark on pages closed by a bare "showpage" (filter, exact lookup; only the value True).
+inline constexpr const char kZTWatermarkShowpage[] = "ZTWatermarkShowpage";
+
 // Panels (prefix lookups unless noted).
 inline constexpr const char kZTLocalizableFileIndex[] = "ZTLocalizableFileIndex";
 inline constexpr const char kZTHueGuardNibName[] = "ZTHueGuardNibName";
@@ -50,5 +53,31 @@ inline constexpr const char kFeatZTRGBInputProfile[] = "ZTRGBInputProfile";
 inline constexpr const char kFeatZTRGBCorrection[] = "ZTRGBCorrection";
 inline constexpr const char kFeatZTEngineScreen[] = "ZTEngineScreen";
 inline constexpr const char kFeatZTFrameMode[] = "ZTFrameMode";
+
+// Job options of ours for the dialogs that know no panels (lpoptions, the GTK and Qt dialogs, the
+// CUPS web interface); the filter reads their marked choices. They are JCL options, so that no
+// PostScript feature code (which would carry a passcode in the clear) goes into the job.
+inline constexpr const char kZTJobType[] = "ZTJobType";              // pick-one, choices below
+inline constexpr const char kZTHoldKey[] = "ZTHoldKey";              // "None" or a custom passcode
+inline constexpr const char kZTHoldUserName[] = "ZTHoldUserName";    // "Login" or a custom text
+inline constexpr const char kZTHoldDocName[] = "ZTHoldDocName";      // "Auto" or a custom text
+inline constexpr const char kZTAccounting[] = "ZTAccounting";        // "None", "Login" or a custom user ID
+inline constexpr const char kZTAccountGroup[] = "ZTAccountGroup";    // "None" or a custom text
+inline constexpr const char kZTAccountPassword[] = "ZTAccountPassword";  // "None" or a custom password
+// Their choices.
+inline constexpr const char kChoiceCustom[] = "Custom";
+inline constexpr const char kChoiceNone[] = "None";
+inline constexpr const char kChoiceLogin[] = "Login";
+inline constexpr const char kJobTypeNormal[] = "Normal";
+inline constexpr const char kJobTypeSecure[] = "Secure";
+inline constexpr const char kJobTypeProof[] = "Proof";
+inline constexpr const char kJobTypePrivateMailbox[] = "PrivateMailbox";
+inline constexpr const char kJobTypePublicMailbox[] = "PublicMailbox";
+
+// Standard CUPS keywords the sample PPDs carry, so that cupsd offers the job attributes that the
+// filter reads (job-password of up to 12 digits, job-account-id, job-accounting-user-id).
+inline constexpr const char kCupsJobPassword[] = "cupsJobPassword";
+inline constexpr const char kCupsJobAccountId[] = "cupsJobAccountId";
+inline constexpr const char kCupsJobAccountingUserId[] = "cupsJobAccountingUserId";
 
 }  // namespace zt::ppdkw

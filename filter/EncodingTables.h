@@ -65,6 +65,18 @@ inline constexpr PrinterLanguageEncodingRow ZTprinterLanguageEncoding[] = {
     {7, "CP1252", "HPROMAN8"},
 };
 
+// How the bytes of a printer text form characters: one byte each unless the set is listed here.
+enum class CharacterForm { kSingleByte, kUTF8, kShiftJIS };
+struct CharacterFormRow {
+  int code;
+  CharacterForm form;
+};
+
+inline constexpr CharacterFormRow ZTcharacterForms[] = {
+    {1, CharacterForm::kUTF8},
+    {3, CharacterForm::kShiftJIS},
+};
+
 // The iconv name of each character set the panels write a ticket text's bytes in.
 struct TicketCharsetNameRow {
   ticketcs::TicketCharset charset;

@@ -16,6 +16,7 @@
 #include "FeatureDecomposition.h"
 #include "FilterState.h"
 #include "HoldRefusal.h"
+#include "JobSources.h"
 #include "JobTicket.h"
 #include "PPDFind.h"
 #include "PPDKeywords.h"
@@ -124,6 +125,21 @@ void SetUpStandardStreams() {
   setvbuf(stderr, nullptr, _IONBF, 0);
 }
 
+// A refused job ends here before anything is sent. The job read from standard input is read to
+// its end first, so that the filters in front of this one finish without a broken pipe and CUPS
+// shows this filter's ERROR: line as the job's state, not a failure of theirs.
+int RefuseJob(int argc, ppd_file_t* ppd) {
+  if (ppd != nullptr) ppdClose(ppd);
+  if (argc == 6) {
+    static char sink[64 * 1024];
+    while (!CancelJob && read(STDIN_FILENO, sink, sizeof sink) > 0) {
+    }
+  }
+  fflush(gStatusOut);
+  CloseDebugLogs();
+  return 1;
+}
+
 struct TicketPresence {
   bool accounting = false;
   bool hold = false;
@@ -136,6 +152,7 @@ TicketPresence ReadJobTickets(char* argv[], ppd_file_t* ppd) {
   presence.accounting = GetJBATicketFromPDE(argv, ppd) == 1;
   presence.hold = GetSecureTicketFromPDE(argv, ppd) == 1;
   GetWaterMarkTicketFromPDE(argv, ppd);
+  ReadWatermarkPPDChoices(ppd);
   return presence;
 }
 
@@ -177,6 +194,7 @@ void JobFilterResetState() {
   psOptionWatermark = {};
   ResetDescriptionTableState();
   ResetWatermarkState();
+  ReadWatermarkPPDChoices(nullptr);
   signal(SIGTERM, SIG_DFL);
   signal(SIGPIPE, SIG_DFL);
   gPrinterOut = stdout;
@@ -209,13 +227,15 @@ int JobFilterMain(int argc, char* argv[]) {
   const bool decomposition = ppdFindAttr_ALT(ppd, zt::ppdkw::kZTPSDecompMode) != nullptr;
   LogLine("LOG: feature decomposition mode = %d", decomposition ? 1 : 0);
 
-  const TicketPresence tickets = ReadJobTickets(argv, ppd);
+  // The standard job attributes and our PPD options stand in for a section the panels left out.
+  std::string ticketOptions;
+  if (!ComposeTicketOptions(argv[5], argv[2], ppd, ticketOptions)) return RefuseJob(argc, ppd);
+  char* ticketArgv[7] = {};
+  for (int i = 0; i < argc; ++i) ticketArgv[i] = argv[i];
+  ticketArgv[5] = ticketOptions.data();
+  const TicketPresence tickets = ReadJobTickets(ticketArgv, ppd);
   // A held job that would print in the open sends nothing at all.
-  if (tickets.hold && RefuseUnsafeHoldTicket(argv)) {
-    if (ppd != nullptr) ppdClose(ppd);
-    CloseDebugLogs();
-    return 1;
-  }
+  if (tickets.hold && RefuseUnsafeHoldTicket(ticketArgv)) return RefuseJob(argc, ppd);
 
   if (tickets.accounting || tickets.hold || decomposition) {
     OutputXPJLStartCommand();

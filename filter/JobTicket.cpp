@@ -9,8 +9,12 @@
 #include <cstring>
 
 #include "FilterState.h"
+#include "JobSources.h"
+#include "PPDKeywords.h"
+#include "PrintSettingsKeys.h"
 #include "PrinterEncoding.h"
 #include "TicketTables.h"
+#include "Watermark.h"
 
 namespace {
 
@@ -18,6 +22,10 @@ constexpr const char* kPasswordTicketKeys[] = {
     zt::key::kJBAUserPasswordTextEditTicket,
     zt::key::kJBAAdminUserPasswordTextEditTicket,
     zt::key::kPrintTypePassword,
+    // The standard attribute and our PPD options that carry a passcode or password.
+    kJobPassword,
+    zt::ppdkw::kZTHoldKey,
+    zt::ppdkw::kZTAccountPassword,
 };
 
 // Copies text into area (size bytes), cut to what fits with the terminator; a cut never splits a
@@ -30,6 +38,24 @@ void CopyCutText(char* area, size_t size, const char* text) {
   }
   memcpy(area, text, len);
   area[len] = '\0';
+}
+
+// Converted texts with a cut of their own when they do not fit their field (first match wins);
+// the others are cut to the field's bytes.
+struct FieldFitRow {
+  const char* key;
+  void (*fill)(const char* text, char* field, int fieldSize, ppd_file_t* ppd);
+};
+
+constexpr FieldFitRow kFieldFits[] = {
+    {zt::key::kWMARKTextTicket, FillWatermarkTextField},
+};
+
+const FieldFitRow* FieldFitFor(const char* key) {
+  for (const FieldFitRow& row : kFieldFits) {
+    if (strcmp(row.key, key) == 0) return &row;
+  }
+  return nullptr;
 }
 
 // A row's value as the logs may show it.
@@ -63,21 +89,6 @@ int ReadTicket(const char* heading, const TicketDataRow* rows, int rowCount, con
   return result;
 }
 
-// Writes value for the options text of the log: quoted when cupsParseOptions would not read it
-// back as one value.
-void AppendOptionValue(std::string& out, const char* value) {
-  if (*value != '\0' && strpbrk(value, " \t\n\r\f\v\"'\\{") == nullptr) {
-    out += value;
-    return;
-  }
-  out += '"';
-  for (const char* p = value; *p != '\0'; ++p) {
-    if (*p == '"' || *p == '\\') out += '\\';
-    out += *p;
-  }
-  out += '"';
-}
-
 }  // namespace
 
 int LeadingInt(const char* text, const char* end) {
@@ -96,6 +107,19 @@ int LeadingInt(const char* text, const char* end) {
 }
 
 int LeadingInt(const char* text) { return LeadingInt(text, text + strlen(text)); }
+
+void AppendOptionValue(std::string& out, const char* value) {
+  if (*value != '\0' && strpbrk(value, " \t\n\r\f\v\"'\\{") == nullptr) {
+    out += value;
+    return;
+  }
+  out += '"';
+  for (const char* p = value; *p != '\0'; ++p) {
+    if (*p == '"' || *p == '\\') out += '\\';
+    out += *p;
+  }
+  out += '"';
+}
 
 bool IsPasswordTicketKey(const char* key) {
   if (key == nullptr) return false;
@@ -235,7 +259,11 @@ int GetTicketStringConvertedToPrtLang(const char* key, int numOptions, cups_opti
   char converted[kTicketWorkSize];
   ConvertToPrinterLanguageStr(key, work, converted, sizeof converted, limit, ppd, forceMakeData, isBase64);
   memset(field, 0, static_cast<size_t>(destSize));
-  memcpy(field, converted, strnlen(converted, static_cast<size_t>(destSize) - 1));
+  if (const FieldFitRow* fit = FieldFitFor(key)) {
+    fit->fill(converted, field, destSize, ppd);
+  } else {
+    memcpy(field, converted, strnlen(converted, static_cast<size_t>(destSize) - 1));
+  }
   LogLine("LOG: %s ticketData(Converted) = %s in GetTicketStringConvertedToPrtLangt", key,
           Shown(key, isBase64, field));
   return 1;

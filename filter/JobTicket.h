@@ -53,9 +53,15 @@ int GetPDEVersion(int numOptions, cups_option_t* options, const char* versionKey
 // that does not begin with "/" stays as it is.
 void numstrtochar(char* text, int size);
 
-// True for the keys whose values are passwords, in any case of their letters (as cupsGetOption
-// finds them); their values never reach a log.
+// True for the keys whose values are passwords or passcodes (the panels' keys, job-password and
+// our PPD options), in any case of their letters (as cupsGetOption finds them); their values never
+// reach a log.
 bool IsPasswordTicketKey(const char* key);
+
+// Appends value to an options text so that cupsParseOptions reads it back as one value: quoted
+// (with backslashes before quotes and backslashes) when it is empty or holds white space, a quote,
+// a backslash or a brace.
+void AppendOptionValue(std::string& out, const char* value);
 
 // The options text as the debug log may show it: unchanged when it holds no password key, else
 // the parsed options written out again with every password value replaced by kHiddenLogText.

@@ -24,7 +24,7 @@
 constexpr PSLineRow psLineTable[] = {
     {"ep", true, kWatermarkEndPageEp, PSHookOrder::kBeforeCopy},
     {"endp", true, kWatermarkEndPageEndp, PSHookOrder::kBeforeCopy},
-    {"showpage", true, 0, PSHookOrder::kNone},
+    {"showpage", true, kWatermarkShowpage, PSHookOrder::kBeforeCopy},
     {"bp", false, kWatermarkBeginPage, PSHookOrder::kAfterCopy},
     {"%%EndSetup", false, kWatermarkEndSetup, PSHookOrder::kBeforeCopy},
     {"%%EndPageSetup", false, kWatermarkEndPageSetup, PSHookOrder::kAfterCopy},

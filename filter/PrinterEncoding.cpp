@@ -304,6 +304,32 @@ int GetPPDLimitLength(const char* ticketKeyName, ppd_file_t* ppd, int defaultLim
   return scaled > INT_MAX ? INT_MAX : static_cast<int>(scaled);
 }
 
+int PrinterTextEncodingCode(ppd_file_t* ppd) {
+  const int custom = GetPrinterLanguageEncodingFromPPDCustomKeyword(ppd);
+  return custom != 0 ? custom : GetPrinterLanguageEncodingFromPPDKeyword(ppd);
+}
+
+size_t PrinterCharacterLength(int code, const unsigned char* text, size_t len) {
+  CharacterForm form = CharacterForm::kSingleByte;
+  for (const CharacterFormRow& row : ZTcharacterForms) {
+    if (row.code == code) {
+      form = row.form;
+      break;
+    }
+  }
+  const unsigned char lead = text[0];
+  size_t need = 1;
+  if (form == CharacterForm::kUTF8) {
+    need = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    for (size_t i = 1; i < need && i < len; ++i) {
+      if ((text[i] & 0xC0) != 0x80) return 1;  // not UTF-8 after all: byte by byte
+    }
+  } else if (form == CharacterForm::kShiftJIS) {
+    need = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
+  }
+  return need <= len ? need : 0;
+}
+
 int ConvertToPrinterLanguageStr(const char* ticketKeyName, const char* inString, char* outBuf,
                                 int outSize, int limit, ppd_file_t* ppd, bool forceMakeData,
                                 bool isBase64) {

@@ -16,6 +16,14 @@ int GetPrinterLanguageEncodingFromPPDKeyword(ppd_file_t* ppd);
 // Fills dst (cleared first) with the PJL name of the custom-keyword encoding, at most dstSize-1 bytes.
 void SetPrinterEncodingStr(ppd_file_t* ppd, char* dst, int dstSize);
 
+// Encoding code of the texts for the printer: *ZTPrinterLanguageEncoding, else the standard
+// keywords; 0 when neither names one (texts are then converted into the fallback set).
+int PrinterTextEncodingCode(ppd_file_t* ppd);
+
+// Byte length of the character that begins text (len bytes, len > 0) in the set of encoding
+// code; 0 when the character is not complete within len.
+size_t PrinterCharacterLength(int code, const unsigned char* text, size_t len);
+
 // Converts UTF-8 inString for the printer into outBuf (outSize bytes with the NUL), normalised and
 // limited; returns the byte length of the result (0 when empty).
 int ConvertToPrinterLanguageStr(const char* ticketKeyName, const char* inString, char* outBuf,

@@ -2,42 +2,59 @@
 
 #include <cmath>
 #include <cstring>
-#include <string_view>
 
 #include "FilterState.h"
+#include "PPDKeywords.h"
+#include "PrinterEncoding.h"
 #include "TicketRecords.h"
 
 namespace {
 
 // One permission flag per kind of insertion. With the first-page-only choice a kind is written at
 // its first occurrence in the job and never again.
-enum WatermarkKind : int { kKindProlog, kKindPageSetup, kKindEndPagePgsave, kKindEndPagePm, kKindCount };
-bool bToPrint[kKindCount] = {true, true, true, true};
+enum WatermarkKind : int {
+  kKindProlog,
+  kKindPageSetup,
+  kKindEndPagePgsave,
+  kKindEndPagePm,
+  kKindShowpage,
+  kKindCount
+};
+bool bToPrint[kKindCount] = {true, true, true, true, true};
 
-// What the overlay answers to an event: a fixed text, or (when fixedText is null) the end-of-page
-// block that restores and saves again the job's page save object saveName.
+// *ZTWatermarkShowpage: True in the PPD; pages closed by a bare "showpage" get the block then.
+bool gMarkShowpagePages = false;
+// Between "%%BeginProlog" and "%%EndProlog" a "showpage" line belongs to a procedure's body, which
+// may run on every page: no block there.
+bool gInProlog = false;
+
+// What the overlay answers to an event: a fixed text, or (when fixedText is null) the text block,
+// whose first line blockHead sets up the page's coordinates.
 struct WatermarkEventRow {
   int event;
   WatermarkKind kind;
   const char* fixedText;
-  const char* saveName;
+  const char* blockHead;
+  bool onlyWithShowpageChoice;
 };
 
 // The dictionary opened by the definitions stays open for the rest of the job; printers expect
-// these lines exactly so.
+// these lines exactly so. At "ep" and "endp" the block restores and saves again the job's page save
+// object; before "showpage" nothing of the job's is known, so it starts from the device's default
+// state (which also lifts a clip that the job leaves in place).
 constexpr WatermarkEventRow watermarkEventTable[] = {
     {kWatermarkBeginProlog, kKindProlog,
      "userdict/ztxInfo 2 dict dup begin\n"
      "/ztxpgsave 0 def\n"
      "/ztxbp{/ztxpgsave save restore} bind def\n",
-     nullptr},
-    {kWatermarkEndPageSetup, kKindPageSetup, "ztxbp\n", nullptr},
-    {kWatermarkEndPageEp, kKindEndPagePgsave, nullptr, "pgsave"},
-    {kWatermarkEndPageEndp, kKindEndPagePm, nullptr, "pm"},
+     nullptr, false},
+    {kWatermarkEndPageSetup, kKindPageSetup, "ztxbp\n", nullptr, false},
+    {kWatermarkEndPageEp, kKindEndPagePgsave, nullptr, "pgsave restore /pgsave save store gsave\n", false},
+    {kWatermarkEndPageEndp, kKindEndPagePm, nullptr, "pm restore /pm save store gsave\n", false},
+    {kWatermarkShowpage, kKindShowpage, nullptr, "gsave initgraphics\n", true},
 };
 
 constexpr char kBlockFormat[] =
-    "%s restore /%s save store gsave\n"
     "%.2f%c%.2f%c%.2f setrgbcolor\n"
     "/%.*s%c%d selectfont\n"
     "%.2f%c%.2f moveto\n"
@@ -46,24 +63,17 @@ constexpr char kBlockFormat[] =
     "grestore\n";
 
 // Worst cases of the block's fields: "%.2f" of any float ("-" + the 39 digits of FLT_MAX + ".00"),
-// an int, a text field without its terminator, the longest save name.
+// an int, a text field without its terminator (the text with every byte written as an octal
+// escape of four bytes).
 constexpr size_t kFloatTextMax = 43;
 constexpr size_t kIntTextMax = 11;
 constexpr size_t kFieldTextMax = kWatermarkTextSize - 1;
-constexpr size_t kSaveNameMax = 6;
-
-constexpr bool SaveNamesFit() {
-  for (const WatermarkEventRow& row : watermarkEventTable) {
-    if (row.saveName != nullptr && std::string_view(row.saveName).size() > kSaveNameMax) return false;
-  }
-  return true;
-}
-static_assert(SaveNamesFit());
+constexpr size_t kEscapedTextMax = 4 * kFieldTextMax;
 
 // The format's own characters (its placeholders counted too, which covers the one-byte separators)
 // plus every field at its worst.
 constexpr size_t kBlockSize =
-    sizeof kBlockFormat + 2 * kSaveNameMax + 5 * kFloatTextMax + 2 * kIntTextMax + 2 * kFieldTextMax;
+    sizeof kBlockFormat + 5 * kFloatTextMax + 2 * kIntTextMax + kFieldTextMax + kEscapedTextMax;
 
 void ToPrinterAndLog(const char* bytes, size_t len, FILE* out) {
   fwrite(bytes, 1, len, out);
@@ -71,34 +81,142 @@ void ToPrinterAndLog(const char* bytes, size_t len, FILE* out) {
 }
 
 // Bytes of a text field up to its terminator, never past the field.
-int FieldLength(const char (&field)[kWatermarkTextSize]) {
-  return static_cast<int>(strnlen(field, kFieldTextMax));
+size_t FieldLength(const char (&field)[kWatermarkTextSize]) { return strnlen(field, kFieldTextMax); }
+
+// The control bytes: none of them may reach the printer raw (ESC would begin a PJL command).
+bool IsControlByte(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// The text with each control byte as a three-digit octal escape, which a PostScript string reads as
+// the same byte. Returns the length written to out (kEscapedTextMax + 1 bytes).
+size_t EscapeControlBytes(const char (&field)[kWatermarkTextSize], char* out) {
+  static constexpr char kOctal[] = "01234567";
+  const size_t len = FieldLength(field);
+  size_t n = 0;
+  for (size_t i = 0; i < len; ++i) {
+    const auto c = static_cast<unsigned char>(field[i]);
+    if (IsControlByte(c)) {
+      out[n++] = '\\';
+      out[n++] = kOctal[c >> 6];
+      out[n++] = kOctal[(c >> 3) & 7];
+      out[n++] = kOctal[c & 7];
+    } else {
+      out[n++] = static_cast<char>(c);
+    }
+  }
+  out[n] = '\0';
+  return n;
+}
+
+// The font name without its control bytes; returns its length (out holds kFieldTextMax + 1 bytes).
+size_t DropControlBytes(const char (&field)[kWatermarkTextSize], char* out) {
+  const size_t len = FieldLength(field);
+  size_t n = 0;
+  for (size_t i = 0; i < len; ++i) {
+    if (!IsControlByte(static_cast<unsigned char>(field[i]))) out[n++] = field[i];
+  }
+  out[n] = '\0';
+  return n;
 }
 
 // 100 prints the colour itself, lower densities lighten it towards white.
 float Lightened(float component, float density) { return 1.0f - (1.0f - component) * density; }
 
-void WriteEndOfPageBlock(const char* saveName, FILE* out) {
+void WriteTextBlock(const char* head, FILE* out) {
   const PsOptionWatermark& w = psOptionWatermark;
   float x = 0;
   float y = 0;
   GetWatermarkPostion(&x, &y);
   const float density = static_cast<float>(w.WMARKDensityTicket) / 100.0f;
+  char font[kFieldTextMax + 1];
+  const size_t fontLen = DropControlBytes(w.WMARKFontTicket, font);
+  char text[kEscapedTextMax + 1];
+  const size_t textLen = EscapeControlBytes(w.WMARKTextTicket, text);
   char block[kBlockSize];
   const int len = snprintf(
-      block, sizeof block, kBlockFormat, saveName, saveName,
-      static_cast<double>(Lightened(w.WMARKColorRTicket, density)), WATERMARKSPACE,
-      static_cast<double>(Lightened(w.WMARKColorGTicket, density)), WATERMARKSPACE,
-      static_cast<double>(Lightened(w.WMARKColorBTicket, density)), FieldLength(w.WMARKFontTicket),
-      w.WMARKFontTicket, WATERMARKSPACE, w.WMARKFontSizeTicket, static_cast<double>(x), WATERMARKSPACE,
-      static_cast<double>(y), w.WMARKAngleTicket, FieldLength(w.WMARKTextTicket), w.WMARKTextTicket);
+      block, sizeof block, kBlockFormat, static_cast<double>(Lightened(w.WMARKColorRTicket, density)),
+      WATERMARKSPACE, static_cast<double>(Lightened(w.WMARKColorGTicket, density)), WATERMARKSPACE,
+      static_cast<double>(Lightened(w.WMARKColorBTicket, density)), static_cast<int>(fontLen), font,
+      WATERMARKSPACE, w.WMARKFontSizeTicket, static_cast<double>(x), WATERMARKSPACE, static_cast<double>(y),
+      w.WMARKAngleTicket, static_cast<int>(textLen), text);
   if (len < 0) return;
+  ToPrinterAndLog(head, strlen(head), out);
   // The size covers every value, so nothing is ever cut; the bound only guards the write.
   ToPrinterAndLog(block, static_cast<size_t>(len) < sizeof block ? static_cast<size_t>(len) : sizeof block - 1,
                   out);
 }
 
+bool IsOctalDigit(unsigned char c) { return c >= '0' && c <= '7'; }
+
 }  // namespace
+
+int FitWatermarkText(const char* text, size_t len, char* field, size_t fieldSize, int encodingCode) {
+  if (fieldSize == 0) return -1;
+  memset(field, 0, fieldSize);
+  const size_t room = fieldSize - 1;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  if (len == 0 || bytes[0] != '(') {
+    if (len > room) return -1;
+    memcpy(field, text, len);
+    return static_cast<int>(len);
+  }
+  // The PostScript scanner's view of the first string, byte by byte: a backslash takes the next
+  // byte (up to three octal digits) whatever character it belongs to.
+  enum class Scan { kPlain, kBackslash, kOctal } scan = Scan::kPlain;
+  int digits = 0;
+  size_t depth = 0;
+  size_t closedAt = 0;  // just past the string's closing parenthesis
+  size_t cut = 0;       // the best cut so far, and the parentheses it leaves open
+  size_t cutDepth = 0;
+  for (size_t at = 0; at < len && closedAt == 0;) {
+    const size_t n = PrinterCharacterLength(encodingCode, bytes + at, len - at);
+    if (n == 0) break;  // a last character cut in its middle
+    for (size_t i = at; i < at + n && closedAt == 0; ++i) {
+      const unsigned char c = bytes[i];
+      if (scan == Scan::kBackslash) {
+        scan = IsOctalDigit(c) ? Scan::kOctal : Scan::kPlain;
+        digits = 1;
+        continue;
+      }
+      if (scan == Scan::kOctal) {
+        if (IsOctalDigit(c)) {
+          if (++digits == 3) scan = Scan::kPlain;
+          continue;
+        }
+        scan = Scan::kPlain;
+      }
+      if (c == '\\') {
+        scan = Scan::kBackslash;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')' && --depth == 0) {
+        closedAt = i + 1;
+      }
+    }
+    at += n;
+    // An octal escape of fewer than three digits is complete only when no digit follows.
+    const bool escapeOpen =
+        scan == Scan::kBackslash || (scan == Scan::kOctal && (at >= len || IsOctalDigit(bytes[at])));
+    if (closedAt == 0 && !escapeOpen && at + depth <= room) {
+      cut = at;
+      cutDepth = depth;
+    }
+  }
+  size_t keep = 0;
+  size_t closers = 0;
+  if (closedAt != 0 && len <= room) {
+    keep = len;  // one string, with whatever the sender put after it
+  } else if (closedAt != 0 && closedAt <= room) {
+    keep = closedAt;
+  } else if (cut != 0) {
+    keep = cut;
+    closers = cutDepth;
+  } else {
+    return -1;
+  }
+  memcpy(field, text, keep);
+  memset(field + keep, ')', closers);
+  return static_cast<int>(keep + closers);
+}
 
 void GetWatermarkPostion(float* x, float* y) {
   const PsOptionWatermark& w = psOptionWatermark;
@@ -135,27 +253,56 @@ void GetWatermarkPostion(float* x, float* y) {
   *y = cy - dy + w.WMARKvOffsetTicket;
 }
 
-// Only text watermarks are drawn, and only named ones.
+// Only text watermarks are drawn, only named ones, and only with a text to show.
 bool WatermarkOutputWanted() {
-  return psOptionWatermark.WMARKNameTicket[0] != '\0' && psOptionWatermark.WMARKTypeTicket == 0;
+  const PsOptionWatermark& w = psOptionWatermark;
+  return w.WMARKNameTicket[0] != '\0' && w.WMARKTypeTicket == 0 && w.WMARKTextTicket[0] != '\0';
 }
 
 void WatermarkOutputPSCommandFromFilter(int event, int /*page*/, FILE* out) {
   if (!WatermarkOutputWanted()) return;
   const PsOptionWatermark& w = psOptionWatermark;
+  if (event == kWatermarkBeginProlog) gInProlog = true;
+  if (event == kWatermarkEndProlog) gInProlog = false;
   for (const WatermarkEventRow& row : watermarkEventTable) {
     if (row.event != event) continue;
-    if (!bToPrint[row.kind]) return;
+    if (!bToPrint[row.kind] || (row.onlyWithShowpageChoice && (!gMarkShowpagePages || gInProlog))) return;
     if (row.fixedText != nullptr) {
       ToPrinterAndLog(row.fixedText, strlen(row.fixedText), out);
     } else {
-      WriteEndOfPageBlock(row.saveName, out);
+      WriteTextBlock(row.blockHead, out);
     }
     bToPrint[row.kind] = w.WMARKOnlyFirstTicket == 0;
     return;
   }
 }
 
+void ReadWatermarkPPDChoices(ppd_file_t* ppd) {
+  ppd_attr_t* attr = ppd != nullptr ? ppdFindAttr(ppd, zt::ppdkw::kZTWatermarkShowpage, nullptr) : nullptr;
+  gMarkShowpagePages = attr != nullptr && attr->value != nullptr && strcmp(attr->value, "True") == 0;
+  LogLine("LOG: watermark on showpage pages = %d", gMarkShowpagePages ? 1 : 0);
+}
+
+void FillWatermarkTextField(const char* text, char* field, int fieldSize, ppd_file_t* ppd) {
+  const size_t len = strlen(text);
+  if (fieldSize <= 0) return;
+  if (len < static_cast<size_t>(fieldSize) && (len == 0 || text[0] != '(')) {
+    memcpy(field, text, len + 1);  // fits, and no string of which to check the end
+    return;
+  }
+  const int kept = FitWatermarkText(text, len, field, static_cast<size_t>(fieldSize), PrinterTextEncodingCode(ppd));
+  if (kept < 0) {
+    // The overlay draws nothing without a text. (The name, read first, says whether one was asked for.)
+    if (psOptionWatermark.WMARKNameTicket[0] != '\0') fputs("WARNING: the watermark text does not fit its field as one PostScript string; the watermark is left out\n",
+          gStatusOut);
+    LogLine("LOG(error): watermark text does not fit as one PostScript string: watermark left out");
+    ErrLine("ERR: watermark text does not fit as one PostScript string: watermark left out");
+  } else if (static_cast<size_t>(kept) != len) {
+    LogLine("LOG: watermark text cut whole to %d bytes", kept);
+  }
+}
+
 void ResetWatermarkState() {
   for (bool& flag : bToPrint) flag = true;
+  gInProlog = false;
 }

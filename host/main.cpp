@@ -7,6 +7,10 @@
 #include <zplat/PDEPluginInterface.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,20 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "Arguments.h"
+
 namespace {
 
-const char kUsage[] =
-    "usage: printdialog (-d QUEUE | --ppd FILE [--printer NAME]) [-o name=value]... [--plugins DIR]\n"
-    "                   [actions]... [--options | --summary | --print FILE [-t TITLE]]\n"
-    "actions, applied in order:\n"
-    "  --show PANEL         show a panel (its name or kind) and draw it\n"
-    "  --panel PANEL        show a panel without drawing it\n"
-    "  --draw               draw what is shown (the open dialog, else the panel)\n"
-    "  --type ID=TEXT       replace the text of field ID with TEXT (one edit, through its formatter)\n"
-    "  --choose ID=ITEM     choose ITEM (a title, or #N counted from 0) of pop-up or tab view ID\n"
-    "  --click ID           click button ID (an identifier, or else a button title)\n"
-    "  --answer BUTTON      answer the alert that the previous action showed\n"
-    "  --help-button        press the dialog's help button for the shown panel\n";
+using printdialog::Arguments;
 
 struct Panel {
   Ref<PDEPanel> panel;
@@ -53,23 +48,6 @@ bool listBundles(const std::string& dir, std::vector<std::string>& out) {
   return true;
 }
 
-// cupsParseOptions gives the options of one argument sorted by name; put them back in the order
-// the user wrote them (a "noNAME" boolean stands where it was written).
-void inWrittenOrder(const std::string& arg, int n, cups_option_t* opts, std::vector<cups_option_t*>& out) {
-  auto position = [&](const std::string& name) {
-    for (const std::string& word : {name, "no" + name}) {
-      for (size_t at = arg.find(word); at != std::string::npos; at = arg.find(word, at + 1)) {
-        bool starts = at == 0 || isspace(static_cast<unsigned char>(arg[at - 1]));
-        char after = at + word.size() < arg.size() ? arg[at + word.size()] : ' ';
-        if (starts && (after == '=' || isspace(static_cast<unsigned char>(after)))) return at;
-      }
-    }
-    return arg.size();
-  };
-  for (int k = 0; k < n; ++k) out.push_back(&opts[k]);
-  std::stable_sort(out.begin(), out.end(), [&](cups_option_t* a, cups_option_t* b) { return position(a->name) < position(b->name); });
-}
-
 Panel* findPanel(std::vector<Panel>& panels, const std::string& which) {
   for (Panel& p : panels)
     if (p.kind == which || p.name == which) return &p;
@@ -82,63 +60,110 @@ std::string valueText(NSObject* v) {
   return v->description()->utf8();
 }
 
+// The file to print must be there and readable before a job is created, as lp checks.
+bool checkPrintFile(const std::string& path, std::string& why) {
+  int fd = open(path.c_str(), O_RDONLY | O_NOCTTY);
+  if (fd < 0) {
+    why = strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  close(fd);
+  if (!ok) why = "not a regular file";
+  return ok;
+}
+
+struct termios savedTerminal;
+void restoreTerminal(int sig) {
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// One line of standard input for the field id; on a terminal it is asked for and not echoed.
+bool readFieldText(const std::string& id, std::string& out) {
+  bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &savedTerminal) == 0;
+  if (terminal) {
+    fprintf(stderr, "printdialog: text for the field \"%s\": ", id.c_str());
+    fflush(stderr);
+    struct termios quiet = savedTerminal;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    for (int sig : {SIGINT, SIGTERM, SIGQUIT, SIGTSTP}) signal(sig, restoreTerminal);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  }
+  char* line = nullptr;
+  size_t size = 0;
+  ssize_t n = getline(&line, &size, stdin);
+  if (terminal) {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
+    for (int sig : {SIGINT, SIGTERM, SIGQUIT, SIGTSTP}) signal(sig, SIG_DFL);
+    fputc('\n', stderr);
+  }
+  bool ok = n >= 0;
+  if (ok) {
+    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) --n;
+    out.assign(line, static_cast<size_t>(n));
+  }
+  if (line) {
+    explicit_bzero(line, size);
+    free(line);
+  }
+  return ok;
+}
+
+// The options a queue's destination carries that are the user's or the server's defaults
+// (lpoptions, printer defaults), without the printer's description attributes.
+bool savedOption(const char* name) {
+  constexpr const char* kDescription[] = {"printer-", "device-uri", "marker-", "auth-info-required", "member-uris"};
+  for (const char* prefix : kDescription)
+    if (strncmp(name, prefix, strlen(prefix)) == 0) return false;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string queue, ppdFile, printerName, pluginDir = ZT_PLUGIN_DIR, printFile, title;
-  enum { Options, Summary, Print } output = Options;
-  std::vector<std::string> optionArgs;
-  zplat::UIScript script;
-  using A = zplat::UIAction;
-
-  auto split = [](const std::string& arg, std::string& id, std::string& value) {
-    size_t eq = arg.find('=');
-    if (eq == std::string::npos || eq == 0) return false;
-    id = arg.substr(0, eq);
-    value = arg.substr(eq + 1);
-    return true;
-  };
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    const char* v = nullptr;
-    std::string id, value;
-    if (a == "-h" || a == "--help") { fputs(kUsage, stdout); return 0; }
-    if (a == "--draw") { script.actions.push_back({A::Custom, "draw", ""}); continue; }
-    if (a == "--help-button") { script.actions.push_back({A::Custom, "help", ""}); continue; }
-    if (a == "--options") { output = Options; continue; }
-    if (a == "--summary") { output = Summary; continue; }
-    if (!(v = next())) { warn("missing value after " + a); fputs(kUsage, stderr); return 2; }
-    if (a == "-d") queue = v;
-    else if (a == "--ppd") ppdFile = v;
-    else if (a == "--printer") printerName = v;
-    else if (a == "-o") optionArgs.emplace_back(v);
-    else if (a == "--plugins") pluginDir = v;
-    else if (a == "--print") { output = Print; printFile = v; }
-    else if (a == "-t") title = v;
-    else if (a == "--show") script.actions.push_back({A::Custom, "show", v});
-    else if (a == "--panel") script.actions.push_back({A::Custom, "panel", v});
-    else if (a == "--click") script.actions.push_back({A::Click, v, ""});
-    else if (a == "--answer") script.actions.push_back({A::Answer, v, ""});
-    else if ((a == "--type" || a == "--choose") && split(v, id, value))
-      script.actions.push_back({a == "--type" ? A::Type : A::Choose, id, value});
-    else { warn("bad argument " + a + " " + v); fputs(kUsage, stderr); return 2; }
+  Arguments args;
+  std::string error;
+  if (printdialog::parseArguments(std::vector<std::string>(argv + 1, argv + argc), ZT_PLUGIN_DIR, args, error) != 0) {
+    warn(error);
+    fputs(printdialog::shortUsage().c_str(), stderr);
+    fputs("Try 'printdialog --help' for more information.\n", stderr);
+    return 2;
   }
-  if (queue.empty() && ppdFile.empty()) { warn("name a printer with -d QUEUE or --ppd FILE"); fputs(kUsage, stderr); return 2; }
-  if (output == Print && queue.empty()) { warn("--print needs a CUPS queue (-d QUEUE)"); return 2; }
-
-  // The printer and its PPD.
-  std::string ppdPath = ppdFile, tempPPD;
-  if (ppdPath.empty()) {
-    const char* p = cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.c_str());
-    if (p) {
-      ppdPath = tempPPD = p;
-    } else if (cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr)) {
-      cupsFreeDests(1, dest);  // a queue without a PPD: the panels get none
-    } else {
-      warn("no printer " + queue + ": " + cupsLastErrorString());
+  if (args.stop == Arguments::Stop::Help) {
+    fputs(printdialog::usage(ZT_PLUGIN_DIR).c_str(), stdout);
+    return 0;
+  }
+  if (args.stop == Arguments::Stop::Version) {
+    printf("printdialog (%s) %s\n", ZT_PRODUCT, ZT_VERSION);
+    return 0;
+  }
+  if (args.output == Arguments::Output::Print && !checkPrintFile(args.printFile, error)) {
+    warn("cannot print " + args.printFile + ": " + error);
+    return 1;
+  }
+  for (size_t index : args.typedFromInput) {
+    zplat::UIAction& a = args.actions[index];
+    if (!readFieldText(a.target, a.value)) {
+      warn("no text for the field \"" + a.target + "\" on standard input");
       return 1;
     }
+  }
+  using A = zplat::UIAction;
+
+  // The printer, its saved options and its PPD.
+  std::string ppdPath = args.ppdFile, tempPPD;
+  cups_dest_t* dest = nullptr;
+  if (!args.queue.empty()) {
+    dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, args.queue.c_str(), args.instance.empty() ? nullptr : args.instance.c_str());
+    if (!dest) {
+      warn("no printer " + args.queue + (args.instance.empty() ? "" : "/" + args.instance) + ": " + cupsLastErrorString());
+      return 1;
+    }
+    if (const char* p = cupsGetPPD2(CUPS_HTTP_DEFAULT, args.queue.c_str())) ppdPath = tempPPD = p;
+    // else a queue without a PPD: the panels get none
   }
   ppd_file_t* ppd = nullptr;
   if (!ppdPath.empty()) {
@@ -148,33 +173,45 @@ int main(int argc, char** argv) {
       ppd_status_t st = ppdLastError(&line);
       warn("cannot read the PPD " + ppdPath + ": " + ppdErrorString(st) + " (line " + std::to_string(line) + ")");
       if (!tempPPD.empty()) unlink(tempPPD.c_str());
+      if (dest) cupsFreeDests(1, dest);
       return 1;
     }
     ppdMarkDefaults(ppd);
   }
-  std::string id = !queue.empty() ? queue : !printerName.empty() ? printerName : [&] {
-    std::string base = ppdFile.substr(ppdFile.rfind('/') + 1);
+  std::string id = !args.queue.empty() ? args.queue : !args.printerName.empty() ? args.printerName : [&] {
+    std::string base = args.ppdFile.substr(args.ppdFile.rfind('/') + 1);
     if (base.size() > 4 && base.compare(base.size() - 4, 4, ".ppd") == 0) base.resize(base.size() - 4);
     return base;
   }();
 
   Ref<zplat::HostCallback> host(new zplat::HostCallback());
   host->printer = zplat::PMPrinterCreate(NSString::stringWithUTF8(id), ppd, ppdPath);
-  for (const std::string& o : optionArgs) {
+  auto setOption = [&](const char* name, const char* value) {
+    PMPrintSettingsSetValue(host->settings, NSString::stringWithUTF8(name), NSString::stringWithUTF8(value), false);
+  };
+  // As lp does: the destination's saved options first, then the command line's.
+  if (dest) {
+    std::vector<cups_option_t*> saved;
+    for (int k = 0; k < dest->num_options; ++k)
+      if (savedOption(dest->options[k].name)) saved.push_back(&dest->options[k]);
+    std::vector<cups_option_t> marks;
+    for (cups_option_t* o : saved) marks.push_back(*o);
+    if (ppd) cupsMarkOptions(ppd, static_cast<int>(marks.size()), marks.data());
+    for (cups_option_t* o : saved) setOption(o->name, o->value);
+  }
+  for (const std::string& o : args.optionArgs) {
     cups_option_t* opts = nullptr;
     int n = cupsParseOptions(o.c_str(), 0, &opts);
     if (ppd) cupsMarkOptions(ppd, n, opts);
-    std::vector<cups_option_t*> ordered;
-    inWrittenOrder(o, n, opts, ordered);
-    for (cups_option_t* opt : ordered)
-      PMPrintSettingsSetValue(host->settings, NSString::stringWithUTF8(opt->name), NSString::stringWithUTF8(opt->value), false);
+    for (cups_option_t* opt : printdialog::inWrittenOrder(o, n, opts)) setOption(opt->name, opt->value);
     cupsFreeOptions(n, opts);
   }
+  if (dest) cupsFreeDests(1, dest);
   int status = 0;
   {
     std::vector<std::string> bundles;
-    if (!listBundles(pluginDir, bundles)) {
-      warn("cannot read the plug-in folder " + pluginDir);
+    if (!listBundles(args.pluginDir, bundles)) {
+      warn("cannot read the plug-in folder " + args.pluginDir);
       status = 1;
     }
     std::vector<Panel> panels;
@@ -190,7 +227,10 @@ int main(int argc, char** argv) {
       if (error) error->release();
     }
 
-    // The user's actions.
+    // The user's actions: the first that cannot be done ends them.
+    zplat::UIScript script;
+    script.actions = std::move(args.actions);
+    script.stopAtProblem = true;
     Panel* shown = nullptr;
     script.report = [](const std::string& t) { warn(t); };
     script.output = [](const std::string& t) { fputs(t.c_str(), stdout); fflush(stdout); };
@@ -202,26 +242,37 @@ int main(int argc, char** argv) {
       if (a.target == "draw") {
         if (NSWindow* dialog = NSApp->modalWindow()) fputs(zplat::drawWindow(dialog).c_str(), stdout);
         else if (shown && root) drawPanel(*shown, root);
-        else warn("no panel is shown to draw");
+        else script.problem("no panel is shown to draw (--show or --panel first)");
         fflush(stdout);
         return;
       }
       if (a.target == "help") {
-        if (!shown) return warn("no panel is shown for the help button");
+        if (!shown) return script.problem("no panel is shown for the help button (--show or --panel first)");
         if (shown->panel->shouldShowHelp()) printf("the print dialog's own help (%s)\n", shown->name.c_str());
         return;
       }
       Panel* p = findPanel(panels, a.value);
-      if (!p) return warn("no panel \"" + a.value + "\"");
-      if (shown && shown != p && !shown->panel->shouldHide()) return warn("the panel \"" + shown->name + "\" cannot be left now");
+      if (!p) return script.problem("no panel \"" + a.value + "\" (--list names them)");
+      if (shown && shown != p && !shown->panel->shouldHide()) return script.problem("the panel \"" + shown->name + "\" cannot be left now");
       NSView* view = p->panel->panelView();
-      if (!view) return warn("the panel \"" + p->name + "\" has no view");
+      if (!view) return script.problem("the panel \"" + p->name + "\" has no view");
       if (shown != p) p->panel->willShow();  // a panel already shown stays as the user left it
       shown = p;
       root = view;
       if (a.target == "show") drawPanel(*p, view);
     };
     if (status == 0) script.run(nullptr);
+    if (script.problems()) status = 1;
+
+    if (status == 0 && args.output == Arguments::Output::List) {
+      // The controls as the actions left them; nothing is saved.
+      for (Panel& p : panels) {
+        NSView* view = p.panel->panelView();
+        if (view && &p != shown) p.panel->willShow();
+        printf("panel \"%s\" (%s)\n%s", p.name.c_str(), p.kind.c_str(), view ? zplat::listControls(view, 1).c_str() : "");
+      }
+      panels.clear();
+    }
 
     // Print: every panel may stop it, then every panel saves.
     for (Panel& p : panels) {
@@ -236,9 +287,9 @@ int main(int argc, char** argv) {
       if (error) error->release();
     }
 
-    if (status == 0 && output == Options) {
+    if (status == 0 && args.output == Arguments::Output::Options) {
       for (const auto& [k, v] : zplat::PMPrintSettingsEntries(host->settings)) printf("%s=%s\n", k.c_str(), v.c_str());
-    } else if (status == 0 && output == Summary) {
+    } else if (status == 0 && args.output == Arguments::Output::Summary) {
       for (Panel& p : panels) {
         Ref<NSDictionary> info = p.panel->summaryInfo();
         if (!info) continue;
@@ -246,17 +297,17 @@ int main(int argc, char** argv) {
         if (auto* order = ns_cast<NSArray>(info->objectForKey(SUMMARY_DISPLAY_ORDER)))
           for (NSObject* t : *order) printf("  %s: %s\n", valueText(t).c_str(), valueText(info->objectForKey(ns_cast<NSString>(t))).c_str());
       }
-    } else if (status == 0 && output == Print) {
+    } else if (status == 0 && args.output == Arguments::Output::Print) {
       cups_option_t* opts = nullptr;
       int n = zplat::PMPrintSettingsCopyCUPSOptions(host->settings, 0, &opts);
-      std::string jobTitle = !title.empty() ? title : printFile.substr(printFile.rfind('/') + 1);
-      int job = cupsPrintFile(queue.c_str(), printFile.c_str(), jobTitle.c_str(), n, opts);
+      std::string jobTitle = !args.title.empty() ? args.title : args.printFile.substr(args.printFile.rfind('/') + 1);
+      int job = cupsPrintFile(args.queue.c_str(), args.printFile.c_str(), jobTitle.c_str(), n, opts);
       cupsFreeOptions(n, opts);
       if (job <= 0) {
-        warn("cannot print " + printFile + ": " + cupsLastErrorString());
+        warn("cannot print " + args.printFile + ": " + cupsLastErrorString());
         status = 1;
       } else {
-        printf("request id is %s-%d (1 file(s))\n", queue.c_str(), job);
+        printf("request id is %s-%d (1 file(s))\n", args.queue.c_str(), job);
       }
     }
   }

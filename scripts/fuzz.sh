@@ -7,23 +7,24 @@
 #                                                    J workers in parallel (default 1)
 #
 # Targets: job (a whole filter job), text (the filter's text functions), panel (the panels'
-# decoders). Each run starts from the checked-in seeds (tests/fuzz/corpus/<target>) and keeps what
+# decoders), args (printdialog's command line). Each run starts from the checked-in seeds (tests/fuzz/corpus/<target>) and keeps what
 # it finds in build-fuzz/fuzz-work/<target>, so later runs go on from there. Any crash, sanitizer
 # report, leak or broken property stops the run: the input is written to
 # build-fuzz/fuzz-work/artifacts/ and the script fails. At the end it prints, per target, the
-# executions and the coverage (libFuzzer's cov and ft) of the whole corpus kept.
+# executions and the coverage (libFuzzer's cov and ft) of the whole corpus kept. ZT_WERROR=ON in
+# the environment turns compiler warnings into errors, as scripts/test.sh does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 
-ALL_TARGETS=(job text panel)
+ALL_TARGETS=(job text panel args)
 # Seconds per target for --short: a few minutes in all, most of it for the whole job.
-declare -A SHORT_SECONDS=([job]=100 [text]=30 [panel]=30)
+declare -A SHORT_SECONDS=([job]=100 [text]=30 [panel]=30 [args]=20)
 # The job target needs room for lines longer than the copier's 8065-byte piece.
-declare -A MAX_LEN=([job]=20000 [text]=4096 [panel]=4096)
+declare -A MAX_LEN=([job]=20000 [text]=4096 [panel]=4096 [args]=2048)
 
 usage() {
-  sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 }
 
@@ -59,7 +60,7 @@ BUILD_JOBS=${JOBS:-$(nproc)}
 
 echo "== fuzz build (clang, ASan + UBSan) =="
 cmake -S . -B "$BUILD" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_C_FLAGS=$SANITIZERS" "-DCMAKE_CXX_FLAGS=$SANITIZERS" -DZT_FUZZ=ON >/dev/null
+  "-DCMAKE_C_FLAGS=$SANITIZERS" "-DCMAKE_CXX_FLAGS=$SANITIZERS" -DZT_FUZZ=ON "-DZT_WERROR=${ZT_WERROR:-OFF}" >/dev/null
 cmake --build "$BUILD" -j "$BUILD_JOBS" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}

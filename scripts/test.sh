@@ -16,13 +16,12 @@ run_build() {
   (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 600)
 }
 
+# Every build treats compiler warnings as errors: the tree builds without any.
 echo "== ordinary build =="
-run_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZT_WERROR=ON
 echo "== sanitizer build (ASan + UBSan) =="
-run_build build-san -DCMAKE_BUILD_TYPE=Debug -DZT_SANITIZE=ON
+run_build build-san -DCMAKE_BUILD_TYPE=Debug -DZT_SANITIZE=ON -DZT_WERROR=ON
 
-if [ -x scripts/fuzz.sh ]; then
-  echo "== short fuzz runs =="
-  bash scripts/fuzz.sh --short
-fi
+echo "== short fuzz runs =="
+ZT_WERROR=ON bash scripts/fuzz.sh --short
 echo "all tests passed"

@@ -151,3 +151,21 @@ int XspB64ToBin(const char *in, int inLen, unsigned char *out, int *outLen, int 
   *outLen = n;
   return XSP_SUCCESS;
 }
+
+int XspScrambleToB64(const unsigned char *in, int inLen, char *out, int outCap) {
+  if (in == NULL || out == NULL) return XSP_ERR_NULL_POINTER;
+  if (inLen <= 0 || inLen > XSP_MAX_SCRAMBLE_BYTES || outCap <= 0) return XSP_ERR_BAD_LENGTH;
+  unsigned char scrambled[XSP_MAX_SCRAMBLE_BYTES];
+  int scrambledLen = 0;
+  int rc = XspEncrypt(in, inLen, scrambled, &scrambledLen, (int)sizeof scrambled);
+  int textLen = 0;
+  if (rc == XSP_SUCCESS) rc = XspBinToB64(scrambled, scrambledLen, out, &textLen, outCap - 1);
+  /* The scrambled bytes are as good as the password: leave none behind. */
+  for (int i = 0; i < scrambledLen; ++i) ((volatile unsigned char *)scrambled)[i] = 0;
+  if (rc != XSP_SUCCESS) {
+    out[0] = '\0';
+    return rc;
+  }
+  out[textLen] = '\0';
+  return XSP_SUCCESS;
+}

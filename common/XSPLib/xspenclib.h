@@ -38,6 +38,14 @@ int XspBinToB64(const unsigned char *in, int inLen, char *out, int *outLen, int 
  * skipped; decoding ends at the first padded group. outCap 0 asks for the size, as above. */
 int XspB64ToBin(const char *in, int inLen, unsigned char *out, int *outLen, int outCap);
 
+/* Longest password that XspScrambleToB64 takes, in bytes. */
+enum { XSP_MAX_SCRAMBLE_BYTES = 255 };
+
+/* A password as it travels to the printer: its inLen bytes (1 to XSP_MAX_SCRAMBLE_BYTES) scrambled
+ * with XspEncrypt, then as Base64 text with a NUL in out (outCap bytes, the NUL included). The
+ * panels and the filter both scramble this way. */
+int XspScrambleToB64(const unsigned char *in, int inLen, char *out, int outCap);
+
 #ifdef __cplusplus
 }
 #endif

@@ -28,7 +28,7 @@ function(zt_add_pde_bundle NAME)
     CXX_VISIBILITY_PRESET hidden
     C_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
-    INSTALL_RPATH "${CMAKE_INSTALL_FULL_LIBDIR}")
+    INSTALL_RPATH "${CMAKE_INSTALL_FULL_LIBDIR}/zentro")
   target_link_libraries(${NAME} PRIVATE zplatform ${ARG_LIBRARIES})
   # Symbols of static libraries linked in stay private to the bundle too.
   target_link_options(${NAME} PRIVATE -Wl,--exclude-libs,ALL)

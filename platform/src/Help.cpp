@@ -1,6 +1,7 @@
 // Apple Help: help-book registration, the user's help cache and opening pages.
 #include <ApplicationServices/ApplicationServices.h>
 #include <zplat/Help.h>
+#include <zplat/Preferences.h>
 #include <zplat/PropertyList.h>
 
 #include <limits.h>
@@ -72,8 +73,8 @@ void setHelpHandler(std::function<void(const std::string& file, const std::strin
   helpHandler() = std::move(handler);
 }
 std::string helpCachePath() {
-  Ref<NSString> p = NSSTR("~/Library/Preferences/com.apple.help.plist")->stringByExpandingTildeInPath();
-  return p->utf8();
+  std::string dir = userConfigDir();
+  return dir.empty() ? std::string() : dir + "/help-cache.plist";
 }
 }  // namespace zplat
 

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <strings.h>
 
 ZP_IMPLEMENT_CLASS(OpaqueCSIdentityAuthority, "CSIdentityAuthority") {}
 ZP_IMPLEMENT_CLASS(OpaqueCSIdentity, "CSIdentity") {}
@@ -154,3 +157,18 @@ void CSIdentityQueryStop(CSIdentityQueryRef query) {
 CFStringRef CSIdentityGetPosixName(CSIdentityRef identity) { return identity ? identity->posixName.get() : nullptr; }
 unsigned CSIdentityGetPosixID(CSIdentityRef identity) { return identity ? identity->posixID : 0; }
 CSIdentityClass CSIdentityGetClass(CSIdentityRef identity) { return identity ? identity->identityClass : 0; }
+
+namespace zplat {
+std::string administratorGroup() {
+  if (const char* group = getenv("ZT_ADMIN_GROUP"); group && *group) return group;
+  const char* root = getenv("CUPS_SERVERROOT");
+  std::ifstream in(std::string(root && *root ? root : ZT_CUPS_SERVERROOT) + "/cups-files.conf");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string directive, first;
+    if (words >> directive >> first && strcasecmp(directive.c_str(), "SystemGroup") == 0) return first;
+  }
+  return ZT_DEFAULT_ADMIN_GROUP;
+}
+}  // namespace zplat

@@ -60,6 +60,14 @@ bool isUserScope(CFStringRef user) { return !same(user, kCFPreferencesAnyUser); 
 }  // namespace
 
 namespace zplat {
+std::string userConfigDir() {
+  const char* xdg = getenv("XDG_CONFIG_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/" ZT_PRODUCT_FOLDER;
+  NSString* home = NSHomeDirectory();
+  if (!home || home->length() == 0) return std::string();
+  return home->utf8() + "/.config/" ZT_PRODUCT_FOLDER;
+}
+
 std::string preferencesPath(CFStringRef app, CFStringRef user, CFStringRef host) {
   if (!app || !user || !host) return std::string();
   std::string name;
@@ -70,15 +78,14 @@ std::string preferencesPath(CFStringRef app, CFStringRef user, CFStringRef host)
   std::string dir;
   if (same(user, kCFPreferencesAnyUser)) {
     const char* sys = getenv("ZT_PREFERENCES_SYSTEM_DIR");
-    dir = sys && *sys ? sys : "/var/lib/zentro/Preferences";
+    dir = sys && *sys ? sys : ZT_SHARED_PREFERENCES_DIR;
   } else if (same(user, kCFPreferencesCurrentUser)) {
     const char* u = getenv("ZT_PREFERENCES_USER_DIR");
     if (u && *u) {
       dir = u;
     } else {
-      NSString* home = NSHomeDirectory();
-      if (!home) return std::string();
-      dir = home->utf8() + "/Library/Preferences";
+      dir = userConfigDir();
+      if (dir.empty()) return std::string();
     }
   } else {
     return std::string();  // other users' preferences are not reachable

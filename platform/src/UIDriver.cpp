@@ -78,6 +78,26 @@ std::string drawView(NSView* view, int indent) {
   return out;
 }
 
+static std::string verb(NSView* v, const std::string& id) {
+  if (ns_cast<NSPopUpButton>(v) || ns_cast<NSTabView>(v)) return "--choose " + id + "=ITEM";
+  if (ns_cast<NSButton>(v)) return "--click " + id;
+  if (auto* t = ns_cast<NSTextField>(v); t && t->isEditable()) return "--type " + id + "=TEXT";
+  return std::string();
+}
+
+std::string listControls(NSView* view, int indent) {
+  if (!view) return std::string();
+  std::string out;
+  if (view->identifier() && view->identifier()->length()) {
+    std::string id = view->identifier()->utf8(), action = verb(view, id);
+    out += std::string(static_cast<size_t>(indent) * 2, ' ') + line(view) + flags(view) + (action.empty() ? "" : "  " + action) + "\n";
+  }
+  if (auto* tabs = ns_cast<NSTabView>(view))
+    for (NSInteger i = 0; i < tabs->numberOfTabViewItems(); ++i) out += listControls(tabs->tabViewItemAtIndex(i)->view(), indent);
+  for (NSObject* o : *view->subviews()) out += listControls(static_cast<NSView*>(o), indent);
+  return out;
+}
+
 std::string drawWindow(NSWindow* window) {
   if (!window) return std::string();
   std::string out = "window " + quoted(window->title()) + "\n";
@@ -123,7 +143,12 @@ static bool usable(NSView* v) {
 }
 
 bool UIScript::step(NSView*& root, NSWindow* modal) {
-  if (next_ >= actions.size()) return false;
+  if (stopAtProblem && problems_) return false;
+  if (next_ >= actions.size()) {
+    if (stopAtProblem && modal)
+      problem("the dialog " + quoted(modal->title()) + " is still open after the last action (close it with one of its buttons)");
+    return false;
+  }
   const UIAction a = actions[next_++];
   NSView* scope = modal ? modal->contentView() : root;
   switch (a.kind) {
@@ -190,6 +215,8 @@ void UIScript::run(NSView* root) {
       for (NSUInteger i = 0; i < buttons->count(); ++i)
         if (static_cast<NSButton*>(buttons->objectAtIndex(i))->title()->utf8() == title) return static_cast<NSInteger>(i);
       problem("the alert has no button \"" + title + "\"");
+    } else if (stopAtProblem) {
+      problem("an alert was shown that no --answer follows");
     }
     return 0;
   });

@@ -89,6 +89,7 @@ void AccountingTest::SetUp() {
   user_.emplace("ZT_PREFERENCES_USER_DIR", (prefs_.path() / "user").c_str());
   machine_.emplace("ZT_MACHINE_INFO", (prefs_.path() / "no-machine-info").c_str());
   groups_.emplace("ZT_GROUP_FILE", (prefs_.path() / "no-group-file").c_str());
+  adminGroup_.emplace("ZT_ADMIN_GROUP", "admin");  // the administrators' group of these tests' databases
   zplat::resetPreferencesCache();
   zplat::resetLocalizationCaches();
   zplat::setIdentityFailure("");

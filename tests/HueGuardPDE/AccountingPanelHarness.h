@@ -70,7 +70,7 @@ class AccountingTest : public ::testing::Test {
   std::filesystem::path UserPreferences() const;    // the current user's file
 
   TempDir prefs_{"zt-hueguard-prefs"};
-  std::optional<ScopedEnv> system_, user_, machine_, groups_;
+  std::optional<ScopedEnv> system_, user_, machine_, groups_, adminGroup_;
 };
 
 }  // namespace zt::test

@@ -98,7 +98,7 @@ class Machine:
     def env(self, base=None):
         env = dict(base if base is not None else os.environ)
         env.update(HOME=self.tmpdir, ZT_HELP_OPENER="", ZT_MACHINE_INFO=os.path.join(DATA, "machine-info"),
-                   ZT_GROUP_FILE=self.groups, ZT_PREFERENCES_SYSTEM_DIR=os.path.join(self.tmpdir, "prefs-all"),
+                   ZT_GROUP_FILE=self.groups, ZT_ADMIN_GROUP="admin", ZT_PREFERENCES_SYSTEM_DIR=os.path.join(self.tmpdir, "prefs-all"),
                    ZT_PREFERENCES_USER_DIR=os.path.join(self.tmpdir, "prefs-user"))
         return env
 

@@ -98,11 +98,17 @@ class DialogToFilterTest(d.DialogTestCase):
 
     def test_without_the_hard_disk_every_job_prints_normally(self):
         r = run_printdialog(["--plugins", self.plugins, "--ppd", os.path.join(ARGS.ppd_dir, e2e.ORDINARY),
-                             "-o", "ZTHardDisk=False", "--show", "Job Type", "--choose", "jobType=Secure print",
-                             "--options"], self.tmp.name, check=False)
+                             "-o", "ZTHardDisk=False", "--show", "Job Type", "--options"], self.tmp.name)
         self.assertIn('popup #jobType "Normal print" [*Normal print* | Secure print | Proof print | '
                       'Public mailbox] (disabled)', r.stdout)
         self.assertIn(e2e.P + "PrintType=1\n", r.stdout)
+        # Choosing a held job there cannot be done: the run stops and writes no settings.
+        r = run_printdialog(["--plugins", self.plugins, "--ppd", os.path.join(ARGS.ppd_dir, e2e.ORDINARY),
+                             "-o", "ZTHardDisk=False", "--panel", "Job Type", "--choose", "jobType=Secure print",
+                             "--options"], self.tmp.name, check=False)
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stdout, "")
+        self.assertIn('the pop-up "jobType" cannot choose "Secure print"', r.stderr)
 
 
 class CupsdPrintTest(e2e.CupsTestCase):

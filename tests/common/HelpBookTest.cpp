@@ -23,6 +23,7 @@ class HelpBook : public zt::test::LocalizedTest {
     ASSERT_FALSE(tmp_.path().empty());
     home_ = tmp_.path();
     home_env_ = std::make_unique<zt::test::ScopedEnv>("HOME", home_.c_str());
+    xdg_env_ = std::make_unique<zt::test::ScopedEnv>("XDG_CONFIG_HOME", nullptr);
     books_ = fs::canonical(fs::path(ZT_TEST_DATA) / "common/data/help-books");
     Ref<NSMutableDictionary> registered = NSMutableDictionary::dictionary();
     for (const char* book : {"Printer Help", "Fallback Help"}) {
@@ -34,7 +35,7 @@ class HelpBook : public zt::test::LocalizedTest {
     }
     Ref<NSMutableDictionary> root = NSMutableDictionary::dictionary();
     root->setObject_forKey(registered, "RegisteredBooks");
-    fs::create_directories(home_ / "Library/Preferences");
+    fs::create_directories(fs::path(zplat::helpCachePath()).parent_path());
     ASSERT_TRUE(zplat::writePropertyListFile(root, zplat::helpCachePath(), true));
 
     zplat::setHelpHandler([this](const std::string& file, const std::string& anchor) {
@@ -47,6 +48,7 @@ class HelpBook : public zt::test::LocalizedTest {
   }
   void TearDown() override {
     zplat::setHelpHandler(nullptr);
+    xdg_env_.reset();
     home_env_.reset();
     LocalizedTest::TearDown();
   }
@@ -65,7 +67,7 @@ class HelpBook : public zt::test::LocalizedTest {
 
   zt::test::TempDir tmp_{"zt-help-book"};
   fs::path home_, books_;
-  std::unique_ptr<zt::test::ScopedEnv> home_env_;
+  std::unique_ptr<zt::test::ScopedEnv> home_env_, xdg_env_;
   std::vector<std::string> opened_;
   std::vector<NSBundle*> twins_;  // [0] JobType (no alias), [1] HueGuard ("Twin Help" names "Fallback Help")
 };

@@ -1,5 +1,7 @@
 #include "PlatformUtilities.h"
 
+#include "FrameworkTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <net/if.h>
@@ -7,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -172,13 +175,24 @@ TEST(CheckUserGroups, ListedMemberCounts) {
       << member->user << " in " << member->group;
 }
 
-TEST(IsUserAdmin, AsksForTheProcessUserInGroupAdmin) {
+// The process's user in CUPS's administrators' group: the first group of SystemGroup.
+TEST(IsUserAdmin, AsksForTheProcessUserInCupsSystemGroup) {
   const passwd* me = getpwuid(getuid());
   ASSERT_NE(me, nullptr);
   const std::string name = me->pw_name;
-  EXPECT_EQ(IsUserAdmin(), CheckUserGroups(name.c_str(), "admin"));
-  if (getgrnam("admin") == nullptr) {
-    EXPECT_EQ(IsUserAdmin(), 0);
+  const group* primary = getgrgid(me->pw_gid);
+  ASSERT_NE(primary, nullptr);
+  const std::string own = primary->gr_name;
+  zt::test::TempDir dir("zt-systemgroup");
+  zt::test::ScopedEnv root("CUPS_SERVERROOT", dir.path().c_str());
+  zt::test::ScopedEnv override("ZT_ADMIN_GROUP", nullptr);
+  for (const std::string& first : {own, std::string("zt-no-such-group")}) {
+    std::ofstream(dir.path() / "cups-files.conf") << "SystemGroup " << first << " " << own << "\n";
+    EXPECT_EQ(IsUserAdmin(), first == own ? 1 : 0) << first;
+  }
+  {
+    zt::test::ScopedEnv named("ZT_ADMIN_GROUP", own.c_str());  // the override wins
+    EXPECT_EQ(IsUserAdmin(), 1);
   }
 }
 

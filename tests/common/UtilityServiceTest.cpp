@@ -31,10 +31,14 @@ class HelpCache : public ::testing::Test {
     ASSERT_FALSE(tmp_.path().empty());
     home_ = tmp_.path();
     home_env_ = std::make_unique<zt::test::ScopedEnv>("HOME", home_.c_str());
-    fs::create_directories(home_ / "Library/Preferences");
-    cache_ = home_ / "Library/Preferences/com.apple.help.plist";
+    xdg_env_ = std::make_unique<zt::test::ScopedEnv>("XDG_CONFIG_HOME", nullptr);
+    fs::create_directories(home_ / ".config/zentro");
+    cache_ = home_ / ".config/zentro/help-cache.plist";
   }
-  void TearDown() override { home_env_.reset(); }
+  void TearDown() override {
+    xdg_env_.reset();
+    home_env_.reset();
+  }
   void Install(const std::string& fixture) { fs::copy_file(Fixture(fixture), cache_); }
   ino_t Inode() const {
     struct stat info {};
@@ -47,7 +51,7 @@ class HelpCache : public ::testing::Test {
 
   zt::test::TempDir tmp_{"zt-help-cache"};
   fs::path home_, cache_;
-  std::unique_ptr<zt::test::ScopedEnv> home_env_;
+  std::unique_ptr<zt::test::ScopedEnv> home_env_, xdg_env_;
 };
 
 struct CacheCase {

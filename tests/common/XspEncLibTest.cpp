@@ -261,3 +261,32 @@ TEST(Base64, RoundTripOfEveryByteValueAndLength) {
 }
 
 }  // namespace
+
+// ---- XspScrambleToB64 ---------------------------------------------------------------------
+
+// The one call that the panels and the filter scramble with: undone by Base64 decoding and the
+// key, for lengths around a Base64 group and up to the longest it takes; refusals leave "".
+TEST(XspScrambleToB64, UndoneByB64ToBinAndTheKey) {
+  for (int n : {1, 2, 3, 4, 12, static_cast<int>(XSP_MAX_SCRAMBLE_BYTES)}) {
+    Bytes plain(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) plain[static_cast<size_t>(i)] = static_cast<unsigned char>('0' + i % 10);
+    char text[4 * ((XSP_MAX_SCRAMBLE_BYTES + 2) / 3) + 1];
+    ASSERT_EQ(XspScrambleToB64(plain.data(), n, text, sizeof text), XSP_SUCCESS) << n;
+    ASSERT_EQ(std::strlen(text), 4u * ((static_cast<unsigned>(n) + 2) / 3)) << n;
+    unsigned char back[XSP_MAX_SCRAMBLE_BYTES];
+    int backLen = 0;
+    ASSERT_EQ(XspB64ToBin(text, static_cast<int>(std::strlen(text)), back, &backLen, sizeof back), XSP_SUCCESS);
+    ASSERT_EQ(backLen, n);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(back[i] ^ static_cast<unsigned char>(xspkey[i % 4]), plain[i]) << n;
+  }
+  const Bytes pin = BytesOf("1234");
+  char small[8] = "x";  // the 8 characters of "1234" need 9 bytes with the NUL
+  EXPECT_EQ(XspScrambleToB64(pin.data(), 4, small, sizeof small), XSP_ERR_NO_SPACE);
+  EXPECT_STREQ(small, "");
+  const Bytes tooLong(XSP_MAX_SCRAMBLE_BYTES + 1, 'x');
+  char text[400] = "x";
+  EXPECT_EQ(XspScrambleToB64(tooLong.data(), static_cast<int>(tooLong.size()), text, sizeof text),
+            XSP_ERR_BAD_LENGTH);
+  EXPECT_EQ(XspScrambleToB64(pin.data(), 0, text, sizeof text), XSP_ERR_BAD_LENGTH);
+  EXPECT_EQ(XspScrambleToB64(nullptr, 4, text, sizeof text), XSP_ERR_NULL_POINTER);
+}

@@ -21,3 +21,23 @@ for ppd in zentro-cp5000.ppd zentro-cp7000.ppd; do
   [ "$(stat -c %a "$p")" = 644 ] || fail "$p has mode $(stat -c %a "$p")"
 done
 cupstestppd -R "$root" "$root$ppddir/zentro-cp5000.ppd" "$root$ppddir/zentro-cp7000.ppd"
+
+# One prefix for the rest: printdialog, its private library and plug-ins, the manual pages, and
+# the all-users preferences folder (set-group-ID, writable by the administrators' group).
+prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+shared=$(sed -n 's/^ZT_SHARED_PREFERENCES_DIR:PATH=//p' "$build/CMakeCache.txt")
+for f in bin/printdialog share/man/man1/printdialog.1 share/man/man8/jobfilter.8; do
+  [ -f "$root$prefix/$f" ] || fail "no $prefix/$f"
+done
+[ -n "$(find "$root$prefix" -name libzplatform.so -path '*/zentro/*')" ] || fail "no private libzplatform.so under $prefix"
+case $shared in "$prefix"/*|/var/*) ;; *) fail "the shared preferences folder $shared is outside the prefix $prefix" ;; esac
+[ -d "$root$shared" ] || fail "no shared preferences folder $shared"
+[ "$(stat -c %a "$root$shared")" = 2775 ] || fail "$shared has mode $(stat -c %a "$root$shared"), not 2775"
+outside=$(cd "$root" && find . -type f | sed 's|^\.||' | grep -v -e "^$prefix/" -e "^$filterdir/" -e "^$ppddir/" || true)
+[ -z "$outside" ] || fail "installed outside the prefix and CUPS's folders: $outside"
+
+# The uninstall target removes every installed file, and our folders once empty.
+DESTDIR="$root" cmake --build "$build" --target uninstall >/dev/null
+left=$(cd "$root" && find . -type f)
+[ -z "$left" ] || fail "left after uninstall: $left"
+[ ! -e "$root$shared" ] || fail "uninstall left $shared"

@@ -84,10 +84,13 @@ def _die_with_parent():
 class CupsServer:
     """One private cupsd. Use as a context manager, or call start() and stop()."""
 
-    def __init__(self, filters=None, log_level="debug"):
+    def __init__(self, filters=None, log_level="debug", job_private_values=None):
         # filters: {name: path} of programs copied into the filter folder beside the system's.
+        # job_private_values: None lets every user read every job attribute; else the value of
+        # JobPrivateValues, which only a job's owner (and root) may then read (JobPrivateAccess default).
         self.filters = dict(filters or {})
         self.log_level = log_level
+        self.job_private_values = job_private_values
         self.proc = None
         self.top = None
         self.port = None
@@ -199,6 +202,10 @@ CreateSelfSignedCerts no
             value = os.environ.get(name)
             if value and not re.search(r"\s", value):
                 files += f"SetEnv {name} {value}\n"
+        if self.job_private_values is None:
+            private = "JobPrivateAccess all\n  JobPrivateValues none"
+        else:
+            private = "JobPrivateAccess default\n  JobPrivateValues " + self.job_private_values
         conf = f"""\
 LogLevel {self.log_level}
 MaxLogSize 0
@@ -220,8 +227,7 @@ ErrorPolicy abort-job
   Allow from 127.0.0.1
 </Location>
 <Policy default>
-  JobPrivateAccess all
-  JobPrivateValues none
+  {private}
   SubscriptionPrivateAccess all
   SubscriptionPrivateValues none
   <Limit All>

@@ -272,6 +272,7 @@ class CupsTestCase(unittest.TestCase):
 
     server = None
     filters = True
+    server_args = {}  # further arguments of the class's CupsServer
 
     @classmethod
     def setUpClass(cls):
@@ -279,7 +280,7 @@ class CupsTestCase(unittest.TestCase):
             raise RuntimeError("--jobfilter is needed for " + cls.__name__)
         cls.tmp = tempfile.TemporaryDirectory(prefix="zt-e2e-check-")
         filters = {"jobfilter": JOBFILTER} if cls.filters else {}
-        cls.server = h.CupsServer(filters=filters)
+        cls.server = h.CupsServer(filters=filters, **cls.server_args)
         try:
             cls.server.start()
         except h.CupsdUnavailable as e:

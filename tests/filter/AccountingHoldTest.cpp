@@ -306,22 +306,6 @@ struct SecretCase {
   int mode;  // accounting mode: which password the JOEP line carries
 };
 
-// The debug logs of the next jobs go to dir.
-void SwitchLogsOn(const TempDir& dir) {
-  WriteFile(dir.file("FFLOG"), "");
-  WriteFile(dir.file("FFERR"), "");
-  SetDebugLogDirectoryForTesting(dir.path().c_str());
-}
-
-// No six characters in a row of the secret show in the log.
-void ExpectNoPieceOf(const std::string& secret, const std::string& log) {
-  for (size_t at = 0; at + 6 <= secret.size(); ++at) {
-    EXPECT_EQ(log.find(secret.substr(at, 6)), std::string::npos)
-        << "a piece of " << secret << " at " << log.find(secret.substr(at, 6)) << ":\n"
-        << log;
-  }
-}
-
 class PasswordsInLogs : public testing::TestWithParam<SecretCase> {
  protected:
   void TearDown() override { SetDebugLogDirectoryForTesting(nullptr); }

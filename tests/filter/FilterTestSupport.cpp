@@ -191,6 +191,21 @@ std::string StreamContents(FILE* stream) {
   return s;
 }
 
+void SwitchLogsOn(const TempDir& dir) {
+  WriteFile(dir.file("FFLOG"), "");
+  WriteFile(dir.file("FFERR"), "");
+  SetDebugLogDirectoryForTesting(dir.path().c_str());
+}
+
+void ExpectNoPieceOf(const std::string& secret, const std::string& log) {
+  const size_t piece = secret.size() < 6 ? secret.size() : 6;
+  for (size_t at = 0; at + piece <= secret.size(); ++at) {
+    EXPECT_EQ(log.find(secret.substr(at, piece)), std::string::npos)
+        << "a piece of " << secret << " at " << log.find(secret.substr(at, piece)) << ":\n"
+        << log;
+  }
+}
+
 CapturedStreams::CapturedStreams(bool withLog)
     : printer_(tmpfile()), status_(tmpfile()), log_(withLog ? tmpfile() : nullptr) {
   gPrinterOut = printer_;

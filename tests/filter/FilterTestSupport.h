@@ -44,6 +44,13 @@ class CapturedStreams {
 std::string DataPath(const std::string& name);      // a fixture under tests/filter/data
 std::string ExpectedPath(const std::string& name);  // a golden file, under tests/filter/data/expected
 
+// The debug logs of the next jobs go to files FFLOG and FFERR in dir (until
+// SetDebugLogDirectoryForTesting(nullptr)).
+void SwitchLogsOn(const TempDir& dir);
+
+// No six characters in a row of the secret (all of it when shorter) show in the log.
+void ExpectNoPieceOf(const std::string& secret, const std::string& log);
+
 // Success when both are equal; otherwise names the first differing offset and shows the bytes
 // around it (escaped), e.g. EXPECT_TRUE(SameBytes(expected, actual)).
 testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual);

@@ -168,6 +168,7 @@ const auto kUserPassword = [] { return xpjlOptionJBA.JBAUserPasswordTextEditTick
 const auto kHoldUser = [] { return xpjlOptionSecure.PrintTypeUserName; };
 const auto kHoldPassword = [] { return xpjlOptionSecure.PrintTypePassword; };
 const auto kWatermarkText = [] { return psOptionWatermark.WMARKTextTicket; };
+const auto kWatermarkFilePath = [] { return psOptionWatermark.WMARKFilePathTicket; };
 
 INSTANTIATE_TEST_SUITE_P(
     Tickets, VersionGate,
@@ -364,15 +365,16 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return psOptionWatermark.WMARKFontTicket; }, k300.substr(0, 255)},
         LimitCase{"NameOf300Keeps255", "", W + "WMARKNameTicket=" + k300,
                   [] { return psOptionWatermark.WMARKNameTicket; }, k300.substr(0, 255)},
-        // converted texts are cut too, not dropped because the field is smaller than the limit
-        LimitCase{"WatermarkTextOf300Keeps255", "", W + "WMARKTextTicket=" + k300, kWatermarkText,
+        // converted texts are cut too, not dropped because the field is smaller than the limit (the
+        // watermark text has a cut of its own, in WatermarkTest)
+        LimitCase{"WatermarkFilePathOf300Keeps255", "", W + "WMARKFilePathTicket=" + k300, kWatermarkFilePath,
                   k300.substr(0, 255)},
         // longer than the 1024-byte work area: cut, never written past it
         LimitCase{"WorkAreaOverflowCut", "", P + "JBAHostNameStringTicket=" + std::string(5000, 'h'),
                   kHostName, std::string(32, 'h')},
         // a cut of the work area never splits a UTF-8 character, so the kept part still converts
         LimitCase{"WorkAreaCutInsideCharacter", "utf8.ppd",
-                  W + "WMARKTextTicket=" + std::string(1022, 'x') + "\xC3\xA9", kWatermarkText,
+                  W + "WMARKFilePathTicket=" + std::string(1022, 'x') + "\xC3\xA9", kWatermarkFilePath,
                   std::string(255, 'x')}),
     CaseName<LimitCase>);
 

@@ -117,7 +117,7 @@ TEST(PassThroughEvents, FragmentsGoBeforeOrAfterTheirLines) {
       "%%BeginProlog\n%%EndProlog\n%%EndSetup\nbp\n%%EndPageSetup\nep\nendp\nshowpage\n" + kPiece + "ep\n";
   const std::string expected =
       "%%BeginProlog\n<13><14>%%EndProlog\n<16>%%EndSetup\nbp\n<23>%%EndPageSetup\n<24><27>ep\n"
-      "<28>endp\nshowpage\n" +
+      "<28>endp\n<29>showpage\n" +
       kPiece + "<27>ep\n\x04";
   const CopyRun run = RunCopier(input);
   EXPECT_TRUE(SameBytes(expected, run.out));
@@ -174,6 +174,7 @@ CopyRun ReferenceCopy(const std::string& input, bool cancel) {
       copy();
     } else if (line == "showpage") {
       pageEnd = true;
+      hook(29);
       pageLine();
       copy();
     } else if (line == "bp" || line == "%%EndPageSetup" || line == "%%BeginProlog") {

@@ -212,8 +212,7 @@ struct ScaledCase {
 const ScaledCase kScaledCases[] = {
     {"*ZTPTPasswdLimit: \"Byte,1,16\"\n", kPasswdKey, 16, true, 24},
     {"*ZTPTPasswdLimit: \"Byte,1,16\"\n", kPasswdKey, 16, false, 16},
-    {"*ZTJAPasswdLimit: \"Byte,4,12\"\n", zt::key::kJBAUserPasswordTextEditTicket,
-     16, true, 16},
+    {"*ZTJAPasswdLimit: \"Byte,4,12\"\n", zt::key::kJBAUserPasswordTextEditTicket, 16, true, 16},
     {"*ZTPTPasswdLimit: \"Byte,1,8\"\n", kPasswdKey, 16, true, 12},
     {"*ZTPTPasswdLimit: \"Byte,1,32\"\n", kPasswdKey, 16, true, 44},
     {"*ZTPTPasswdLimit: \"Byte,0,0\"\n", kPasswdKey, 16, true, 0},

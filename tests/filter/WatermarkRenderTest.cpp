@@ -42,6 +42,10 @@ struct RenderCase {
   Rgb colour;                      // the colour after density
   std::vector<bool> watermarked;   // per page
   int markX, markY;                // a pixel of the job's own black marks
+  // how the job reaches the filter: the fixture as it is, or the PostScript that a PDF of it gives
+  // through poppler's pdftops or cairo (pdftocairo -ps)
+  enum Producer { kAsIs, kPoppler, kCairo } producer = kAsIs;
+  const char* ppd = "";  // fixture, none when empty
 };
 
 constexpr int kFontSize = 96;
@@ -84,16 +88,44 @@ std::string PostScriptOnly(const std::string& stream) {
   return ps;
 }
 
-// Renders psPath at 72 dpi into one PPM file per page; returns gs's exit status, its messages in log.
-int RenderPages(const std::string& psPath, const std::string& outPattern, std::string& log) {
+// Runs a tool with args (args[0] its name, found on the PATH); returns its exit status, its
+// messages in log.
+int RunTool(const std::vector<std::string>& args, std::string& log) {
   ProcessOptions options;
   options.searchPath = true;
   options.errorsIntoOut = true;
-  const ProcessResult r = RunProcess({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r72",
-                                      "-sOutputFile=" + outPattern, psPath},
-                                     options);
+  const ProcessResult r = RunProcess(args, options);
   log = r.out + r.err;
   return r.exitStatus;
+}
+
+// Renders psPath at 72 dpi into one PPM file per page; returns gs's exit status, its messages in log.
+int RenderPages(const std::string& psPath, const std::string& outPattern, std::string& log) {
+  return RunTool({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r72",
+                  "-sOutputFile=" + outPattern, psPath},
+                 log);
+}
+
+// The job file for the filter: the fixture, or the PostScript of a PDF made of it.
+testing::AssertionResult MakeJob(const RenderCase& c, const TempDir& dir, std::string& jobPath) {
+  jobPath = DataPath(c.job);
+  if (c.producer == RenderCase::kAsIs) return testing::AssertionSuccess();
+  std::string log;
+  const std::string pdf = dir.file("job.pdf");
+  if (RunTool({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-sOutputFile=" + pdf, jobPath},
+              log) != 0) {
+    return testing::AssertionFailure() << "gs pdfwrite: " << log;
+  }
+  jobPath = dir.file("producer.ps");
+  const std::vector<std::string> producer = c.producer == RenderCase::kPoppler
+                                                ? std::vector<std::string>{"pdftops", pdf, jobPath}
+                                                : std::vector<std::string>{"pdftocairo", "-ps", pdf, jobPath};
+  if (RunTool(producer, log) != 0) return testing::AssertionFailure() << producer[0] << ": " << log;
+  // The producer's own page ends, which the watermark must go in front of.
+  if (ReadFile(jobPath).find("\nshowpage\n") == std::string::npos) {
+    return testing::AssertionFailure() << producer[0] << " wrote no showpage line";
+  }
+  return testing::AssertionSuccess();
 }
 
 // A binary PPM (P6, maxval 255).
@@ -178,8 +210,10 @@ TEST_P(WatermarkRender, DrawsTheTextAtItsStartPoint) {
   const RenderCase& c = GetParam();
   TempDir dir;
   const std::string psPath = dir.file("job.ps");
-  const RunResult job =
-      RunFilterProcess(FilterArgs(WatermarkOptions(Settings(c)) + " " + c.moreOptions, DataPath(c.job)));
+  std::string jobPath;
+  ASSERT_TRUE(MakeJob(c, dir, jobPath));
+  const RunResult job = RunFilterProcess(FilterArgs(WatermarkOptions(Settings(c)) + " " + c.moreOptions, jobPath),
+                                         *c.ppd != '\0' ? DataPath(c.ppd) : "");
   ASSERT_EQ(job.exitStatus, 0);
   WriteFile(psPath, PostScriptOnly(job.out));
   std::string log;
@@ -213,7 +247,58 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"PmEndpPages", "wm-pm-endp.ps", 792, 612, 2, 30, 10, -5, 50, 0.0f, 0.5f, 1.0f, 1,
                    ZT_PRINT_SETTINGS_PREFIX "PrintType=3 " ZT_PRINT_SETTINGS_PREFIX "DocumentNameType=1 "
                    ZT_PRINT_SETTINGS_PREFIX "PrintTypeUserName=ann",
-                   291.10f, 200.02f, {128, 191, 255}, {true, false}, 36, 306}),
+                   291.10f, 200.02f, {128, 191, 255}, {true, false}, 36, 306},
+        // Pages closed by showpage, with *ZTWatermarkShowpage: True; the first page of the fixture
+        // leaves a clip and a scaled space behind.
+        RenderCase{"ShowpagePages", "wm-showpage.ps", 612, 792, 1, 45, 0, 0, 100, 0.2f, 0.4f, 0.6f, 0, "",
+                   221.15f, 268.72f, {51, 102, 153}, {true, true, true}, 300, 744, RenderCase::kAsIs,
+                   "wm-showpage.ppd"},
+        RenderCase{"PopplerPages", "wm-showpage.ps", 612, 792, 1, 45, 0, 0, 100, 0.2f, 0.4f, 0.6f, 0, "",
+                   221.15f, 268.72f, {51, 102, 153}, {true, true, true}, 300, 744, RenderCase::kPoppler,
+                   "wm-showpage.ppd"},
+        RenderCase{"PopplerFirstPageOnly", "wm-showpage.ps", 612, 792, 1, 0, 20, 40, 50, 0.0f, 0.5f, 1.0f, 1, "",
+                   176.00f, 406.00f, {128, 191, 255}, {true, false, false}, 300, 744, RenderCase::kPoppler,
+                   "wm-showpage.ppd"},
+        RenderCase{"CairoPages", "wm-showpage.ps", 612, 792, 1, 30, 0, 0, 100, 1.0f, 0.0f, 0.0f, 0, "",
+                   191.10f, 295.02f, {255, 0, 0}, {true, true, true}, 300, 744, RenderCase::kCairo,
+                   "wm-showpage.ppd"},
+        // without the PPD's choice showpage pages stay as they are
+        RenderCase{"ShowpageWithoutTheChoice", "wm-showpage.ps", 612, 792, 1, 45, 0, 0, 100, 0.2f, 0.4f, 0.6f, 0,
+                   "", 221.15f, 268.72f, {51, 102, 153}, {false, false, false}, 300, 744, RenderCase::kPoppler,
+                   "plain.ppd"}),
     CaseName<RenderCase>);
+
+// Control bytes written as octal escapes render as the same bytes written raw would.
+TEST(WatermarkRender, EscapedControlBytesRenderAsRawOnes) {
+  RenderCase c{"ControlBytes", "wm-pgsave-ep.ps", 612, 792, 1, 45, 0, 0, 100, 0.2f, 0.4f, 0.6f, 0, "", 0, 0, {},
+               {}, 0, 0};
+  PsOptionWatermark w = Settings(c);
+  SetText(w.WMARKTextTicket, "(H\x1bO\rL\x7f" "D\t)");
+  SetText(w.WMARKFontTicket, "Helvetica-\x1b" "Bold\r");
+  TempDir dir;
+  const RunResult job = RunFilterProcess(FilterArgs(WatermarkOptions(w), DataPath(c.job)));
+  ASSERT_EQ(job.exitStatus, 0);
+  std::string escaped = PostScriptOnly(job.out);
+  ASSERT_NE(escaped.find("\n/Helvetica-Bold 96 selectfont\n"), std::string::npos);
+  ASSERT_NE(escaped.find("\n(H\\033O\\015L\\177D\\011) show\n"), std::string::npos);
+  std::string raw = escaped;
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"\\033", "\x1b"}, {"\\015", "\r"},
+                                 {"\\177", "\x7f"}, {"\\011", "\t"}}) {
+    for (size_t at = raw.find(from); at != std::string::npos; at = raw.find(from, at)) raw.replace(at, from.size(), to);
+  }
+  WriteFile(dir.file("escaped.ps"), escaped);
+  WriteFile(dir.file("raw.ps"), raw);
+  std::string log;
+  ASSERT_EQ(RenderPages(dir.file("escaped.ps"), dir.file("escaped-%d.ppm"), log), 0) << log;
+  ASSERT_EQ(RenderPages(dir.file("raw.ps"), dir.file("raw-%d.ppm"), log), 0) << log;
+  for (int page = 1; page <= 3; ++page) {
+    const Image escapedPage = ReadPPM(dir.file("escaped-" + std::to_string(page) + ".ppm"));
+    const Image rawPage = ReadPPM(dir.file("raw-" + std::to_string(page) + ".ppm"));
+    ASSERT_GT(escapedPage.width, 0);
+    EXPECT_TRUE(escapedPage.pixels == rawPage.pixels) << "page " << page;
+    // and the text is drawn: its colour is on the page
+    EXPECT_NE(escapedPage.pixels.find(std::string{51, 102, static_cast<char>(153)}), std::string::npos);
+  }
+}
 
 }  // namespace

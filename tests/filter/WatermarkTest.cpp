@@ -1,5 +1,7 @@
 // The watermark overlay: its fragments, the text's start point, the density, the permission flags
 // and the gate, event by event and inside the ordinary copying loop.
+#include <cups/ppd.h>
+
 #include <cfloat>
 #include <climits>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include "FilterTestSupport.h"
 #include "JobFilter.h"
 #include "PSPassThrough.h"
+#include "PrintSettingsKeys.h"
 #include "TicketRecords.h"
 #include "Watermark.h"
 #include "WatermarkTestSupport.h"
@@ -354,13 +357,272 @@ TEST(WatermarkStream, ShowpagePagesGetNoBlock) {
   EXPECT_TRUE(SameBytes(expected, CopyThroughOverlay(dir.file("job.ps")).out));
 }
 
-// ---- The jobfilter program, settings from the job options ----
-
 const std::string kTrailer = "\x1b%-12345X@PJL EOJ\n";
 
 RunResult RunJob(const PsOptionWatermark& w, const char* job) {
   return RunFilterProcess(FilterArgs(WatermarkOptions(w), DataPath(job)));
 }
+
+// ---- Pages closed by showpage, when the PPD asks for it ----
+
+// A PPD made of plain.ppd with extra lines, opened for the overlay's choices.
+void ReadChoicesFrom(const std::string& extraLines) {
+  TempDir dir;
+  WriteFile(dir.file("job.ppd"), ReadFile(DataPath("plain.ppd")) + extraLines);
+  ppd_file_t* ppd = ppdOpenFile(dir.file("job.ppd").c_str());
+  ASSERT_NE(ppd, nullptr);
+  ReadWatermarkPPDChoices(ppd);
+  ppdClose(ppd);
+}
+
+// The example's block from the device's default state instead of the page's save object.
+const std::string kShowpageBlock = "gsave initgraphics\n" + kExampleBlock.substr(kExampleBlock.find('\n') + 1);
+
+struct ShowpageChoiceCase {
+  const char* label;
+  const char* ppdLines;
+  bool marks;
+};
+
+class WatermarkShowpageChoice : public testing::TestWithParam<ShowpageChoiceCase> {};
+
+TEST_P(WatermarkShowpageChoice, DecidesWhetherShowpageGetsTheBlock) {
+  StartJob(ExampleSettings());
+  ReadChoicesFrom(GetParam().ppdLines);
+  const Written written = SendEvent(kWatermarkShowpage);
+  EXPECT_TRUE(SameBytes(GetParam().marks ? kShowpageBlock : "", written.out));
+  EXPECT_TRUE(SameBytes(GetParam().marks ? kShowpageBlock : "", written.log));
+  // The other events do not depend on the choice.
+  EXPECT_TRUE(SameBytes(kExampleBlock, SendEvent(kWatermarkEndPageEp).out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PPDs, WatermarkShowpageChoice,
+    testing::Values(ShowpageChoiceCase{"True", "*ZTWatermarkShowpage: True\n", true},
+                    ShowpageChoiceCase{"Absent", "", false},
+                    ShowpageChoiceCase{"False", "*ZTWatermarkShowpage: False\n", false},
+                    ShowpageChoiceCase{"LowerCaseTrue", "*ZTWatermarkShowpage: true\n", false},
+                    ShowpageChoiceCase{"QuotedTrue", "*ZTWatermarkShowpage: \"True\"\n", true},
+                    // the keyword is looked up whole, not as a prefix
+                    ShowpageChoiceCase{"LongerKeyword", "*ZTWatermarkShowpageX: True\n", false}),
+    CaseName<ShowpageChoiceCase>);
+
+TEST(WatermarkShowpageChoice, NoPPDAndANewJobLeaveItOff) {
+  StartJob(ExampleSettings());
+  ReadWatermarkPPDChoices(nullptr);
+  EXPECT_EQ(SendEvent(kWatermarkShowpage).out, "");
+  ReadChoicesFrom("*ZTWatermarkShowpage: True\n");
+  StartJob(ExampleSettings());
+  EXPECT_EQ(SendEvent(kWatermarkShowpage).out, "");
+}
+
+TEST(WatermarkShowpageChoice, FirstPageOnlyHasItsOwnKind) {
+  PsOptionWatermark w = ExampleSettings();
+  w.WMARKOnlyFirstTicket = 1;
+  StartJob(w);
+  ReadChoicesFrom("*ZTWatermarkShowpage: True\n");
+  EXPECT_TRUE(SameBytes(kExampleBlock, SendEvent(kWatermarkEndPageEp).out));
+  EXPECT_TRUE(SameBytes(kShowpageBlock, SendEvent(kWatermarkShowpage).out));
+  EXPECT_EQ(SendEvent(kWatermarkShowpage).out, "");
+}
+
+// wm-showpage.ps: three showpage pages (the first leaves a clip and a scaled space behind) and a
+// showpage line inside a prolog procedure, which gets no block.
+class WatermarkShowpageStream : public testing::TestWithParam<StreamCase> {};
+
+TEST_P(WatermarkShowpageStream, DrawsBeforeEachShowpageLine) {
+  const StreamCase& c = GetParam();
+  PsOptionWatermark w = ExampleSettings();
+  w.WMARKOnlyFirstTicket = c.onlyFirst;
+  StartJob(w);
+  ReadChoicesFrom("*ZTWatermarkShowpage: True\n");
+  const StreamRun run = CopyThroughOverlay(DataPath(c.job));
+  const std::string expected = ReadFile(ExpectedPath(c.expected));
+  ASSERT_FALSE(expected.empty());
+  EXPECT_TRUE(SameBytes(expected, run.out));
+}
+
+TEST_P(WatermarkShowpageStream, SameFromTheJobOptionsAndThePPD) {
+  const StreamCase& c = GetParam();
+  PsOptionWatermark w = ExampleSettings();
+  w.WMARKOnlyFirstTicket = c.onlyFirst;
+  const RunResult r = RunFilterProcess(FilterArgs(WatermarkOptions(w), DataPath(c.job)), DataPath("wm-showpage.ppd"));
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_TRUE(SameBytes(ReadFile(ExpectedPath(c.expected)) + kTrailer, r.out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, WatermarkShowpageStream,
+    testing::Values(StreamCase{"EveryPage", "wm-showpage.ps", 0, "wm-showpage-every.pjl"},
+                    StreamCase{"FirstPageOnly", "wm-showpage.ps", 1, "wm-showpage-first.pjl"}),
+    CaseName<StreamCase>);
+
+// ---- Control bytes in the text and the font ----
+
+struct ControlByteCase {
+  const char* label;
+  std::string text;      // set in the record as it is
+  std::string font;
+  std::string shownText;  // what the block shows
+  std::string shownFont;
+};
+
+class WatermarkControlBytes : public testing::TestWithParam<ControlByteCase> {};
+
+TEST_P(WatermarkControlBytes, NeverReachTheStreamRaw) {
+  const ControlByteCase& c = GetParam();
+  PsOptionWatermark w = ExampleSettings();
+  SetText(w.WMARKTextTicket, c.text);
+  SetText(w.WMARKFontTicket, c.font);
+  StartJob(w);
+  const std::string expected = "pgsave restore /pgsave save store gsave\n0.70 0.70 0.70 setrgbcolor\n/" +
+                               c.shownFont + " 48 selectfont\n221.15 268.72 moveto\n45 rotate\n" + c.shownText +
+                               " show\ngrestore\n";
+  const Written written = SendEvent(kWatermarkEndPageEp);
+  EXPECT_TRUE(SameBytes(expected, written.out));
+  EXPECT_TRUE(SameBytes(expected, written.log));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, WatermarkControlBytes,
+    testing::Values(
+        // the option of the attack: a UEL and a PJL command between two strings
+        ControlByteCase{"UELAndPJLInText", "(a)\n\x1b%-12345X@PJL SET HOLD=OFF\n(b)", "Helvetica-Bold",
+                        "(a)\\012\\033%-12345X@PJL SET HOLD=OFF\\012(b)", "Helvetica-Bold"},
+        ControlByteCase{"CarriageReturnTabAndDelInText", "(A\rB\tC\x7f" "D)", "Helvetica-Bold",
+                        "(A\\015B\\011C\\177D)", "Helvetica-Bold"},
+        ControlByteCase{"EveryControlByteOfTheEnd", "(\x01\x1f\x7f)", "Helvetica-Bold", "(\\001\\037\\177)",
+                        "Helvetica-Bold"},
+        ControlByteCase{"ControlBytesInFont", "(DRAFT)", "Helvetica\x1b%-12345X\r\n-Bold\x7f",
+                        "(DRAFT)", "Helvetica%-12345X-Bold"},
+        // a NUL ends a field: what follows it is not part of the value
+        ControlByteCase{"NulEndsTheFont", "(DRAFT)", std::string("Helvetica\0\x1b@PJL", 14), "(DRAFT)",
+                        "Helvetica"},
+        // bytes above 0x7F are characters of the printer's set and stay as they are
+        ControlByteCase{"HighBytesKept", "(caf\xc3\xa9 \x80\xff)", "Helvetica-Bold", "(caf\xc3\xa9 \x80\xff)",
+                        "Helvetica-Bold"},
+        // the longest text, every byte a control byte: four bytes each, nothing cut
+        ControlByteCase{"LongestEscapedText", std::string(255, '\x1b'), "Helvetica-Bold",
+                        [] {
+                          std::string t;
+                          for (int i = 0; i < 255; ++i) t += "\\033";
+                          return t;
+                        }(),
+                        "Helvetica-Bold"}),
+    CaseName<ControlByteCase>);
+
+// The attack through the job options: the UEL and the PJL command never appear raw, and the
+// only PJL of the stream is the end of job.
+TEST(WatermarkControlBytes, OptionsCannotAddPJLToTheStream) {
+  PsOptionWatermark w = ExampleSettings();
+  SetText(w.WMARKTextTicket, "(a)\n\x1b%-12345X@PJL SET HOLD=OFF\n(b)");
+  SetText(w.WMARKFontTicket, "Helvetica-Bold\x1b%-12345X@PJL SET HOLD=OFF");
+  const RunResult r = RunJob(w, "wm-pgsave-ep.ps");
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_TRUE(SameBytes(ReadFile(ExpectedPath("wm-control-bytes.pjl")) + kTrailer, r.out));
+}
+
+// A NUL reaches the text only through its slash-decimal form; the text ends there and is closed.
+TEST(WatermarkControlBytes, NulInSlashDecimalTextEndsAClosedString) {
+  PsOptionWatermark w = ExampleSettings();
+  SetText(w.WMARKTextTicket, "");
+  const std::string options = WatermarkOptions(w) +
+                              " " ZT_WATERMARK_SETTINGS_PREFIX "WaterMarkVersion=201"
+                              " " ZT_WATERMARK_SETTINGS_PREFIX "WMARKTextTicket=/40/68/0/27/41";
+  const RunResult r = RunFilterProcess(FilterArgs(options, DataPath("wm-pgsave-ep.ps")));
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_NE(r.out.find("\n(D) show\n"), std::string::npos) << Escaped(r.out.substr(0, 2000));
+  EXPECT_EQ(r.out.find('\0'), std::string::npos);
+}
+
+// ---- Texts cut whole ----
+
+struct FitCase {
+  const char* label;
+  std::string text;
+  size_t fieldSize;  // with the terminator
+  int encodingCode;  // 1 UTF-8, 2 ISO-8859-1, 3 Shift_JIS
+  std::string expected;  // empty: left out
+};
+
+class WatermarkTextFit : public testing::TestWithParam<FitCase> {};
+
+TEST_P(WatermarkTextFit, KeepsOneCompleteString) {
+  const FitCase& c = GetParam();
+  std::vector<char> field(c.fieldSize, 'X');
+  const int kept = FitWatermarkText(c.text.data(), c.text.size(), field.data(), field.size(), c.encodingCode);
+  EXPECT_EQ(kept, c.expected.empty() ? -1 : static_cast<int>(c.expected.size()));
+  EXPECT_TRUE(SameBytes(c.expected, std::string(field.data(), strnlen(field.data(), field.size()))));
+  EXPECT_EQ(field.back(), '\0');
+}
+
+// Fields of 11 bytes (10 of text) unless noted.
+INSTANTIATE_TEST_SUITE_P(
+    Texts, WatermarkTextFit,
+    testing::Values(
+        FitCase{"StringThatFits", "(DRAFT)", 11, 2, "(DRAFT)"},
+        FitCase{"LongStringClosed", "(ABCDEFGHIJKL)", 11, 2, "(ABCDEFGH)"},
+        FitCase{"NestedParenthesesAllClosed", "(A(BCDEFGHIJ))", 11, 2, "(A(BCDEF))"},
+        FitCase{"BalancedInnerPairKept", "(A(B)CDEFGHIJ)", 11, 2, "(A(B)CDEF)"},
+        // an escaped parenthesis is no parenthesis, and the escape is never split
+        FitCase{"EscapedParenthesisAtTheCut", "(ABCDEFG\\)XYZ)", 11, 2, "(ABCDEFG)"},
+        FitCase{"EscapedParenthesisKept", "(AB\\)CDEFGHI)", 11, 2, "(AB\\)CDEF)"},
+        FitCase{"EscapedBackslashKept", "(ABCDEF\\\\GH)", 11, 2, "(ABCDEF\\\\)"},
+        FitCase{"OctalEscapeKeptWhole", "(ABC\\101DEFGH)", 11, 2, "(ABC\\101D)"},
+        FitCase{"OctalEscapeNotSplit", "(ABCDEF\\101XYZ)", 11, 2, "(ABCDEF)"},
+        FitCase{"ShortOctalEscapeComplete", "(ABCDE\\1XYZW)", 11, 2, "(ABCDE\\1X)"},
+        // Shift_JIS: a character is never split; one whose second byte is a backslash escapes
+        // what follows, so no cut lies right after it
+        FitCase{"ShiftJISCharacterNotSplit", "(ABCDEFG\x82\xa0XY)", 11, 3, "(ABCDEFG)"},
+        FitCase{"ShiftJISCharacterKept", "(ABCDEF\x82\xa0XY)", 11, 3, "(ABCDEF\x82\xa0)"},
+        FitCase{"ShiftJISBackslashTrailByte", "(ABCDEF\x95\x5cGHI)", 11, 3, "(ABCDEF)"},
+        FitCase{"Latin1CutsAnyByte", "(ABCDEFG\x82\xa0XY)", 11, 2, "(ABCDEFG\x82)"},
+        FitCase{"UTF8CharacterNotSplit", "(ABCDEFG\xc3\xa9XY)", 11, 1, "(ABCDEFG)"},
+        FitCase{"UTF8CharacterKept", "(ABCDEF\xc3\xa9XY)", 11, 1, "(ABCDEF\xc3\xa9)"},
+        // a last character already cut in its middle goes
+        FitCase{"CutLastCharacterDropped", "(AB\x82", 20, 3, "(AB)"},
+        // not closed, though short enough: closed where it ends
+        FitCase{"UnclosedStringClosed", "(DRAFT", 11, 2, "(DRAFT)"},
+        FitCase{"UnclosedAfterBackslash", "(DRAFT\\", 11, 2, "(DRAFT)"},
+        FitCase{"StringWithWordsAfterItFits", "(AB) (C) x", 11, 2, "(AB) (C) x"},
+        FitCase{"FirstStringOfALongText", "(AB) (CDEFGHIJK)", 11, 2, "(AB)"},
+        FitCase{"TextWithoutDelimitersFits", "DRAFT", 11, 2, "DRAFT"},
+        FitCase{"TextWithoutDelimitersLeftOut", "DRAFTCOPY-12", 11, 2, ""},
+        FitCase{"HexStringLeftOut", "<4142434445464748>", 11, 2, ""},
+        FitCase{"EmptyStringAtLeast", "(ABC)", 3, 2, "()"},
+        FitCase{"NoRoomForAString", "(ABC)", 2, 2, ""},
+        // the field of the ticket: 255 bytes of text
+        FitCase{"TicketField", "(" + std::string(298, 'T') + ")", 256, 1, "(" + std::string(253, 'T') + ")"}),
+    CaseName<FitCase>);
+
+// Through the reader: a long string is cut whole; a long text that is no string leaves the job
+// without a watermark, with a warning for CUPS.
+TEST(WatermarkTextFit, LongTextsFromTheJobOptions) {
+  PsOptionWatermark w = ExampleSettings();
+  SetText(w.WMARKTextTicket, "");
+  const std::string longString = "(" + std::string(150, 'A') + "(" + std::string(150, 'B') + "))";
+  RunResult r = RunFilterProcess(
+      FilterArgs(WatermarkOptions(w) + " " ZT_WATERMARK_SETTINGS_PREFIX "WMARKTextTicket=" + longString,
+                 DataPath("wm-pgsave-ep.ps")),
+      DataPath("utf8.ppd"));
+  EXPECT_EQ(r.exitStatus, 0);
+  const std::string cut = "(" + std::string(150, 'A') + "(" + std::string(101, 'B') + "))";
+  ASSERT_EQ(cut.size(), 255u);
+  EXPECT_NE(r.out.find("\n" + cut + " show\n"), std::string::npos) << Escaped(r.out.substr(0, 3000));
+  EXPECT_EQ(r.err, "PAGE:1 1\nPAGE:2 1\nPAGE:3 1\n");
+
+  r = RunFilterProcess(FilterArgs(WatermarkOptions(w) + " " ZT_WATERMARK_SETTINGS_PREFIX "WMARKTextTicket=" +
+                                      std::string(300, 'A'),
+                                  DataPath("wm-pgsave-ep.ps")));
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_TRUE(SameBytes(ReadFile(DataPath("wm-pgsave-ep.ps")) + "\x04" + kTrailer, r.out));
+  EXPECT_EQ(r.err,
+            "WARNING: the watermark text does not fit its field as one PostScript string; the watermark is left "
+            "out\nPAGE:1 1\nPAGE:2 1\nPAGE:3 1\n");
+}
+
+// ---- The jobfilter program, settings from the job options ----
+
 
 TEST_P(WatermarkStream, SameFromTheJobOptions) {
   const StreamCase& c = GetParam();

@@ -48,29 +48,40 @@ std::string Format(const char* format, A... args) {
 
 }  // namespace
 
-std::string ModelEndOfPageBlock(const PsOptionWatermark& w, const char* saveName) {
+std::string ModelTextBlock(const PsOptionWatermark& w, const std::string& head) {
   const float d = static_cast<float>(w.WMARKDensityTicket) / 100.0f;
   auto light = [d](float c) { return static_cast<double>(1.0f - (1.0f - c) * d); };
   float x = 0;
   float y = 0;
   StartPoint(w, &x, &y);
-  std::string s = Format("%s restore /%s save store gsave\n", saveName, saveName);
+  std::string s = head;
   s += Format("%.2f %.2f %.2f setrgbcolor\n", light(w.WMARKColorRTicket), light(w.WMARKColorGTicket),
               light(w.WMARKColorBTicket));
-  s += "/" + Text(w.WMARKFontTicket) + Format(" %d selectfont\n", w.WMARKFontSizeTicket);
+  // Control bytes: left out of the font, octal escapes in the text.
+  std::string font;
+  for (const char c : Text(w.WMARKFontTicket)) {
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) font += c;
+  }
+  std::string text;
+  for (const char c : Text(w.WMARKTextTicket)) {
+    const auto u = static_cast<unsigned char>(c);
+    text += u < 0x20 || u == 0x7F ? Format("\\%03o", u) : std::string(1, c);
+  }
+  s += "/" + font + Format(" %d selectfont\n", w.WMARKFontSizeTicket);
   s += Format("%.2f %.2f moveto\n", static_cast<double>(x), static_cast<double>(y));
   s += Format("%d rotate\n", w.WMARKAngleTicket);
-  s += Text(w.WMARKTextTicket) + " show\n";
+  s += text + " show\n";
   s += "grestore\n";
   return s;
 }
 
-PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w) {
+PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w, bool markShowpage) {
   PSModel m;
   if (input.empty()) return m;
-  const bool wanted = w.WMARKNameTicket[0] != '\0' && w.WMARKTypeTicket == 0;
-  // Prolog, page setup, end of page with pgsave, end of page with pm.
-  bool allowed[4] = {true, true, true, true};
+  const bool wanted = w.WMARKNameTicket[0] != '\0' && w.WMARKTypeTicket == 0 && w.WMARKTextTicket[0] != '\0';
+  // Prolog, page setup, end of page with pgsave, end of page with pm, showpage.
+  bool allowed[5] = {true, true, true, true, true};
+  bool inProlog = false;
   auto insert = [&](int kind) {
     if (!wanted || !allowed[kind]) return;
     switch (kind) {
@@ -81,10 +92,14 @@ PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w) {
         m.out += "ztxbp\n";
         break;
       case 2:
-        m.out += ModelEndOfPageBlock(w, "pgsave");
+        m.out += ModelTextBlock(w, "pgsave restore /pgsave save store gsave\n");
         break;
       case 3:
-        m.out += ModelEndOfPageBlock(w, "pm");
+        m.out += ModelTextBlock(w, "pm restore /pm save store gsave\n");
+        break;
+      case 4:
+        if (!markShowpage || inProlog) return;
+        m.out += ModelTextBlock(w, "gsave initgraphics\n");
         break;
     }
     allowed[kind] = w.WMARKOnlyFirstTicket == 0;
@@ -105,10 +120,15 @@ PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w) {
     if (pageEnd) ++m.pages;
     if (text == "ep") insert(2);
     if (text == "endp") insert(3);
+    if (text == "showpage") insert(4);
+    if (text == "%%EndProlog") inProlog = false;
     m.out += line;
     m.out += b;
     if (text == "%%EndPageSetup") insert(1);
-    if (text == "%%BeginProlog") insert(0);
+    if (text == "%%BeginProlog") {
+      inProlog = true;
+      insert(0);
+    }
     line.clear();
   }
   m.out += line;

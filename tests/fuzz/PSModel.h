@@ -15,10 +15,11 @@ struct PSModel {
   int pages = 0;    // page-end lines ("ep", "endp", "showpage")
 };
 
-// The copy of input with the overlay of w, as a fresh job writes it (permission flags at start).
-PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w);
+// The copy of input with the overlay of w, as a fresh job writes it (permission flags at start);
+// markShowpage: the PPD has *ZTWatermarkShowpage: True.
+PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w, bool markShowpage);
 
-// The end-of-page block for the save object saveName ("pgsave" or "pm").
-std::string ModelEndOfPageBlock(const PsOptionWatermark& w, const char* saveName);
+// The text block after its first line head ("pgsave restore /pgsave save store gsave\n"...).
+std::string ModelTextBlock(const PsOptionWatermark& w, const std::string& head);
 
 }  // namespace zt::fuzz

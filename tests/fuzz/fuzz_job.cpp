@@ -15,7 +15,10 @@
 //   - the job ends with exit status 0 and the end-of-job line, but for a held job that would
 //     lose its hold (a present hold ticket of type 2 to 5 whose user name is empty as the header
 //     would send it, or of type 2 or 5 whose given password is): exit status 1, nothing on the
-//     printer stream and one "ERROR:" line;
+//     printer stream and one "ERROR:" line; the same for a job whose job-password or PPD option
+//     of ours cannot be sent;
+//   - the rules here read the options as the ticket readers see them: with the panel keys that
+//     the standard job attributes and our PPD options stand for;
 //   - a header is written exactly when the accounting or hold keys are all there or the PPD has
 //     *ZTPSDecompMode; it is the job-start line and lines that begin with "@PJL ", end with one line
 //     feed, hold no byte below 0x20 but tabs, no DEL, and their double quotes in pairs, up to the
@@ -42,6 +45,7 @@
 #include "FilterState.h"
 #include "FuzzSupport.h"
 #include "JobFilter.h"
+#include "JobSources.h"
 #include "PPDFind.h"
 #include "PPDKeywords.h"
 #include "PSModel.h"
@@ -67,6 +71,9 @@ const char* const kPasswordKeys[] = {
     zt::key::kJBAUserPasswordTextEditTicket,
     zt::key::kJBAAdminUserPasswordTextEditTicket,
     zt::key::kPrintTypePassword,
+    kJobPassword,
+    zt::ppdkw::kZTHoldKey,
+    zt::ppdkw::kZTAccountPassword,
 };
 const char* const kHoldKeys[] = {
     zt::key::kPrintType,
@@ -124,6 +131,19 @@ bool HeaderExpected(const std::string& options, const std::string& ppdText, bool
   return tickets || *decomposition;
 }
 
+// Whether the PPD asks for the watermark on showpage pages: its keyword with the value True.
+bool ShowpageChoice(const std::string& ppdText) {
+  bool choice = false;
+  if (!ppdText.empty()) {
+    if (ppd_file_t* ppd = ppdOpenFile(gFolders->ppd.c_str())) {
+      ppd_attr_t* attr = ppdFindAttr(ppd, zt::ppdkw::kZTWatermarkShowpage, nullptr);
+      choice = attr != nullptr && attr->value != nullptr && std::string(attr->value) == "True";
+      ppdClose(ppd);
+    }
+  }
+  return choice;
+}
+
 // A text as a header line would carry it: without double quotes, control bytes but the tab, and DEL.
 bool SentEmpty(const char* text) {
   for (const char* p = text; *p != '\0'; ++p) {
@@ -146,6 +166,21 @@ bool RefusalDue(const std::string& options) {
   if (!hold || type < 2 || type > 5) return false;
   if (SentEmpty(xpjlOptionSecure.PrintTypeUserName)) return true;
   return (type == 2 || type == 5) && passwordGiven && SentEmpty(xpjlOptionSecure.PrintTypePassword);
+}
+
+// The options as the ticket readers see them: the job's, with the panel keys that the standard job
+// attributes and our PPD options stand for. False when the filter must refuse the job for one of
+// their values.
+bool TicketOptions(const std::string& options, const std::string& user, const std::string& ppdText,
+                   std::string* ticketOptions) {
+  ppd_file_t* ppd = ppdText.empty() ? nullptr : ppdOpenFile(gFolders->ppd.c_str());
+  MemoryStream ignored;
+  FILE* status = gStatusOut;
+  gStatusOut = ignored.stream;
+  const bool composed = ComposeTicketOptions(options.c_str(), user.c_str(), ppd, *ticketOptions);
+  gStatusOut = status;
+  if (ppd != nullptr) ppdClose(ppd);
+  return composed;
 }
 
 // One header line (its line feed included) must stay a single PJL line.
@@ -339,7 +374,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     printed = out.text();
   }
-  if (RefusalDue(options)) {
+  std::string ticketOptions;
+  if (!TicketOptions(options, user, ppdText, &ticketOptions)) {
+    if (exitStatus != 1) Violation("a job with a value that cannot be sent exits " + std::to_string(exitStatus));
+    if (!printed.empty()) Violation("a refused job wrote to the printer", Escaped(printed, 4000));
+    if (statusText.rfind("ERROR: ", 0) != 0 || statusText.find('\n') + 1 != statusText.size())
+      Violation("a refused job gives not one error line", Escaped(statusText));
+  } else if (RefusalDue(ticketOptions)) {
     if (exitStatus != 1) Violation("a held job that loses its hold exits " + std::to_string(exitStatus));
     if (!printed.empty()) Violation("a refused held job wrote to the printer", Escaped(printed, 4000));
     if (statusText.rfind("ERROR: Held job not printed: ", 0) != 0 || statusText.find('\n') + 1 != statusText.size())
@@ -352,7 +393,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> left = FolderEntries(gFolders->spool);
     if (!left.empty()) Violation("file left in the temporary folder", left.front());
     if (logs) {
-      CheckLogsHidePasswords(ReadFile(gFolders->logs + "/FFLOG") + ReadFile(gFolders->logs + "/FFERR"), options,
+      CheckLogsHidePasswords(ReadFile(gFolders->logs + "/FFLOG") + ReadFile(gFolders->logs + "/FFERR"), ticketOptions,
                              user + "\n" + title + "\n" + ppdText + "\n" + body);
     }
   };
@@ -362,9 +403,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   bool decomposition = false;
-  const bool headerExpected = HeaderExpected(options, ppdText, &decomposition);
+  const bool headerExpected = HeaderExpected(ticketOptions, ppdText, &decomposition);
   const std::string ps = PostScriptPart(printed, headerExpected);
-  const PSModel model = ModelPostScript(body, psOptionWatermark);
+  const PSModel model = ModelPostScript(body, psOptionWatermark, ShowpageChoice(ppdText));
   if (ps != model.out) Violation("PostScript part differs from the input", FirstDifference(model.out, ps));
   // Both paths report every page (the decomposition path as its copy back sends it).
   const std::string pageLines = ExpectedPageLines(model.pages, copies.c_str());

@@ -281,8 +281,7 @@ void FuzzConversion(InputBytes in) {
   const char* le = Pick(kEncodingNames, kNames, languageEncoding, "Unknown");
   const char* lv = Pick(kLanguages, kLangs, languageVersion, "Klingon");
   const size_t keyIndex = keySelector % (kKeyRows + 1);
-  const char* key = keyIndex < kKeyRows ? zt::enc::ZTPPDKeynameData[keyIndex].keyName
-                                        : zt::key::kWMARKTextTicket;
+  const char* key = keyIndex < kKeyRows ? zt::enc::ZTPPDKeynameData[keyIndex].keyName : zt::key::kWMARKTextTicket;
   const size_t keywordIndex = keywordSelector % 11;
   const char* keyword = keywordIndex < 10 ? kLimitKeywords[keywordIndex] : nullptr;
 

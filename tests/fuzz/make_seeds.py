@@ -99,6 +99,9 @@ ep
 BPP8_PPD = fixture("decomp-bpp8.ppd")
 
 
+SAMPLE_PPD = (ROOT / "ppd" / "zentro-cp5000.ppd").read_bytes()
+
+
 def job(flags, opts, user, title, ppd, body):
     return bytes([flags]) + b"\0".join([opts, user, title, ppd, body])
 
@@ -117,6 +120,8 @@ def job_seeds():
         "watermark-ep": job(4, options(WATERMARK), b"carol", b"Draft", b"", fixture("wm-pgsave-ep.ps")),
         "watermark-endp-first": job(4 | (2 << 3), options(WATERMARK + [(W + "WMARKOnlyFirstTicket", "1")]), b"carol",
                                     b"Draft", fixture("plain.ppd"), fixture("wm-pm-endp.ps")),
+        "watermark-showpage": job(4 | (5 << 3), options(WATERMARK + [(W + "WMARKTextTicket", "(a\x1b\rb)")]),
+                                  b"carol", b"Draft", fixture("wm-showpage.ppd"), fixture("wm-showpage.ps")),
         "decomposition-features": job(0x80, options(ACCOUNTING + HOLD + WATERMARK), b"dave", b"Features",
                                       BPP8_PPD, FEATURES_PS),
         "decomposition-golden": job(4 | (3 << 3), options(HOLD_NAMED), b"gina", b"Golden", fixture("golden-decomp.ppd"),
@@ -137,6 +142,15 @@ def job_seeds():
                                                 for k, v in HOLD]), b"alice", b"Plan",
                                     fixture("encoding_base.ppd") + b'*ZTPrinterLanguageEncoding: "MacStandard"\n',
                                     fixture("job-ep.ps")),
+        # held and accounted from the standard job attributes and our PPD options, on a sample PPD
+        "standard-attributes": job(1, b"job-password=4821 job-account-id=sales job-accounting-user-id=acct-7",
+                                   b"alice", b"Q1 report", SAMPLE_PPD, fixture("job-ep.ps")),
+        "ppd-options": job(1, b"ZTJobType=PrivateMailbox ZTHoldKey=Custom.0042 ZTHoldUserName=Custom.carol "
+                              b"ZTHoldDocName=Custom.Memo ZTAccounting=Custom.acct-9 ZTAccountGroup=Custom.g1 "
+                              b"ZTAccountPassword=Custom.Pw4d8s9Q", b"bob", b"Plan", SAMPLE_PPD,
+                           fixture("job-ep.ps")),
+        "refused-hashed-pin": job(0, b"job-password=4821 job-password-encryption=md5", b"alice", b"t", SAMPLE_PPD,
+                                  fixture("job-ep.ps")),
         "no-header": job(0, b"copies=2", b"frank", b"plain", b"", fixture("job-ep.ps")),
         "long-line": job(4 | (15 << 3), b"", b"u", b"t", b"", b"%!PS\n" + b"x" * 8100 + b"\nshowpage\n\x04"),
     }
@@ -218,6 +232,23 @@ def panel_seeds():
     return seeds
 
 
+def args_seeds():
+    """printdialog command lines, the arguments separated by NUL bytes."""
+    lines = {
+        "secure": ["-d", "CP5000", "--panel", "Job Type", "--choose", "jobType=Secure print", "--type",
+                   "userName=bob", "--type", "password=-", "--print", "report.pdf", "-t", "Payroll"],
+        "accounting": ["-d", "CP5000/draft", "--panel", "Job Accounting", "--click", "settings", "--choose",
+                       "userDialogAccountMode=Specified user ID", "--type", "userInputUserID=acct-7",
+                       "--click", "userOK", "--answer", "OK", "--summary"],
+        "fixture": ["--ppd", "Letter.ppd", "--printer", "Office", "--plugins", "PlugIns", "-o",
+                    "media=A4 nocollate sides=two-sided-long-edge", "-o", "a='b c' d=\"e\"", "--show", "A",
+                    "--draw", "--help-button", "--list"],
+        "bad": ["--ppd", "x.ppd", "--type", "noequals"],
+        "help": ["--version", "--help", "-h"],
+    }
+    return {name: b"\0".join(a.encode() for a in args) for name, args in lines.items()}
+
+
 def write_corpus(name, seeds):
     folder = HERE / "corpus" / name
     if folder.exists():
@@ -271,6 +302,8 @@ def write_dict(name, values):
 
 def job_dict():
     values = [k + "=" for k in ticket_keys()] + ["number-up=", "=201", "=199", ' "', "'", "\\", "\0"]
+    values += ["job-password=", "job-password-encryption=", "job-account-id=", "job-accounting-user-id=",
+               "=Custom."]
     values += [f"*{k}: " for k in ppd_keywords()] + ["*PPD-Adobe: \"4.3\"\n", "*LanguageEncoding: ",
                                                      "*LanguageVersion: "]
     values += ENCODINGS + LANGUAGES + LIMITS
@@ -283,6 +316,10 @@ if __name__ == "__main__":
     write_dict("job", job_dict())
     write_corpus("text", text_seeds())
     write_corpus("panel", panel_seeds())
+    write_corpus("args", args_seeds())
+    write_dict("args", ["-d", "--ppd", "--printer", "-o", "--plugins", "--options", "--summary", "--list", "--print",
+                        "-t", "--show", "--panel", "--draw", "--type", "--choose", "--click", "--answer",
+                        "--help-button", "--help", "-h", "--version", "=", "=-", "/", "#1", "no", "'", "\"", " "])
     write_dict("panel", ["/", "/-", ",", "'", "\\", "=", "==", "\n", "/256", "/300", "MTIzNA==", "S2YERQ=="])
     write_dict("text", ["Byte", "Char", ",", " ", "/", "/-", "/256", "/300"] + LIMITS + ENCODINGS
                + ["ﬁ", "ｱ", "日本", "é", "€", "\U0001F600"])

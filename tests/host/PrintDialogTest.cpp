@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -61,7 +63,6 @@ TEST_F(PrintDialog, OptionsWithFixturePlugIns) {
 TEST_F(PrintDialog, ScriptedActionsIncludingAModalDialog) {
   Result r = printdialog({"--printer", "Office", "--show", kA,
                        "--choose", "mode=Hold at printer",
-                       "--type", "name=tooLongName1",  // refused by the formatter: the field keeps ""
                        "--type", "name=bob",
                        "--click", "draft",
                        "--click", "note",               // opens the modal note dialog
@@ -71,7 +72,7 @@ TEST_F(PrintDialog, ScriptedActionsIncludingAModalDialog) {
                        "--show", "HostFixtureA Panel",
                        "--options"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "printdialog: the field \"name\" refused \"tooLongName1\"\n");
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
             "panel \"HostFixtureA Panel\" (" + kA + ")\n"
             "  view #root\n"
@@ -99,15 +100,43 @@ TEST_F(PrintDialog, ScriptedActionsIncludingAModalDialog) {
             kB + ".Mode=1\n" + kB + ".Name=\n" + kB + ".Printer=Office\n" + kB + ".PageSize=Letter\n");
 }
 
-TEST_F(PrintDialog, CancelInTheDialogRestoresAndScriptProblemsAreReported) {
-  Result r = printdialog({"--panel", kB, "--click", "note", "--type", "noteText=draft text", "--click", "noteCancel",
-                       "--click", "nothere", "--choose", "mode=Sideways", "--show", "No Such Panel", "--options"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err,
-            "printdialog: no button \"nothere\" to click\n"
-            "printdialog: the pop-up \"mode\" has no item \"Sideways\"\n"
-            "printdialog: no panel \"No Such Panel\"\n");
+TEST_F(PrintDialog, CancelInTheDialogRestores) {
+  Result r = printdialog({"--panel", kB, "--click", "note", "--type", "noteText=draft text", "--click", "noteCancel", "--options"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.find(".Note="), std::string::npos) << r.out;
+}
+
+// Every action that cannot be done as written stops the run at once: its message, status 1,
+// nothing written, and the actions after it not run (the click on Defaults would clear the name).
+TEST_F(PrintDialog, AnActionThatCannotBeDoneStopsTheRun) {
+  struct Case {
+    std::vector<std::string> actions;
+    const char* err;
+  } cases[] = {
+      {{"--panel", kA, "--choose", "mode=Hold at printer", "--type", "name=tooLongName1", "--click", "defaults"}, "printdialog: the field \"name\" refused \"tooLongName1\"\n"},
+      {{"--panel", kA, "--type", "name=bob"}, "printdialog: the field \"name\" is disabled\n"},
+      {{"--panel", kA, "--type", "nothere=x"}, "printdialog: no text field \"nothere\" to type into\n"},
+      {{"--panel", kB, "--click", "nothere", "--click", "defaults"}, "printdialog: no button \"nothere\" to click\n"},
+      {{"--panel", kB, "--choose", "mode=Sideways"}, "printdialog: the pop-up \"mode\" has no item \"Sideways\"\n"},
+      {{"--panel", kB, "--choose", "draft=#1"}, "printdialog: no pop-up or tab view \"draft\" to choose from\n"},
+      {{"--show", "No Such Panel"}, "printdialog: no panel \"No Such Panel\" (--list names them)\n"},
+      {{"--panel", kB, "--answer", "OK"}, "printdialog: no alert to answer with \"OK\"\n"},
+      {{"--panel", kB, "--click", "note", "--type", "noteText=x"},
+       "printdialog: the dialog \"Note\" is still open after the last action (close it with one of its buttons)\n"},
+      {{"--draw"}, "printdialog: no panel is shown to draw (--show or --panel first)\n"},
+      {{"--help-button"}, "printdialog: no panel is shown for the help button (--show or --panel first)\n"},
+  };
+  for (const Case& c : cases) {
+    for (const char* output : {"--options", "--summary", "--list"}) {
+      std::vector<std::string> args = c.actions;
+      args.push_back(output);
+      Result r = printdialog(args);
+      EXPECT_EQ(r.status, 1) << c.err << output;
+      EXPECT_EQ(r.err.substr(0, strlen(c.err)), c.err) << output;  // a dialog left open also logs its abort
+      EXPECT_EQ(r.out, "") << c.err << output;
+    }
+  }
 }
 
 TEST_F(PrintDialog, ARefusingPanelShowsItsAlertAndWritesNothing) {
@@ -144,7 +173,12 @@ TEST_F(PrintDialog, BadCommandLinesAndPrinters) {
     const char* err;  // a part of the message
   } cases[] = {
       {{"--options"}, 2, "name a printer"},
-      {{"--ppd"}, 2, "missing value after --ppd"},
+      {{"--ppd"}, 2, "missing FILE after --ppd"},
+      {{"--foo"}, 2, "unknown option --foo"},
+      {{"--foo\n\x1b[2Jbar"}, 2, "unknown option --foo\\x0A\\x1B[2Jbar\n"},  // one line, no terminal controls
+      {{"stray"}, 2, "unexpected argument \"stray\""},
+      {{"-d", "Q", "--ppd", "x.ppd"}, 2, "-d and --ppd name two printers"},
+      {{"-d", "Q/"}, 2, "bad queue name \"Q/\""},
       {{"--ppd", "/nonexistent.ppd"}, 1, "cannot read the PPD /nonexistent.ppd"},
       {{"--ppd", std::string(ZT_TEST_DATA) + "/host/data/Letter.ppd", "--plugins", "/nonexistent"}, 1, "cannot read the plug-in folder"},
       {{"--ppd", std::string(ZT_TEST_DATA) + "/host/data/Letter.ppd", "--print", "/etc/hostname"}, 2, "--print needs a CUPS queue"},
@@ -156,6 +190,22 @@ TEST_F(PrintDialog, BadCommandLinesAndPrinters) {
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
   }
+}
+
+// --help names every option the parser takes; --version says what this is.
+TEST_F(PrintDialog, HelpAndVersion) {
+  Result help = printdialog({"--help"}, false);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  for (const char* option : {"-d QUEUE", "--ppd FILE", "--printer NAME", "-o name=value", "--plugins DIR", "--options",
+                             "--summary", "--list", "--print FILE", "-t TITLE", "--show PANEL", "--panel PANEL", "--draw",
+                             "--type ID=TEXT", "ID=-", "--choose ID=ITEM", "--click ID", "--answer BUTTON", "--help-button",
+                             "--help", "--version", "printdialog(1)"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  Result version = printdialog({"--version"}, false);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("printdialog (", 0), 0u) << version.out;
+  EXPECT_EQ(printdialog({"-h"}, false).out, help.out);
 }
 
 }  // namespace

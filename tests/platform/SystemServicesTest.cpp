@@ -73,6 +73,44 @@ TEST_F(Preferences, ScopesAreSeparateFilesAndSurviveANewProcess) {
   EXPECT_EQ(CFPreferencesCopyValue(NSSTR("OfficeJBAGroupIDTextEditTicket"), app, kCFPreferencesCurrentUser, host), nullptr);
 }
 
+// Without the overrides: the user's preferences in the product's folder of the XDG settings
+// folder (an absolute XDG_CONFIG_HOME, else ~/.config), the shared ones in the install's folder.
+TEST_F(Preferences, LinuxPlacesWithoutOverrides) {
+  unsetenv("ZT_PREFERENCES_SYSTEM_DIR");
+  unsetenv("ZT_PREFERENCES_USER_DIR");
+  std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+  const char* oldXdg = getenv("XDG_CONFIG_HOME");
+  std::string savedXdg = oldXdg ? oldXdg : "";
+  setenv("HOME", dir.c_str(), 1);
+  NSString* app = NSSTR("com.zentro.print");
+  struct Case {
+    const char* xdg;  // null: unset
+    std::string folder;
+  } cases[] = {
+      {nullptr, dir + "/.config/zentro"},
+      {"relative/config", dir + "/.config/zentro"},  // not absolute: ignored
+      {"", dir + "/.config/zentro"},
+      {"/srv/xdg", "/srv/xdg/zentro"},
+  };
+  for (const Case& c : cases) {
+    if (c.xdg) setenv("XDG_CONFIG_HOME", c.xdg, 1);
+    else unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(zplat::userConfigDir(), c.folder) << (c.xdg ? c.xdg : "unset");
+    EXPECT_EQ(zplat::preferencesPath(app, kCFPreferencesCurrentUser, kCFPreferencesAnyHost), c.folder + "/com.zentro.print.plist");
+    EXPECT_EQ(zplat::helpCachePath(), c.folder + "/help-cache.plist");
+  }
+  EXPECT_EQ(zplat::preferencesPath(app, kCFPreferencesAnyUser, kCFPreferencesAnyHost), ZT_SHARED_PREFERENCES_DIR "/com.zentro.print.plist");
+  // A user's value is stored there, private to the user.
+  unsetenv("XDG_CONFIG_HOME");
+  CFPreferencesSetValue(NSSTR("k"), NSSTR("v"), app, kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
+  EXPECT_TRUE(CFPreferencesSynchronize(app, kCFPreferencesCurrentUser, kCFPreferencesAnyHost));
+  EXPECT_EQ(modeOf(dir + "/.config/zentro/com.zentro.print.plist"), 0600u);
+  EXPECT_EQ(modeOf(dir + "/.config/zentro"), 0700u);
+  setenv("HOME", oldHome.c_str(), 1);
+  if (oldXdg) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
+}
+
 TEST_F(Preferences, ARefusedWriteIsDroppedSilently) {
   // The all-users folder cannot be made (its parent is a file): as for a user without the right.
   std::ofstream(dir + "/blocker") << "x";
@@ -92,6 +130,7 @@ class Help : public ::testing::Test {
   void SetUp() override {
     oldHome = getenv("HOME") ? getenv("HOME") : "";
     setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
     setenv("ZT_HELP_OPENER", "", 1);
     bundle = NSBundle::bundleWithPath(NSString::stringWithFormat("%s/TwinA.plugin", ZT_FIXTURE_PLUGINS));
     ASSERT_TRUE(bundle);
@@ -107,11 +146,11 @@ class Help : public ::testing::Test {
 };
 
 TEST_F(Help, RegistrationRewritesTheCacheAtomicallyAndKeepsOtherBooks) {
-  std::string cache = home + "/Library/Preferences/com.apple.help.plist";
+  std::string cache = home + "/.config/zentro/help-cache.plist";
   EXPECT_EQ(zplat::helpCachePath(), cache);
   // An existing cache with another book and a stale entry of this bundle.
-  mkdir((home + "/Library").c_str(), 0700);
-  mkdir((home + "/Library/Preferences").c_str(), 0700);
+  mkdir((home + "/.config").c_str(), 0700);
+  mkdir((home + "/.config/zentro").c_str(), 0700);
   std::ofstream(cache) << R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
 <key>RegisteredBooks</key><dict>
@@ -143,7 +182,7 @@ TEST_F(Help, RegistrationRewritesTheCacheAtomicallyAndKeepsOtherBooks) {
   ASSERT_EQ(order->count(), 2u);
   EXPECT_STREQ(ns_cast<NSString>(order->lastObject())->UTF8String(), "com.zentro.test.TwinA");
   // No temporary file is left behind.
-  EXPECT_EQ(std::system(("test $(ls -A '" + home + "/Library/Preferences' | wc -l) -eq 1").c_str()), 0);
+  EXPECT_EQ(std::system(("test $(ls -A '" + home + "/.config/zentro' | wc -l) -eq 1").c_str()), 0);
 }
 
 TEST_F(Help, GotoPageOpensPagesInsideTheBookOnly) {

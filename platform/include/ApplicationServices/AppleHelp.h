@@ -5,7 +5,7 @@
 
 // A help book is the folder named by the bundle's CFBundleHelpBookFolder (language folder
 // first), titled by CFBundleHelpBookName. Registration records it in the process and in the
-// user's help cache ~/Library/Preferences/com.apple.help.plist (under HOME):
+// user's help cache (zplat::helpCachePath()):
 //   RegisteredBooks = { <bundle id> = ( { name = <book>; url = "file://<folder>/"; } ) }
 //   RegistrationOrder = ( <bundle id>, ... )
 inline constexpr OSStatus kAHInternalErr = -10790;

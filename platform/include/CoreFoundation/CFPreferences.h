@@ -4,8 +4,8 @@
 #include <CoreFoundation/CFBase.h>
 
 // Values live in XML property-list files, one per domain (application, user, host):
-//   all users:    $ZT_PREFERENCES_SYSTEM_DIR (default /var/lib/zentro/Preferences)
-//   current user: $ZT_PREFERENCES_USER_DIR (default ~/Library/Preferences), files mode 0600
+//   all users:    $ZT_PREFERENCES_SYSTEM_DIR (default the install's ZT_SHARED_PREFERENCES_DIR)
+//   current user: $ZT_PREFERENCES_USER_DIR (default zplat::userConfigDir()), files mode 0600
 // File name: <application>.plist, ".GlobalPreferences" for any application; with the current
 // host in ByHost/<application>.<host name>.plist. Set values are kept in memory until
 // CFPreferencesSynchronize writes them (atomically); a write the system refuses (no right to

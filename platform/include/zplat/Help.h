@@ -6,5 +6,5 @@
 
 namespace zplat {
 void setHelpHandler(std::function<void(const std::string& file, const std::string& anchor)> handler);
-std::string helpCachePath();  // ~/Library/Preferences/com.apple.help.plist under HOME
+std::string helpCachePath();  // help-cache.plist in the user's settings folder (userConfigDir)
 }  // namespace zplat

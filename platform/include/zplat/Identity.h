@@ -1,4 +1,4 @@
-// Test hook of the identity services (ApplicationServices/CSIdentity.h).
+// Test hook of the identity services (ApplicationServices/CSIdentity.h), and the administrators' group.
 #pragma once
 
 #include <string>
@@ -9,4 +9,8 @@ namespace zplat {
 // fails from now on; an empty name ends that. The environment variable ZT_CSIDENTITY_FAIL
 // does the same for a whole process.
 void setIdentityFailure(const std::string& callName);
+// The group whose members administer printing on this computer: $ZT_ADMIN_GROUP when set, else
+// the first group of CUPS's SystemGroup (cups-files.conf in $CUPS_SERVERROOT, else in CUPS's
+// configuration folder), else the build's default (ZT_DEFAULT_ADMIN_GROUP).
+std::string administratorGroup();
 }  // namespace zplat

@@ -10,4 +10,7 @@ namespace zplat {
 std::string preferencesPath(CFStringRef applicationID, CFStringRef userName, CFStringRef hostName);
 // Forgets every cached domain (the next read goes to the files), as a new process would.
 void resetPreferencesCache();
+// The user's folder of this product's settings: $XDG_CONFIG_HOME/zentro (an absolute
+// XDG_CONFIG_HOME only), else ~/.config/zentro; empty without a home folder.
+std::string userConfigDir();
 }  // namespace zplat

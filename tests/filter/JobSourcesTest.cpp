@@ -1,0 +1,187 @@
+// Accounting and held jobs asked for with the standard job attributes and our PPD options instead
+// of the panels' keys: whole jobs on the sample PPDs compared byte for byte, the refusals, which
+// source wins, and the logs.
+#include <string>
+
+#include "FilterTestSupport.h"
+#include "JobFilter.h"
+#include "JobTicket.h"
+#include "PrintSettingsKeys.h"
+#include "xspenclib.h"
+
+using namespace zt::test;
+
+namespace {
+
+ZT_PRINT_CASES_BY_LABEL
+
+const std::string P = zt::key::kPrintSettingsPrefix;
+const std::string kSampleCP5000 = std::string(ZT_TEST_DATA) + "/../ppd/zentro-cp5000.ppd";
+const std::string kSampleCP7000 = std::string(ZT_TEST_DATA) + "/../ppd/zentro-cp7000.ppd";
+const char kTrailer[] = "\x1b%-12345X@PJL EOJ\n";
+
+// The panels' held-job keys for a secure job of bob's, key "1234".
+const std::string kPanelHold = P + "SecureVersion=201 " + P + "PrintType=5 " + P + "PrintTypeUserName=bob " + P +
+                               "PrintTypePassword=MTIzNA== " + P + "DocumentNameType=1";
+// The panels' accounting keys: user mode, entered ID.
+const std::string kPanelAccounting = P + "JBAManageTypeListTicketKey=2 " + P + "JBAUserIDListCtrlTicket=2 " + P +
+                                     "JBAAdminUserIDListCtrlTicket=1 " + P + "JBAUserIDTextEditTicket=panel-id";
+
+std::string Scrambled(const std::string& plain) {
+  char text[64] = {};
+  EXPECT_EQ(XspScrambleToB64(reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size()),
+                             text, sizeof text),
+            XSP_SUCCESS);
+  return text;
+}
+
+// An expected file with each "<scrambled:TEXT>" replaced by the scrambled TEXT, so that the files
+// hold for any build key.
+std::string Expected(const std::string& name) {
+  std::string bytes = ReadFile(DataPath("sources/" + name));
+  const std::string mark = "<scrambled:";
+  for (size_t at; (at = bytes.find(mark)) != std::string::npos;) {
+    const size_t end = bytes.find('>', at);
+    if (end == std::string::npos) break;
+    const size_t from = at + mark.size();
+    bytes.replace(at, end + 1 - at, Scrambled(bytes.substr(from, end - from)));
+  }
+  return bytes;
+}
+
+struct SourceCase {
+  const char* label;
+  std::string options;
+  std::string expected;  // whole output of a job without PostScript, under sources/; "" for none
+  std::string ppd = kSampleCP5000;
+};
+
+class StandardSources : public testing::TestWithParam<SourceCase> {};
+
+TEST_P(StandardSources, HeaderAsIfThePanelsHadAsked) {
+  const SourceCase& c = GetParam();
+  const RunResult r =
+      RunFilterInProcess({"jobfilter", "42", "alice", "Q1 report", "1", c.options, "/dev/null"}, c.ppd);
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::string expected = c.expected.empty() ? kTrailer : Expected(c.expected);
+  EXPECT_TRUE(SameBytes(expected, r.out)) << "sources/" << c.expected << ", whole output:\n" << Escaped(r.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, StandardSources,
+    testing::Values(
+        // job-password alone: a secure job of the CUPS user under the job title
+        SourceCase{"JobPassword", "job-password=1234", "job-password.pjl"},
+        SourceCase{"JobPasswordNoEncryption", "job-password=1234 job-password-encryption=none",
+                   "job-password.pjl"},
+        SourceCase{"JobPasswordWithoutPPD", "job-password=1234", "job-password-no-ppd.pjl", ""},
+        SourceCase{"AccountIDs", "job-account-id=sales job-accounting-user-id=acct-7", "account-ids.pjl"},
+        SourceCase{"AccountIDOnly", "job-account-id=sales", "account-id-login.pjl"},
+        SourceCase{"AllAttributes", "job-password=1234 job-account-id=sales job-accounting-user-id=acct-7",
+                   "all-attributes.pjl"},
+        SourceCase{"PPDHold",
+                   "ZTJobType=PrivateMailbox ZTHoldKey=Custom.0042 ZTHoldUserName=Custom.carol "
+                   "ZTHoldDocName=Custom.Memo",
+                   "ppd-hold.pjl"},
+        SourceCase{"PPDProof", "ZTJobType=Proof", "ppd-proof.pjl"},
+        SourceCase{"PPDAccounting", "ZTAccounting=Custom.acct-9 ZTAccountGroup=Custom.g1 ZTAccountPassword=Custom.abcd",
+                   "ppd-accounting.pjl"},
+        SourceCase{"PPDAccountingLogin", "ZTAccounting=Login", "ppd-accounting-login.pjl"},
+        // our PPD options over the attributes
+        SourceCase{"PasscodeOverJobPassword", "job-password=5555 ZTHoldKey=Custom.1234", "job-password.pjl"},
+        SourceCase{"EnteredIDOverAttribute", "ZTAccounting=Custom.acct-7 job-accounting-user-id=other "
+                   "ZTAccountGroup=Custom.sales job-account-id=other", "account-ids.pjl"},
+        // the login choice gives no ID, so the attribute's ID stands
+        SourceCase{"LoginChoiceKeepsAttribute", "ZTAccounting=Login job-accounting-user-id=acct-7 job-account-id=sales",
+                   "account-ids.pjl"},
+        // the panels' keys win, section by section
+        SourceCase{"PanelHoldWins", kPanelHold + " job-password=9999 ZTJobType=Proof", "panel-hold.pjl"},
+        SourceCase{"PanelAccountingWins", kPanelAccounting + " ZTAccounting=Custom.other job-account-id=x",
+                   "panel-accounting.pjl"},
+        SourceCase{"PanelVersionKeyAlone", P + "SecureVersion=201 job-password=1234", ""},
+        SourceCase{"PanelAccountingBesideJobPassword", kPanelAccounting + " job-password=1234",
+                   "panel-accounting-job-password.pjl"},
+        // nothing asked for: the job is as before
+        SourceCase{"NormalChoices", "ZTJobType=Normal ZTAccounting=None ZTHoldUserName=Custom.x "
+                   "ZTAccountGroup=Custom.g", ""},
+        SourceCase{"EmptyAttributes", "job-account-id= job-accounting-user-id=", ""},
+        SourceCase{"Latin1Printer", "job-password=1234 ZTHoldUserName=Custom.Jos\xC3\xA9", "latin1.pjl",
+                   kSampleCP7000}),
+    CaseName<SourceCase>);
+
+// ---- Refusals ----
+
+struct RefusalCase {
+  const char* label;
+  std::string options;
+  std::string error;  // the whole status output
+  std::string ppd = kSampleCP5000;
+};
+
+class Refusals : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusals, NothingPrintedAndOneErrorLine) {
+  const RefusalCase& c = GetParam();
+  const RunResult r =
+      RunFilterInProcess({"jobfilter", "42", "alice", "Q1 report", "1", c.options, DataPath("job-ep.ps")}, c.ppd);
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_TRUE(SameBytes("", r.out));
+  EXPECT_TRUE(SameBytes(c.error, r.err));
+}
+
+const std::string kBadPin = "ERROR: job-password must be 1 to 12 digits\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, Refusals,
+    testing::Values(
+        RefusalCase{"HashedPassword", "job-password=1234 job-password-encryption=md5",
+                    "ERROR: job-password-encryption must be none: a hashed job-password cannot release the job "
+                    "at the printer\n"},
+        RefusalCase{"ThirteenDigits", "job-password=1234567890123", kBadPin},
+        RefusalCase{"NotDigits", "job-password=12a4", kBadPin},
+        RefusalCase{"Empty", "job-password=", kBadPin},
+        RefusalCase{"SignedNumber", "job-password=+1234", kBadPin},
+        RefusalCase{"ThirteenDigitPasscode", "ZTHoldKey=Custom.1234567890123",
+                    "ERROR: ZTHoldKey must be 1 to 12 digits\n"},
+        RefusalCase{"SecureWithoutPasscode", "ZTJobType=Secure",
+                    "ERROR: ZTJobType Secure needs a passcode (ZTHoldKey or job-password)\n"},
+        RefusalCase{"MailboxWithoutPasscode", "ZTJobType=PrivateMailbox job-account-id=sales",
+                    "ERROR: ZTJobType PrivateMailbox needs a passcode (ZTHoldKey or job-password)\n"},
+        RefusalCase{"LongAccountPassword", "ZTAccounting=Login ZTAccountPassword=Custom.1234567890abc",
+                    "ERROR: ZTAccountPassword cannot be sent: it is longer than the printer takes (12 bytes) or "
+                    "has characters that the printer's character set lacks\n"},
+        RefusalCase{"AccountPasswordNotLatin1", "ZTAccounting=Login ZTAccountPassword=Custom.\xE5\xB1\xB1",
+                    "ERROR: ZTAccountPassword cannot be sent: it is longer than the printer takes (12 bytes) or "
+                    "has characters that the printer's character set lacks\n",
+                    kSampleCP7000}),
+    CaseName<RefusalCase>);
+
+// ---- Logs ----
+
+class SecretsInLogs : public testing::Test {
+ protected:
+  void TearDown() override { SetDebugLogDirectoryForTesting(nullptr); }
+};
+
+TEST_F(SecretsInLogs, NeitherPlainNorScrambled) {
+  struct Job {
+    std::string options;
+    std::string secret;
+  };
+  for (const Job& job : {Job{"job-password=80417293 job-account-id=sales", "80417293"},
+                         Job{"ZTJobType=PrivateMailbox ZTHoldKey=Custom.61830527", "61830527"},
+                         Job{"ZTAccounting=Login ZTAccountPassword=Custom.pw-Qx7!z", "pw-Qx7!z"}}) {
+    TempDir dir;
+    SwitchLogsOn(dir);
+    const RunResult r = RunFilterInProcess(FilterArgs(job.options, DataPath("job-ep.ps")), kSampleCP5000);
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    ASSERT_NE(r.out.find(Scrambled(job.secret) + "\"\n"), std::string::npos) << "the printer gets it scrambled";
+    const std::string log = ReadFile(dir.file("FFLOG")) + ReadFile(dir.file("FFERR"));
+    ASSERT_NE(log.find("LOG: options"), std::string::npos) << "the log was written";
+    ExpectNoPieceOf(job.secret, log);
+    ExpectNoPieceOf(Scrambled(job.secret), log);
+    EXPECT_NE(log.find("=(hidden)"), std::string::npos) << log;
+  }
+}
+
+}  // namespace
