@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "FilterState.h"
+#include "FindRow.h"
 #include "JobTicket.h"
 #include "PPDKeywords.h"
 #include "PrinterEncoding.h"
@@ -142,13 +143,8 @@ bool AddHoldKeys(int count, cups_option_t* options, const char* cupsUser, ppd_fi
   }
 
   int printType = OptionSecurePrintNone;
-  if (const char* type = MarkedChoice(ppd, kw::kZTJobType)) {
-    for (const JobTypeRow& row : kJobTypes) {
-      if (strcmp(type, row.choice) == 0) {
-        printType = row.printType;
-        break;
-      }
-    }
+  if (const JobTypeRow* row = zt::FindRow(kJobTypes, &JobTypeRow::choice, MarkedChoice(ppd, kw::kZTJobType))) {
+    printType = row->printType;
   }
   if (printType == OptionSecurePrintNone && passcode != nullptr) printType = OptionSecuredPrint;
   if (printType == OptionSecurePrintNone) return true;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "FilterState.h"
+#include "FindRow.h"
 #include "JobSources.h"
 #include "PPDKeywords.h"
 #include "PrintSettingsKeys.h"
@@ -51,12 +52,7 @@ constexpr FieldFitRow kFieldFits[] = {
     {zt::key::kWMARKTextTicket, FillWatermarkTextField},
 };
 
-const FieldFitRow* FieldFitFor(const char* key) {
-  for (const FieldFitRow& row : kFieldFits) {
-    if (strcmp(row.key, key) == 0) return &row;
-  }
-  return nullptr;
-}
+const FieldFitRow* FieldFitFor(const char* key) { return zt::FindRow(kFieldFits, &FieldFitRow::key, key); }
 
 // A row's value as the logs may show it.
 const char* Shown(const char* key, bool isBase64, const char* text) {

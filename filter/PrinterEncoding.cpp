@@ -310,13 +310,8 @@ int PrinterTextEncodingCode(ppd_file_t* ppd) {
 }
 
 size_t PrinterCharacterLength(int code, const unsigned char* text, size_t len) {
-  CharacterForm form = CharacterForm::kSingleByte;
-  for (const CharacterFormRow& row : ZTcharacterForms) {
-    if (row.code == code) {
-      form = row.form;
-      break;
-    }
-  }
+  const CharacterFormRow* formRow = FindRow(ZTcharacterForms, &CharacterFormRow::code, code);
+  const CharacterForm form = formRow != nullptr ? formRow->form : CharacterForm::kSingleByte;
   const unsigned char lead = text[0];
   size_t need = 1;
   if (form == CharacterForm::kUTF8) {
