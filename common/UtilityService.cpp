@@ -5,6 +5,7 @@
 #include <zplat/Identity.h>
 #include <CoreFoundation/CoreFoundation.h>
 #include <sys/stat.h>
+#include <zplat/PropertyList.h>
 
 #include "PlatformUtilities.h"
 
@@ -92,10 +93,7 @@ void UtilityService::removeHelpCacheForBundleID(NSString* bundleID) {
   Ref<NSString> path = NSString::stringWithUTF8(zplat::helpCachePath());
   if (bundleID == nullptr || path == nullptr || path->length() == 0 || !NSFileManager::defaultManager()->fileExistsAtPath(path)) return;
 
-  Ref<NSData> data = NSData::dataWithContentsOfFile(path);
-  if (data == nullptr) return;
-  Ref<NSObject> plist = NSPropertyListSerialization::propertyListWithData_options_format_error(
-      data, NSPropertyListMutableContainers, nullptr, nullptr);
+  Ref<NSObject> plist = zplat::readPropertyListFile(path->utf8(), true);
   NSMutableDictionary* root = ns_cast<NSMutableDictionary>(plist);
   NSMutableDictionary* books = root ? ns_cast<NSMutableDictionary>(root->objectForKey("RegisteredBooks")) : nullptr;
   if (books == nullptr) return;

@@ -178,6 +178,7 @@ int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[]) {
   spooling.observerContext = &scan;
   spooling.pageEnd = [](int, uint64_t end, void* ends) { static_cast<SpoolPageEnds*>(ends)->Add(end); };
   spooling.pageEndContext = &pageEnds;
+  spooling.countSheets = JobIsLaidOutNUp();
   CopyPSLines(input, spooling);
   ClosePSInput(input);
   if (!spool.FinishWriting()) {

@@ -4,7 +4,8 @@
 // Runs one job with the CUPS filter arguments (job-id user title copies options [file]); returns
 // the exit status: 1 for a wrong argument count, after a broken pipe or a write error or when a
 // decomposition job could not be spooled, else 0. Its first step puts the SIGTERM and SIGPIPE
-// handlers in place and unblocks both signals. Printer data goes to gPrinterOut, status lines to gStatusOut.
+// handlers in place and unblocks both signals. Printer data goes to gPrinterOut, status lines to
+// gStatusOut.
 int JobFilterMain(int argc, char* argv[]);
 
 // Puts every process-wide state of the filter back to its start (logs closed, flags cleared,

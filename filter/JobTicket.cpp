@@ -10,7 +10,6 @@
 
 #include "FilterState.h"
 #include "FindRow.h"
-#include "JobSources.h"
 #include "PPDKeywords.h"
 #include "PrintSettingsKeys.h"
 #include "PrinterEncoding.h"
@@ -18,16 +17,6 @@
 #include "Watermark.h"
 
 namespace {
-
-constexpr const char* kPasswordTicketKeys[] = {
-    zt::key::kJBAUserPasswordTextEditTicket,
-    zt::key::kJBAAdminUserPasswordTextEditTicket,
-    zt::key::kPrintTypePassword,
-    // The standard attribute and our PPD options that carry a passcode or password.
-    kJobPassword,
-    zt::ppdkw::kZTHoldKey,
-    zt::ppdkw::kZTAccountPassword,
-};
 
 // Copies text into area (size bytes), cut to what fits with the terminator; a cut never splits a
 // UTF-8 sequence, so that the kept part stays convertible.

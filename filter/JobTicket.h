@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "JobSources.h"
+#include "PPDKeywords.h"
 #include "PrintSettingsKeys.h"
 
 // Size of the work area a converted text is decoded in, terminator included.
@@ -52,6 +54,17 @@ int GetPDEVersion(int numOptions, cups_option_t* options, const char* versionKey
 // Decodes a slash-decimal text ("/47/97" -> "/a") in place; size is the text's buffer size. A text
 // that does not begin with "/" stays as it is.
 void numstrtochar(char* text, int size);
+
+// The keys whose values are passwords or passcodes: the panels' keys, job-password and our PPD
+// options.
+inline constexpr const char* kPasswordTicketKeys[] = {
+    zt::key::kJBAUserPasswordTextEditTicket,
+    zt::key::kJBAAdminUserPasswordTextEditTicket,
+    zt::key::kPrintTypePassword,
+    kJobPassword,
+    zt::ppdkw::kZTHoldKey,
+    zt::ppdkw::kZTAccountPassword,
+};
 
 // True for the keys whose values are passwords or passcodes (the panels' keys, job-password and
 // our PPD options), in any case of their letters (as cupsGetOption finds them); their values never

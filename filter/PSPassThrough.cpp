@@ -362,6 +362,13 @@ inline char* LastPieceStart(char* pieceStart, const char* lineEnd) {
   return pieceStart + (len - len % kPSLinePieceSize);
 }
 
+// The comment that begins each sheet side of a job laid out by CUPS's pstops or poppler's pdftops.
+constexpr char kSheetStart[] = "%%Page:";
+constexpr size_t kSheetStartLen = sizeof kSheetStart - 1;
+inline bool IsSheetStart(const char* piece, size_t len) {
+  return len >= kSheetStartLen && memcmp(piece, kSheetStart, kSheetStartLen) == 0;
+}
+
 // Whether a line's compared piece can be one of the table's lines at all: cheap test first.
 inline bool MayBeTableLine(const char* piece, size_t len) {
   if (len == 0 || !IsTableStart(piece[0])) return false;
@@ -418,6 +425,10 @@ class LineCopier {
       held = static_cast<size_t>(end - pieceStart);
       memmove(buf, pieceStart, held);
     }
+    if (sheetOpen_ && !result_.cancelled) {  // the last sheet side ends with the job
+      ++result_.pages;
+      reportPageAt(output_.written);
+    }
     if (options_.closingByte4 && output_.last != 4) fputc(4, options_.out);
     fflush(options_.out);
     return result_;
@@ -434,7 +445,7 @@ class LineCopier {
     // The first line may be long or go on from the held bytes; it is handled on its own.
     char* const first = const_cast<char*>(map_.nextEnd(from));
     if (first == end) return lineStart;
-    if (!handle(LastPieceStart(lineStart, first), first)) return first + 1;
+    if (!handle(LastPieceStart(lineStart, first), first)) return stopAt_;
     // Every further line lies between two line ends of the block and is shorter than a piece, so
     // only those that begin with a table line's first byte need a look.
     char* stop = nullptr;
@@ -443,7 +454,7 @@ class LineCopier {
       char* const lineEnd = const_cast<char*>(map_.nextEnd(start));
       if (lineEnd == end) return false;  // the unterminated tail of the block
       if (!handle(start, lineEnd)) {
-        stop = lineEnd + 1;
+        stop = stopAt_;
         return false;
       }
       return true;
@@ -460,44 +471,67 @@ class LineCopier {
       pieceStart = LastPieceStart(pieceStart, lineEnd);
       const size_t len = static_cast<size_t>(lineEnd - pieceStart);
       if (options_.observer != nullptr) options_.observer(pieceStart, len, options_.observerContext);
-      if (!handle(pieceStart, lineEnd)) return lineEnd + 1;
+      if (!handle(pieceStart, lineEnd)) return stopAt_;
       pieceStart = lineEnd + 1;
     }
     return pieceStart;
   }
 
   // Carries out the line table's actions for the compared piece [pieceStart, lineEnd) and its
-  // line end; false when the job is cancelled at this page end.
+  // line end; false when the job is cancelled here (the output then stops at stopAt_).
   bool handle(char* pieceStart, char* lineEnd) {
     const size_t len = static_cast<size_t>(lineEnd - pieceStart);
     char* const next = lineEnd + 1;
+    if (options_.countSheets && IsSheetStart(pieceStart, len)) return sheetStart(pieceStart, len);
     const PSLineRow* row = MayBeTableLine(pieceStart, len) ? FindPSLineRow(pieceStart, len) : nullptr;
     if (row == nullptr) {
       if (log_ != nullptr) fwrite(pieceStart, 1, len + 1, log_);
       return true;
     }
     const bool hooked = options_.hook != nullptr && row->hookOrder != PSHookOrder::kNone;
-    if (row->pageEnd) ++result_.pages;
+    // Once the sheets are counted, the page ends on them are not.
+    const bool pageEnd = row->pageEnd && !sheetOpen_;
+    if (pageEnd) ++result_.pages;
     if (hooked && row->hookOrder == PSHookOrder::kBeforeCopy) {
       output_.write(unwritten_, pieceStart);
       unwritten_ = pieceStart;
       callHook(row->hookEvent);
     }
-    if (row->pageEnd && options_.copies != nullptr) status_.page(result_.pages);
-    if (row->pageEnd && options_.pageEnd != nullptr) {
-      options_.pageEnd(result_.pages, output_.written + static_cast<uint64_t>(next - unwritten_),
-                       options_.pageEndContext);
-    }
+    if (pageEnd) reportPage(next);
     if (log_ != nullptr) fwrite(pieceStart, 1, len + 1, log_);
     if (hooked && row->hookOrder == PSHookOrder::kAfterCopy) {
       output_.write(unwritten_, next);
       unwritten_ = next;
       callHook(row->hookEvent);
     }
-    if (row->pageEnd && CancelJob) {
+    if (pageEnd && CancelJob) {
       result_.cancelled = true;
+      stopAt_ = next;
       return false;
     }
+    return true;
+  }
+
+  // The page just counted ends in the output where the input's bytes before at end.
+  void reportPage(const char* at) { reportPageAt(output_.written + static_cast<uint64_t>(at - unwritten_)); }
+  void reportPageAt(uint64_t outputLength) {
+    if (options_.copies != nullptr) status_.page(result_.pages);
+    if (options_.pageEnd != nullptr) options_.pageEnd(result_.pages, outputLength, options_.pageEndContext);
+  }
+
+  // A "%%Page:" line begins a sheet side: the one before it is complete, which is the cancel point.
+  bool sheetStart(char* pieceStart, size_t len) {
+    if (sheetOpen_) {
+      ++result_.pages;
+      reportPage(pieceStart);
+      if (CancelJob) {
+        result_.cancelled = true;
+        stopAt_ = pieceStart;
+        return false;
+      }
+    }
+    sheetOpen_ = true;
+    if (log_ != nullptr) fwrite(pieceStart, 1, len + 1, log_);
     return true;
   }
 
@@ -521,6 +555,8 @@ class LineCopier {
   PageLines status_;
   FILE* const log_;
   char* unwritten_ = nullptr;  // bytes before this went out already
+  char* stopAt_ = nullptr;     // where the output stops after a cancel
+  bool sheetOpen_ = false;     // a sheet side has begun (counting sheets)
   PSCopyResult result_;
   FILE* hookOut_ = nullptr;
   char* hookText_ = nullptr;
@@ -607,6 +643,9 @@ void OutputPSStream(int argc, char* argv[]) {
   if (WatermarkOutputWanted()) options.hook = WatermarkOutputPSCommandFromFilter;
   options.copyToLog = true;
   options.closingByte4 = true;
+  options.countSheets = JobIsLaidOutNUp();
   CopyPSLines(fd, options);
   ClosePSInput(fd);
 }
+
+bool JobIsLaidOutNUp() { return NUp[0] == 'N'; }

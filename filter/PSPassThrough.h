@@ -42,6 +42,10 @@ struct PSCopyOptions {
   PSLineObserver observer = nullptr;  // sees each line's compared piece before the table applies
   void* observerContext = nullptr;
   PSPageEndObserver pageEnd = nullptr;  // told where each page ends in the output
+  // For a job laid out n-up: a page is a sheet side, from one "%%Page:" line to the next (or the
+  // end of the job), and a cancel stops before a "%%Page:" line. Page ends before the first such
+  // line count as pages, those after it do not.
+  bool countSheets = false;
   void* pageEndContext = nullptr;
   size_t readSize = 0;  // bytes per read, 0 for the default
 };
@@ -92,6 +96,10 @@ const BlockMapperVariant* AvailableBlockMappers(int* count);
 // open.
 int OpenPSInput(int argc, char* argv[]);
 void ClosePSInput(int fd);
+
+// Whether the job asks for more than one page per sheet side (number-up, read into NUp): CUPS has
+// then laid it out, and its sheet sides are what is counted.
+bool JobIsLaidOutNUp();
 
 // The ordinary body of a job: argument 6 when there are 7 arguments, else standard input, to
 // gPrinterOut with page lines, watermark events, log copies and the closing byte 4.

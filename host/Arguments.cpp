@@ -172,7 +172,8 @@ int parseArguments(const std::vector<std::string>& args, const std::string& defa
       case Opt::Type:
       case Opt::Choose:
         if (!split(v, id, value)) {
-          error = "bad argument " + a + " " + shown(v) + " (" + o->value + ")";
+          // What was meant for a field may be a password: a --type value is never repeated.
+          error = "bad argument " + a + (o->opt == Opt::Type ? std::string() : " " + shown(v)) + " (" + o->value + ")";
           return 2;
         }
         if (o->opt == Opt::Type && value == kFromInput) out.typedFromInput.push_back(out.actions.size());

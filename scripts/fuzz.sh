@@ -7,24 +7,26 @@
 #                                                    J workers in parallel (default 1)
 #
 # Targets: job (a whole filter job), text (the filter's text functions), panel (the panels'
-# decoders), args (printdialog's command line). Each run starts from the checked-in seeds (tests/fuzz/corpus/<target>) and keeps what
-# it finds in build-fuzz/fuzz-work/<target>, so later runs go on from there. Any crash, sanitizer
-# report, leak or broken property stops the run: the input is written to
-# build-fuzz/fuzz-work/artifacts/ and the script fails. At the end it prints, per target, the
-# executions and the coverage (libFuzzer's cov and ft) of the whole corpus kept. ZT_WERROR=ON in
-# the environment turns compiler warnings into errors, as scripts/test.sh does.
+# decoders), args (printdialog's command line), plist (the platform's property-list, string-table
+# and interface-file readers). Each run starts from the checked-in seeds
+# (tests/fuzz/corpus/<target>) and keeps what it finds in build-fuzz/fuzz-work/<target>, so later
+# runs go on from there. Any crash, sanitizer report, leak or broken property stops the run: the
+# input is written to build-fuzz/fuzz-work/artifacts/ and the script fails. At the end it prints,
+# per target, the executions and the coverage (libFuzzer's cov and ft) of the whole corpus kept.
+# ZT_WERROR=ON in the environment turns compiler warnings into errors, as scripts/test.sh does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 
-ALL_TARGETS=(job text panel args)
+ALL_TARGETS=(job text panel args plist)
 # Seconds per target for --short: a few minutes in all, most of it for the whole job.
-declare -A SHORT_SECONDS=([job]=100 [text]=30 [panel]=30 [args]=20)
-# The job target needs room for lines longer than the copier's 8065-byte piece.
-declare -A MAX_LEN=([job]=20000 [text]=4096 [panel]=4096 [args]=2048)
+declare -A SHORT_SECONDS=([job]=100 [text]=30 [panel]=30 [args]=20 [plist]=30)
+# The job target needs room for lines longer than the copier's 8065-byte piece, the plist target
+# for the panels' interface files (24 KB).
+declare -A MAX_LEN=([job]=20000 [text]=4096 [panel]=4096 [args]=2048 [plist]=32768)
 
 usage() {
-  sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 }
 

@@ -30,10 +30,6 @@ bool isDir(const std::string& p) {
   struct stat st;
   return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
-bool isFile(const std::string& p) {
-  struct stat st;
-  return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 struct LegacyName {
   const char* code;
@@ -221,11 +217,10 @@ NSDictionary* NSBundle::stringTable(const std::string& table) {
   files.push_back(res + "/" + table + ".strings");
   bool any = false;
   for (const std::string& f : files) {
-    if (!isFile(f)) continue;
     Ref<NSObject> plist = zplat::readPropertyListFile(f, false);
     auto* d = dynamic_cast<NSDictionary*>(plist.get());
     if (!d) {
-      NSLog("NSBundle: string table %s is not a property list", f.c_str());
+      if (plist) NSLog("NSBundle: string table %s is no dictionary", f.c_str());
       continue;
     }
     any = true;

@@ -220,10 +220,11 @@ bool loadNib(const std::string& path, NSDictionary* nameTable, const ClassRegist
   l.registry = registry;
   NSObject* owner = nameTable ? nameTable->objectForKey(NSNibOwner) : nullptr;
   auto* topLevel = nameTable ? ns_cast<NSMutableArray>(nameTable->objectForKey(NSNibTopLevelObjects)) : nullptr;
-  Ref<NSObject> plist = readPropertyListFile(path, false);
+  FileRead how;
+  Ref<NSObject> plist = readPropertyListFile(path, false, &how);
   auto* root = ns_cast<NSDictionary>(plist);
   if (!root) {
-    NSLog("loadNibFile: %s is missing or no interface file", path.c_str());
+    if (how != FileRead::Refused) NSLog("loadNibFile: %s is missing or no interface file", path.c_str());
     return false;
   }
   std::vector<Ref<NSObject>> tops;

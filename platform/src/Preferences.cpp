@@ -49,9 +49,12 @@ Domain& load(const std::string& path, bool privateFile) {
   if (it != domains().end()) return it->second;
   Domain d;
   d.privateFile = privateFile;
-  Ref<NSObject> plist = zplat::readPropertyListFile(path, true);
+  zplat::FileRead how;
+  Ref<NSObject> plist = zplat::readPropertyListFile(path, true, &how);
   if (auto* dict = ns_cast<NSMutableDictionary>(plist)) d.values = dict;
   else d.values = NSMutableDictionary::dictionary();
+  // A refused file counts as empty and is replaced whole at the next synchronisation.
+  d.dirty = how == zplat::FileRead::Refused;
   return domains()[path] = d;
 }
 

@@ -157,8 +157,10 @@ bool UIScript::step(NSView*& root, NSWindow* modal) {
       if (!field || !field->isEditable()) { problem("no text field \"" + a.target + "\" to type into"); break; }
       if (!usable(field)) { problem("the field \"" + a.target + "\" is disabled"); break; }
       std::string why;
-      if (!field->userEditText(NSString::stringWithUTF8(a.value), &why))
-        problem("the field \"" + a.target + "\" refused \"" + a.value + "\"" + (why.empty() ? "" : ": " + why));
+      if (field->userEditText(NSString::stringWithUTF8(a.value), &why)) break;
+      // A secure field's text is never repeated, nor a reason that might quote it.
+      if (ns_cast<NSSecureTextField>(field)) problem("the field \"" + a.target + "\" refused the text typed");
+      else problem("the field \"" + a.target + "\" refused \"" + a.value + "\"" + (why.empty() ? "" : ": " + why));
       break;
     }
     case UIAction::Choose: {

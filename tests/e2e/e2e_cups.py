@@ -557,6 +557,8 @@ class CancelTest(CupsTestCase):
 
 
 def main():
+    """The command line of this suite and of the suites that import it: --jobfilter, --ppd-dir and
+    unittest's arguments, for the tests of the running script."""
     global JOBFILTER, PPD_DIR
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--jobfilter")

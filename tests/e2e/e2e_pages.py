@@ -4,10 +4,9 @@
 One private cupsd runs three queues set up as the README says: the stock PostScript printer of
 CUPS's sample driver (drv:///sample.drv/generic.ppd), the ordinary sample (CP5000) and the
 decomposition sample (CP7000), each with poppler's renderer. The same jobs go to all three: a
-3-page PostScript job, a 2-page PDF, a text file and the PDF printed 2-up. The page log and the
-job's impressions must be those of the stock queue; the PostScript job printed 2-up is the case
-that stays different, and the test checks what the README says of it. A page quota on each of
-our queues refuses the job after the one that reached it.
+3-page PostScript job, a 2-page PDF, in portrait and in landscape, a text file, the PDF and the
+PostScript job printed 2-up. The page log and the job's impressions must be those of the stock
+queue. A page quota on each of our queues refuses the job after the one that reached it.
 
 Usage: e2e_pages.py --jobfilter PATH --ppd-dir DIR [unittest arguments]
 """
@@ -42,6 +41,7 @@ class PageCountTest(e.CupsTestCase):
             "ps_3_pages": (e.FIXTURE, ()),
             "pdf_2_pages": (pdf, ()),
             "text": (text, ()),
+            "pdf_landscape": (pdf, ("orientation-requested", "4")),
             "pdf_2_up": (pdf, ("number-up", "2")),
             "ps_2_up": (e.FIXTURE, ("number-up", "2")),
         }
@@ -62,22 +62,18 @@ class PageCountTest(e.CupsTestCase):
 
     def test_counts_equal_the_stock_queues(self):
         for name in self.jobs:
-            if name == "ps_2_up":
-                continue
             stock = self.counts("stock", name)
             self.assertGreater(stock[0], 0, f"{name}: the stock queue counted nothing")
             for queue in OUR_QUEUES:
                 with self.subTest(job=name, queue=queue):
                     self.assertEqual(self.counts(queue, name), stock)
 
-    def test_postscript_printed_2_up_counts_the_laid_out_page_ends(self):
-        # pstops lays the 3 pages out on 2 sheets, which the stock queue counts; the filter counts
-        # each page end that pstops leaves: the job's 3 and the "showpage" of the empty place on
-        # the last sheet.
+    def test_postscript_printed_2_up_counts_sheet_sides(self):
+        # pstops lays the 3 pages out on 2 sheet sides, each with the page ends of its places.
         self.assertEqual(self.counts("stock", "ps_2_up"), (2, 2))
         for queue in OUR_QUEUES:
             with self.subTest(queue=queue):
-                self.assertEqual(self.counts(queue, "ps_2_up"), (4, 4))
+                self.assertEqual(self.counts(queue, "ps_2_up"), (2, 2))
 
 
 class PageQuotaTest(e.CupsTestCase):

@@ -14,7 +14,6 @@ queues must offer the attributes.
 Usage: e2e_standard.py --jobfilter PATH --ppd-dir DIR [unittest arguments]
 """
 
-import argparse
 import base64
 import csv
 import os
@@ -94,6 +93,8 @@ JOBS = (
          ("ZTAccountPassword", "Custom.abcd"))),
     Job("std_server_default", CP5000, defaults=SERVER_DEFAULTS),
     Job("std_server_default_overridden", CP5000, (("ZTAccounting", "Custom.acct-7"),), defaults=SERVER_DEFAULTS),
+    # `lpadmin -o NAME=VALUE` rewrites the default in the queue's copy of the PPD.
+    Job("std_ppd_default", CP5000, defaults=(("ZTAccounting", "Login"),)),
     # The panels' held-job keys win over job-password and the job type; accounting comes from the
     # attributes, as the panels wrote none.
     Job("std_panels_win", CP5000,
@@ -333,15 +334,5 @@ class PrivatePolicyTest(unittest.TestCase):
         self.assertIn(f"policy-{self.job}", r.stdout, r.stderr)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--jobfilter", required=True)
-    parser.add_argument("--ppd-dir", required=True)
-    args, rest = parser.parse_known_args()
-    base.JOBFILTER = os.path.abspath(args.jobfilter)
-    base.PPD_DIR = os.path.abspath(args.ppd_dir)
-    sys.exit(base.run_tests(rest))
-
-
 if __name__ == "__main__":
-    main()
+    base.main()

@@ -12,7 +12,6 @@ Usage: e2e_watermark.py --jobfilter PATH --ppd-dir DIR [unittest arguments]
 Exits 77 (skipped) only when cupsd cannot be started here.
 """
 
-import argparse
 import os
 import subprocess
 import sys
@@ -148,15 +147,5 @@ class WatermarkJobsTest(e.CupsTestCase):
                 self.assertGreater(e.count_colour(page, BLUE), 100, f"page {n} lost its own marks")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--jobfilter", required=True)
-    parser.add_argument("--ppd-dir", required=True)
-    args, rest = parser.parse_known_args()
-    e.JOBFILTER = os.path.abspath(args.jobfilter)
-    e.PPD_DIR = os.path.abspath(args.ppd_dir)
-    sys.exit(e.run_tests(rest))
-
-
 if __name__ == "__main__":
-    main()
+    e.main()

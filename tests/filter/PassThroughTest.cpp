@@ -377,4 +377,75 @@ INSTANTIATE_TEST_SUITE_P(
                         "PAGE:1 1\nPAGE:2 1\n"}),
     CaseName<EarlySignalCase>);
 
+// ---- Jobs laid out n-up ----
+
+// Two sheet sides as CUPS's pstops lays out three pages 2-up: each side begins with its "%%Page:"
+// comment and holds the pages' own ends, the last one a "showpage" for its empty place.
+const std::string kTwoUp =
+    "%!PS-Adobe-3.0\n%%Pages: (atend)\n%%EndComments\n%%BeginProlog\nuserdict/showpage{}put\n%%EndProlog\n"
+    "%%Page: (1) 1\nbp\nep\nbp\nep\nESPshowpage\n%%Page: (2) 2\nbp\nep\nshowpage\nESPshowpage\n%%Trailer\n%%EOF\n";
+const std::string kSecondSide = "%%Page: (2) 2\n";
+
+struct SheetCase {
+  const char* label;
+  std::string input;
+  const char* options;
+  bool decomposition;
+  std::string status;
+};
+
+class PassThroughSheets : public testing::TestWithParam<SheetCase> {};
+
+// With number-up, a page is a sheet side, as CUPS counts it on a stock queue; the stream is the same.
+TEST_P(PassThroughSheets, CountedAsCupsLaidThemOut) {
+  const SheetCase& c = GetParam();
+  TempDir dir;
+  WriteFile(dir.file("job.ps"), c.input);
+  const RunResult r = RunFilterProcess(FilterArgs(c.options, dir.file("job.ps")),
+                                       c.decomposition ? DataPath("decomp.ppd") : "");
+  EXPECT_EQ(r.exitStatus, 0);
+  const std::string header = c.decomposition ? "\x1b%-12345X@PJL COMMENT ===from OS X===\n@PJL SET JOBATTR=\"@TCPR=33\"\n"
+                                               "@PJL SET JOBATTR=\"@GCPR=33\"\n@PJL SET JOBATTR=\"@ICPR=34\"\n"
+                                               "@PJL ENTER LANGUAGE=POSTSCRIPT\n"
+                                             : "";
+  EXPECT_TRUE(SameBytes(header + c.input + "\x04" + kTrailer, r.out));
+  EXPECT_EQ(r.err, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PassThroughSheets,
+    testing::Values(
+        SheetCase{"OnePerSheetCountsPageEnds", kTwoUp, "", false, "PAGE:1 1\nPAGE:2 1\nPAGE:3 1\nPAGE:4 1\n"},
+        SheetCase{"TwoUpCountsSheetSides", kTwoUp, "number-up=2", false, "PAGE:1 1\nPAGE:2 1\n"},
+        SheetCase{"TwoUpOnTheDecompositionPath", kTwoUp, "number-up=2", true, "PAGE:1 1\nPAGE:2 1\n"},
+        // without the comments nothing was laid out: the page ends count
+        SheetCase{"TwoUpWithoutPageComments", "%!PS\nep\nep\nep\n", "number-up=2", false,
+                  "PAGE:1 1\nPAGE:2 1\nPAGE:3 1\n"},
+        // a page end before the first comment is a page of its own
+        SheetCase{"PageEndBeforeTheFirstComment", "%!PS\nshowpage\n%%Page: 1 1\nep\nep\n", "number-up=4", false,
+                  "PAGE:1 1\nPAGE:2 1\n"}),
+    CaseName<SheetCase>);
+
+// Cancelled in a job laid out n-up: the current sheet side is finished, the next one not begun.
+TEST(PassThroughSheets, CancelStopsBeforeTheNextSheetSide) {
+  JobFilterResetState();
+  CancelJob = 1;
+  TempDir dir;
+  WriteFile(dir.file("job.ps"), kTwoUp);
+  const int in = open(dir.file("job.ps").c_str(), O_RDONLY);
+  CapturedStreams streams;
+  PSCopyOptions options;
+  options.out = gPrinterOut;
+  options.copies = "1";
+  options.closingByte4 = true;
+  options.countSheets = true;
+  const PSCopyResult result = CopyPSLines(in, options);
+  close(in);
+  EXPECT_TRUE(result.cancelled);
+  EXPECT_EQ(result.pages, 1);
+  EXPECT_TRUE(SameBytes(kTwoUp.substr(0, kTwoUp.find(kSecondSide)) + "\x04", streams.printed()));
+  EXPECT_EQ(streams.status(), "PAGE:1 1\n");
+  JobFilterResetState();
+}
+
 }  // namespace

@@ -75,7 +75,7 @@ std::string ModelTextBlock(const PsOptionWatermark& w, const std::string& head) 
   return s;
 }
 
-PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w, bool markShowpage) {
+PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w, bool markShowpage, bool sheets) {
   PSModel m;
   if (input.empty()) return m;
   const bool wanted = w.WMARKNameTicket[0] != '\0' && w.WMARKTypeTicket == 0 && w.WMARKTextTicket[0] != '\0';
@@ -106,6 +106,7 @@ PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w, bo
   };
 
   std::string line;
+  bool sheetOpen = false;
   for (const char b : input) {
     if (b != '\r' && b != '\n') {
       line += b;
@@ -117,7 +118,12 @@ PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w, bo
     }
     const std::string text = line.substr(0, line.find('\0'));
     const bool pageEnd = text == "ep" || text == "endp" || text == "showpage";
-    if (pageEnd) ++m.pages;
+    if (sheets && line.compare(0, 7, "%%Page:") == 0) {
+      if (sheetOpen) ++m.pages;
+      sheetOpen = true;
+    } else if (pageEnd && !sheetOpen) {
+      ++m.pages;
+    }
     if (text == "ep") insert(2);
     if (text == "endp") insert(3);
     if (text == "showpage") insert(4);
@@ -132,6 +138,7 @@ PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w, bo
     line.clear();
   }
   m.out += line;
+  if (sheetOpen) ++m.pages;
   if (m.out.empty() || m.out.back() != '\x04') m.out += '\x04';
   return m;
 }

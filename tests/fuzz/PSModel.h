@@ -12,12 +12,14 @@ namespace zt::fuzz {
 
 struct PSModel {
   std::string out;  // the PostScript with its fragments and the closing byte 4
-  int pages = 0;    // page-end lines ("ep", "endp", "showpage")
+  int pages = 0;    // page-end lines ("ep", "endp", "showpage"), or the sheet sides
 };
 
 // The copy of input with the overlay of w, as a fresh job writes it (permission flags at start);
-// markShowpage: the PPD has *ZTWatermarkShowpage: True.
-PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w, bool markShowpage);
+// markShowpage: the PPD has *ZTWatermarkShowpage: True. sheets: the job asks for n-up, so that each
+// "%%Page:" line begins a page and the page-end lines after the first of them count no page.
+PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w, bool markShowpage,
+                        bool sheets = false);
 
 // The text block after its first line head ("pgsave restore /pgsave save store gsave\n"...).
 std::string ModelTextBlock(const PsOptionWatermark& w, const std::string& head);

@@ -46,6 +46,7 @@
 #include "FuzzSupport.h"
 #include "JobFilter.h"
 #include "JobSources.h"
+#include "JobTicket.h"
 #include "PPDFind.h"
 #include "PPDKeywords.h"
 #include "PSModel.h"
@@ -66,14 +67,6 @@ const char* const kAccountingKeys[] = {
     zt::key::kJBAManageTypeListTicketKey,
     zt::key::kJBAUserIDListCtrlTicket,
     zt::key::kJBAAdminUserIDListCtrlTicket,
-};
-const char* const kPasswordKeys[] = {
-    zt::key::kJBAUserPasswordTextEditTicket,
-    zt::key::kJBAAdminUserPasswordTextEditTicket,
-    zt::key::kPrintTypePassword,
-    kJobPassword,
-    zt::ppdkw::kZTHoldKey,
-    zt::ppdkw::kZTAccountPassword,
 };
 const char* const kHoldKeys[] = {
     zt::key::kPrintType,
@@ -253,7 +246,7 @@ size_t Occurrences(const std::string& text, const std::string& word) {
 void CheckLogsHidePasswords(const std::string& logs, const std::string& options, const std::string& others) {
   cups_option_t* parsed = nullptr;
   const int n = cupsParseOptions(options.c_str(), 0, &parsed);
-  for (const char* key : kPasswordKeys) {
+  for (const char* key : kPasswordTicketKeys) {
     const char* value = cupsGetOption(key, n, parsed);
     if (value == nullptr || strlen(value) < 8) continue;
     const std::string word(value, 8);
@@ -405,7 +398,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool decomposition = false;
   const bool headerExpected = HeaderExpected(ticketOptions, ppdText, &decomposition);
   const std::string ps = PostScriptPart(printed, headerExpected);
-  const PSModel model = ModelPostScript(body, psOptionWatermark, ShowpageChoice(ppdText));
+  const PSModel model = ModelPostScript(body, psOptionWatermark, ShowpageChoice(ppdText), JobIsLaidOutNUp());
   if (ps != model.out) Violation("PostScript part differs from the input", FirstDifference(model.out, ps));
   // Both paths report every page (the decomposition path as its copy back sends it).
   const std::string pageLines = ExpectedPageLines(model.pages, copies.c_str());

@@ -4,6 +4,7 @@ and their dictionaries (tests/fuzz/<target>.dict) from the PPD keyword list and 
 
 Run it again after changing a fixture, a keyword list or an input layout; its output is checked in."""
 import pathlib
+import plistlib
 import re
 import shutil
 import struct
@@ -263,6 +264,34 @@ def ppd_keywords():
     return re.findall(r'\[\] = "([A-Za-z0-9]+)";', text)
 
 
+def sample_ppd_words():
+    """The sample PPDs' own keywords, options with their choices, and custom-option parameters."""
+    words = []
+    for ppd in sorted((ROOT / "ppd").glob("*.ppd")):
+        text = ppd.read_text(errors="replace")
+        words += [f"*{k}: " for k in re.findall(r"^\*((?:ZT|cups)\w+):", text, re.M)]
+        for option in re.findall(r"^\*OpenUI \*(\w+)", text, re.M):
+            words.append(option + "=")
+            words += ["=" + c for c in re.findall(rf"^\*{option} ([^/:\s]+)[/:]", text, re.M)]
+        words += [f"*{k} " for k in re.findall(r"^\*((?:Custom|ParamCustom)\w+)", text, re.M)]
+    return words
+
+
+# Standard IPP job attributes the filter reads (PWG 5100.11 and CUPS's accounting attributes),
+# with the password encodings, and the CUPS PPD keywords that make cupsd pass them on.
+IPP_WORDS = ["job-password=", "job-password-encryption=", "job-account-id=", "job-accounting-user-id=",
+             "=none", "=md5", "=sha2-256", "*cupsJobPassword: ", "*cupsJobAccountId: True\n",
+             "*cupsJobAccountingUserId: True\n", "=Custom.", "={", "}"]
+
+
+def job_attributes():
+    """Every IPP job attribute named in the filter and the contract."""
+    names = set()
+    for source in sorted(list((ROOT / "filter").glob("*.[ch]*")) + list(CONTRACT.glob("*.h"))):
+        names |= set(re.findall(r'"(job-[a-z-]+)"', source.read_text(errors="replace")))
+    return [n + "=" for n in sorted(names)]
+
+
 def ticket_keys():
     """The full keys that the filter reads: the contract's keys named in its ticket tables."""
     contract = (CONTRACT / "PrintSettingsKeys.h").read_text()
@@ -306,9 +335,49 @@ def job_dict():
                "=Custom."]
     values += [f"*{k}: " for k in ppd_keywords()] + ["*PPD-Adobe: \"4.3\"\n", "*LanguageEncoding: ",
                                                      "*LanguageVersion: "]
+    values += [k + "=" for k in ppd_keywords()] + sample_ppd_words() + job_attributes() + IPP_WORDS
     values += ENCODINGS + LANGUAGES + LIMITS
     values += [f"\n{l}\n" for l in PS_LINES] + FEATURE_WORDS + ["\r\n", "\x04", "\x1b%-12345X"]
     return values
+
+
+BUNDLE_FILES = sorted(
+    list((ROOT / "HueGuardPDE").glob("**/*.nib")) + list((ROOT / "SecureJobPDE").glob("**/*.nib"))
+    + list((ROOT / "HueGuardPDE").glob("**/*.strings")) + list((ROOT / "SecureJobPDE").glob("**/*.strings"))
+    + [ROOT / "HueGuardPDE" / "Info.plist.in", ROOT / "SecureJobPDE" / "Info.plist.in"]
+    + list((ROOT / "tests" / "platform" / "data").glob("**/*.nib"))
+    + list((ROOT / "tests" / "platform" / "data").glob("**/*.strings")))
+
+
+def plist_seeds():
+    """The bundles' real files, each for the reader it is read by, and binary forms of a few."""
+    seeds = {}
+    op = {".nib": 3, ".strings": 2}
+    for f in BUNDLE_FILES:
+        rel = str(f.relative_to(ROOT)).replace("/", "-")
+        data = f.read_bytes()
+        seeds[rel] = bytes([op.get(f.suffix, 1)]) + data
+        if f.suffix != ".nib":
+            seeds["data-" + rel] = b"\0" + data
+    for f in BUNDLE_FILES[:2] + [ROOT / "SecureJobPDE" / "Info.plist.in"]:
+        binary = plistlib.dumps(plistlib.loads(f.read_bytes()), fmt=plistlib.FMT_BINARY)
+        seeds["binary-" + f.name] = b"\0" + binary
+    seeds["binary-shared"] = b"\0" + plistlib.dumps([["x"] * 3] * 3, fmt=plistlib.FMT_BINARY)
+    seeds["nested"] = b"\0" + b"<plist>" + b"<array>" * 130 + b"</array>" * 130 + b"</plist>"
+    return seeds
+
+
+def plist_dict():
+    words = ["<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<plist version=\"1.0\">", "</plist>", "<!--", "-->",
+             "<![CDATA[", "]]>", "&amp;", "&lt;", "&#x", ";", "bplist00"]
+    for tag in ["dict", "array", "key", "string", "integer", "real", "data", "date"]:
+        words += [f"<{tag}>", f"</{tag}>"]
+    words += ["<true/>", "<false/>", "<dict/>", "<array/>", "2026-12-18T10:11:12Z", "-1", "1e308", "AAEC"]
+    for f in BUNDLE_FILES:
+        text = f.read_text(errors="replace")
+        words += sorted(set(re.findall(r"<key>([^<]{1,40})</key>", text)))
+        words += sorted(set(re.findall(r"<string>(NS\w+|File's Owner)</string>", text)))
+    return words
 
 
 if __name__ == "__main__":
@@ -321,5 +390,7 @@ if __name__ == "__main__":
                         "-t", "--show", "--panel", "--draw", "--type", "--choose", "--click", "--answer",
                         "--help-button", "--help", "-h", "--version", "=", "=-", "/", "#1", "no", "'", "\"", " "])
     write_dict("panel", ["/", "/-", ",", "'", "\\", "=", "==", "\n", "/256", "/300", "MTIzNA==", "S2YERQ=="])
+    write_corpus("plist", plist_seeds())
+    write_dict("plist", plist_dict())
     write_dict("text", ["Byte", "Char", ",", " ", "/", "/-", "/256", "/300"] + LIMITS + ENCODINGS
                + ["ﬁ", "ｱ", "日本", "é", "€", "\U0001F600"])

@@ -182,7 +182,8 @@ TEST_F(PrintDialog, BadCommandLinesAndPrinters) {
       {{"--ppd", "/nonexistent.ppd"}, 1, "cannot read the PPD /nonexistent.ppd"},
       {{"--ppd", std::string(ZT_TEST_DATA) + "/host/data/Letter.ppd", "--plugins", "/nonexistent"}, 1, "cannot read the plug-in folder"},
       {{"--ppd", std::string(ZT_TEST_DATA) + "/host/data/Letter.ppd", "--print", "/etc/hostname"}, 2, "--print needs a CUPS queue"},
-      {{"--ppd", std::string(ZT_TEST_DATA) + "/host/data/Letter.ppd", "--type", "noequals"}, 2, "bad argument --type noequals"},
+      {{"--ppd", std::string(ZT_TEST_DATA) + "/host/data/Letter.ppd", "--type", "noequals"}, 2, "bad argument --type (ID=TEXT)"},
+      {{"--ppd", std::string(ZT_TEST_DATA) + "/host/data/Letter.ppd", "--choose", "noequals"}, 2, "bad argument --choose noequals"},
   };
   for (const Case& c : cases) {
     Result r = printdialog(c.args, false);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +52,29 @@ TEST(PropertyList, RoundTripsEveryValueTypeWithMutableContainers) {
   EXPECT_TRUE(ns_cast<NSNumber>(d->objectForKey("bool"))->isBoolean());
   Ref<NSObject> fixed = CFPropertyListCreateWithData(nullptr, xml, kCFPropertyListImmutable, nullptr, nullptr);
   EXPECT_FALSE(fixed->isKindOfClass(NSMutableDictionary::klass()));
+}
+
+// libplist keeps whole seconds in 32 bits: a date beyond them is written as the nearest one it
+// has, never wrapped round to the other end (found by the plist fuzz target).
+TEST(PropertyList, DatesBeyondThirtyTwoBitSecondsAreWrittenAsTheNearest) {
+  struct Case {
+    double seconds, written;
+  };
+  const double nan = std::nan("");
+  for (const Case& c : {Case{1e12, 2147483647.0}, Case{-1e12, -2147483648.0}, Case{nan, -2147483648.0},
+                        Case{86400.5, 86400.5}}) {
+    SCOPED_TRACE(c.seconds);
+    Ref<NSData> xml = NSPropertyListSerialization::dataWithPropertyList_format_options_error(
+        NSArray::arrayWithObjects({NSDate::dateWithTimeIntervalSinceReferenceDate(c.seconds)}),
+        NSPropertyListXMLFormat_v1_0, 0, nullptr);
+    ASSERT_TRUE(xml);
+    Ref<NSObject> plist = NSPropertyListSerialization::propertyListWithData_options_format_error(xml, 0, nullptr, nullptr);
+    auto* back = ns_cast<NSArray>(plist);
+    ASSERT_TRUE(back);
+    auto* date = ns_cast<NSDate>(back->firstObject());
+    ASSERT_TRUE(date);
+    EXPECT_EQ(std::floor(date->timeIntervalSinceReferenceDate()), std::floor(c.written));
+  }
 }
 
 TEST(PropertyList, RejectsWhatIsNoPropertyList) {
