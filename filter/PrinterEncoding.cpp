@@ -158,9 +158,18 @@ int ConvertStrict(const char* charset, Converter converter, const icu::UnicodeSt
     ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
     ucnv_setFallback(cnv, false);
     const int32_t bytes = ucnv_fromUChars(cnv, out, outSize, s.getBuffer(), s.length(), &err);
+    // ICU skips a default-ignorable character that the set lacks (U+200B, U+FFF1...) without asking
+    // the callback; reading the bytes back shows that it is gone.
+    icu::UnicodeString back;
+    if (err == U_ZERO_ERROR && bytes < outSize) {
+      ucnv_resetToUnicode(cnv);
+      UChar* units = back.getBuffer(bytes + 1);
+      const int32_t got = units != nullptr ? ucnv_toUChars(cnv, units, bytes + 1, out, bytes, &err) : 0;
+      back.releaseBuffer(U_SUCCESS(err) ? got : 0);
+    }
     ucnv_close(cnv);
     // A warning here means there was no room for the NUL: that does not fit either.
-    if (err != U_ZERO_ERROR || bytes >= outSize) return -1;
+    if (err != U_ZERO_ERROR || bytes >= outSize || back != s) return -1;
     return bytes;
   }
   std::string utf8;

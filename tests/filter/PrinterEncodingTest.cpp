@@ -323,6 +323,9 @@ const ConvertCase kConvertCases[] = {
     // strict: Greek Delta is not in the set, and no near character stands in for it
     {"MacStandard: Greek Delta is not in the set", "*ZTPrinterLanguageEncoding: \"MacStandard\"\n",
      kUserKey, "a\u0394", 8, true, false, 1024, ""},
+    // strict also where ICU would skip a default-ignorable character the set lacks
+    {"MacStandard: default-ignorable characters are not in the set", "*ZTPrinterLanguageEncoding: \"MacStandard\"\n",
+     kUserKey, "\uFFF1B", 8, true, false, 1024, ""},
     {"MacStandard: ohm sign normalised to omega", "*ZTPrinterLanguageEncoding: \"MacStandard\"\n",
      kUserKey, "\u2126", 8, true, false, 1024, "\xBD"},
     {"MacStandard: cut in bytes", "*ZTPrinterLanguageEncoding: \"MacStandard\"\n", kUserKey,
