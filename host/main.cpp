@@ -3,6 +3,7 @@
 // actions, saves every panel as the dialog does on Print, and prints the resulting settings,
 // the panels' summaries, or a file through CUPS.
 #include <PrintDialog/PDEPluginInterface.h>
+#include <zplat/Preferences.h>
 #include <zplat/UIDriver.h>
 #include <zplat/PDEPluginInterface.h>
 
@@ -85,12 +86,13 @@ void restoreTerminal(int sig) {
 bool readFieldText(const std::string& id, std::string& out) {
   bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &savedTerminal) == 0;
   if (terminal) {
-    fprintf(stderr, "printdialog: text for the field \"%s\": ", id.c_str());
-    fflush(stderr);
+    // Echo goes off before the prompt shows, so nothing typed after the prompt is ever echoed.
     struct termios quiet = savedTerminal;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     for (int sig : {SIGINT, SIGTERM, SIGQUIT, SIGTSTP}) signal(sig, restoreTerminal);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    fprintf(stderr, "printdialog: text for the field \"%s\": ", id.c_str());
+    fflush(stderr);
   }
   char* line = nullptr;
   size_t size = 0;
@@ -152,6 +154,8 @@ int main(int argc, char** argv) {
     }
   }
   using A = zplat::UIAction;
+  // What the panels store (Save as Defaults) is written only when the whole run succeeds.
+  zplat::holdPreferenceWrites();
 
   // The printer, its saved options and its PPD.
   std::string ppdPath = args.ppdFile, tempPPD;
@@ -285,6 +289,13 @@ int main(int argc, char** argv) {
         status = 1;
       }
       if (error) error->release();
+    }
+
+    if (status == 0 && args.output != Arguments::Output::List) {
+      for (const std::string& failed : zplat::writeHeldPreferences()) {
+        warn("cannot store the defaults in " + failed);
+        status = 1;
+      }
     }
 
     if (status == 0 && args.output == Arguments::Output::Options) {

@@ -10,7 +10,7 @@ PACKAGES=(
   cups cups-client cups-bsd cups-filters cups-ipp-utils ghostscript poppler-utils python3
   clang libclang-rt-14-dev
   hyperfine time
-  lintian
+  lintian man-db dpkg-dev
 )
 
 missing=()

@@ -25,12 +25,19 @@ namespace {
 struct Domain {
   Ref<NSMutableDictionary> values;
   bool dirty = false;
+  bool held = false;  // synchronised while writes are held: written by writeHeldPreferences
   bool privateFile = false;
 };
 
 std::map<std::string, Domain>& domains() {
   static auto* d = new std::map<std::string, Domain>();  // lives for the process
   return *d;
+}
+
+// While set, Synchronize keeps what it would write in memory for writeHeldPreferences.
+bool& holdingWrites() {
+  static bool holding = false;
+  return holding;
 }
 
 bool same(CFStringRef a, NSString* b) { return a && a->isEqualToString(b); }
@@ -42,6 +49,10 @@ bool makeParents(const std::string& path, mode_t mode) {
     if (mkdir(dir.c_str(), mode) != 0 && errno != EEXIST) return false;
   }
   return true;
+}
+
+bool write(const std::string& path, const Domain& d) {
+  return makeParents(path, d.privateFile ? 0700 : 0755) && zplat::writePropertyListFile(d.values, path, d.privateFile);
 }
 
 Domain& load(const std::string& path, bool privateFile) {
@@ -106,6 +117,18 @@ std::string preferencesPath(CFStringRef app, CFStringRef user, CFStringRef host)
 }
 
 void resetPreferencesCache() { domains().clear(); }
+
+void holdPreferenceWrites() { holdingWrites() = true; }
+
+std::vector<std::string> writeHeldPreferences() {
+  holdingWrites() = false;
+  std::vector<std::string> failed;
+  for (auto it = domains().begin(); it != domains().end();) {
+    if (it->second.dirty && it->second.held && !write(it->first, it->second)) failed.push_back(it->first + ": " + strerror(errno));
+    it = domains().erase(it);
+  }
+  return failed;
+}
 }  // namespace zplat
 
 Ref<NSObject> CFPreferencesCopyValue(CFStringRef key, CFStringRef app, CFStringRef user, CFStringRef host) {
@@ -131,8 +154,11 @@ Boolean CFPreferencesSynchronize(CFStringRef app, CFStringRef user, CFStringRef 
     if (it != domains().end()) domains().erase(it);  // read afresh next time
     return true;
   }
-  Domain& d = it->second;
-  bool ok = makeParents(path, d.privateFile ? 0700 : 0755) && zplat::writePropertyListFile(d.values, path, d.privateFile);
+  if (holdingWrites()) {  // written, or dropped, at the end of the dialog
+    it->second.held = true;
+    return true;
+  }
+  bool ok = write(path, it->second);
   domains().erase(it);  // a refused write is dropped: the next read sees the files again
   return ok;
 }

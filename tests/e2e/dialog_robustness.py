@@ -165,14 +165,19 @@ class HostileFilesTest(unittest.TestCase):
                     make_file(kind, f, self.tmp)
                 # Saving the defaults again rewrites the preferences; registering the books the cache.
                 status, _, err, rss = run(SAVE_BOTH, home)
-                self.assertEqual(status, 0, err)
                 self.assertLess(rss, MAX_RSS_KIB)
-                self.assertEqual(len(err.splitlines()), len(files), err)
                 if kind == "folder":
-                    # A folder cannot be replaced: it stays ignored, nothing is saved in it, and the
+                    # A folder cannot be replaced: it stays ignored, the defaults cannot be stored
+                    # in it, which fails the run with one line for each preference file, and the
                     # dialog works on.
+                    self.assertEqual(status, 1, err)
+                    stores = [line for line in err.splitlines() if "cannot store the defaults in " in line]
+                    self.assertEqual(len(stores), len([f for f in files if "help" not in os.path.basename(f)]), err)
+                    self.assertEqual(len(err.splitlines()), len(files) + len(stores), err)
                     self.check_run(run(SHOW_BOTH, home), None, files)
                     continue
+                self.assertEqual(status, 0, err)
+                self.assertEqual(len(err.splitlines()), len(files), err)
                 for f in files:
                     with open(f, "rb") as fp:
                         self.assertIsInstance(plistlib.load(fp), dict, f)

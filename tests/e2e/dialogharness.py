@@ -7,9 +7,11 @@ with another key in ZT_XSP_KEY they are scrambled anew before the comparison.
 """
 
 import argparse
+import atexit
 import base64
 import os
 import re
+import shutil
 import subprocess
 import tempfile
 import unittest
@@ -86,10 +88,23 @@ def plugin_folder(tmpdir, bundles):
     return path
 
 
+_ALL_USERS = []
+
+
+def all_users_folder():
+    """A private all-users preferences folder for the tests of this process, so that defaults an
+    administrator saved on this machine never change what a test's dialog starts from."""
+    if not _ALL_USERS:
+        _ALL_USERS.append(tempfile.mkdtemp(prefix="zt-all-users-"))
+        atexit.register(shutil.rmtree, _ALL_USERS[0], True)
+    return _ALL_USERS[0]
+
+
 def run_printdialog(printdialog, args, env, check=True):
     """printdialog with the arguments in the given environment, help pages not opened."""
     env = dict(env)
     env.setdefault("ZT_HELP_OPENER", "")
+    env.setdefault("ZT_PREFERENCES_SYSTEM_DIR", all_users_folder())
     r = subprocess.run([printdialog] + list(args), capture_output=True, text=True, env=env, timeout=120)
     if check and r.returncode != 0:
         raise AssertionError(f"printdialog {' '.join(args)} exited {r.returncode}:\n{r.stdout}\n{r.stderr}")

@@ -523,15 +523,15 @@ class CancelTest(CupsTestCase):
             out = fifo.read_to_end()
         finally:
             fifo.close()
-        self.finished(job, h.JOB_CANCELED)
+        attrs = self.finished(job, h.JOB_CANCELED)
         self.assertLess(len(out), os.path.getsize(self.big) // 4, "the job went on long after the cancel")
         # CUPS keeps no document file of the job, and jobfilter left no spool file behind.
         self.assertEqual(glob.glob(self.server.path("spool", "d%05d-*" % job)), [])
         self.assertEqual(glob.glob(self.server.path("tmp", "**", "zt*.job"), recursive=True), [])
-        return out, spooled
+        return out, spooled, attrs
 
-    def check_page_boundary(self, out):
-        """The PostScript ends at a page end and the byte 4."""
+    def check_page_boundary(self, out, attrs):
+        """The PostScript ends at a page end and the byte 4; CUPS counted the pages that went out."""
         _, postscript, _ = split_output(out)
         self.assertTrue(postscript.endswith(b"\x04"), postscript[-100:])
         postscript = postscript[:-1]
@@ -541,19 +541,20 @@ class CancelTest(CupsTestCase):
         self.assertLess(printed, self.PAGES, "the cancel did not stop the job")
         # Every page that was begun was finished.
         self.assertEqual(len(re.findall(rb"^%%Page: ", postscript, re.M)), printed)
+        self.assertEqual(attrs.get("job-impressions-completed"), str(printed))
 
     def test_ordinary_path(self):
-        out, _ = self.cancel_while_printing("cancel_plain", ORDINARY, hold(5), b"%%Page: 2 2\n",
+        out, _, attrs = self.cancel_while_printing("cancel_plain", ORDINARY, hold(5), b"%%Page: 2 2\n",
                                             feeders=("pstops",))
-        self.check_page_boundary(out)
+        self.check_page_boundary(out, attrs)
 
     def test_decomposition_path(self):
         # Stop reading once the copy back from the spool file has begun.
-        out, spooled = self.cancel_while_printing("cancel_decomp", DECOMP, hold(5),
+        out, spooled, attrs = self.cancel_while_printing("cancel_decomp", DECOMP, hold(5),
                                                   ENTER_PS + b"%!PS-Adobe-3.0\n")
         self.assertEqual(len(spooled), 1, "the job was not spooled in cupsd's temporary folder")
         # Stopped at a page end, then the byte 4 and the end of job, as on the ordinary path.
-        self.check_page_boundary(out)
+        self.check_page_boundary(out, attrs)
 
 
 def main():

@@ -33,8 +33,11 @@ def scrambled(password):
 
 
 def dialog_env(home, base=None):
+    """The test's own home, settings folders and administrators' group (nobody), so that neither
+    the machine's stored defaults nor its users change what the dialog does."""
     env = dict(base or os.environ)
-    env.update(HOME=home, ZT_HELP_OPENER="", XDG_CONFIG_HOME=os.path.join(home, ".config"))
+    env.update(HOME=home, ZT_HELP_OPENER="", XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               ZT_PREFERENCES_SYSTEM_DIR=os.path.join(home, "shared"), ZT_ADMIN_GROUP="zt-no-such-group")
     return env
 
 
@@ -169,8 +172,9 @@ class SavedOptionsTest(e2e.CupsTestCase):
         cls.server.add_queue("CP5000", os.path.join(e2e.PPD_DIR, e2e.ORDINARY))
 
     def options(self, *args):
+        env = self.server.env()  # its HOME holds the lpoptions file
         r = d.run_printdialog(ARGS.printdialog, ["--plugins", ARGS.plugins] + list(args) + ["--options"],
-                              self.server.env())
+                              dialog_env(env["HOME"], env))
         return r.stdout.splitlines()
 
     def test_lpoptions_then_command_line(self):
@@ -189,6 +193,50 @@ class SavedOptionsTest(e2e.CupsTestCase):
         lines = self.options("-d", "CP5000/draft")
         self.assertIn("sides=two-sided-long-edge", lines)
         self.assertIn("media=A4", lines)  # an instance starts from the queue's own options
+
+
+class StoredDefaultsTest(d.DialogTestCase):
+    """"Save as Defaults" stores the panel's values only when the whole run succeeds, and a
+    store that cannot be written fails the run."""
+
+    PREFIX = "zt-cli-defaults-"
+
+    def run_dialog(self, name, *actions):
+        top = os.path.join(self.tmp.name, name)
+        os.makedirs(top)
+        env = dialog_env(top)
+        env.update(ZT_PREFERENCES_SYSTEM_DIR=os.path.join(top, "all"), ZT_PREFERENCES_USER_DIR=os.path.join(top, "user"))
+        r = d.run_printdialog(ARGS.printdialog, ["--plugins", ARGS.plugins, "--ppd", os.path.join(e2e.PPD_DIR, e2e.ORDINARY),
+                                                 "--printer", "CP5000", "--panel", "Job Accounting"] + list(actions)
+                              + ["--options"], env, check=False)
+        stored = sorted(os.path.relpath(os.path.join(dirpath, f), top)
+                        for dirpath, _, files in os.walk(top) for f in files if not f.startswith("help-cache"))
+        return r, top, stored
+
+    def test_stored_only_when_the_run_succeeds(self):
+        r, _, stored = self.run_dialog("good", "--click", "saveDefaults")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual([os.path.dirname(p) for p in stored], ["all/ByHost", "user/ByHost"])
+        r, _, stored = self.run_dialog("mistaken", "--click", "saveDefaults", "--click", "nothere")
+        self.assertEqual(r.returncode, 1)
+        self.assertIn('no button "nothere"', r.stderr)
+        self.assertEqual(stored, [])
+
+    def test_a_store_that_cannot_be_written_fails_the_run(self):
+        top = os.path.join(self.tmp.name, "blocked")
+        os.makedirs(top)
+        with open(os.path.join(top, "all"), "w") as f:  # the all-users folder cannot be made
+            f.write("x")
+        env = dialog_env(top)
+        env.update(ZT_PREFERENCES_SYSTEM_DIR=os.path.join(top, "all", "Preferences"),
+                   ZT_PREFERENCES_USER_DIR=os.path.join(top, "user"))
+        r = d.run_printdialog(ARGS.printdialog, ["--plugins", ARGS.plugins, "--ppd", os.path.join(e2e.PPD_DIR, e2e.ORDINARY),
+                                                 "--printer", "CP5000", "--panel", "Job Accounting", "--click",
+                                                 "saveDefaults", "--options"], env, check=False)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("printdialog: cannot store the defaults in " + os.path.join(top, "all", "Preferences", "ByHost"),
+                      r.stderr)
+        self.assertEqual(r.stdout, "")
 
 
 class ListTest(d.DialogTestCase):

@@ -4,6 +4,7 @@
 #include <CoreFoundation/CFBase.h>
 
 #include <string>
+#include <vector>
 
 namespace zplat {
 // The file that holds a domain (empty for an invalid domain).
@@ -13,4 +14,9 @@ void resetPreferencesCache();
 // The user's folder of this product's settings: $XDG_CONFIG_HOME/zentro (an absolute
 // XDG_CONFIG_HOME only), else ~/.config/zentro; empty without a home folder.
 std::string userConfigDir();
+// From now on CFPreferencesSynchronize keeps the values it would write in memory (reads see
+// them), so that a dialog whose run fails stores nothing; writeHeldPreferences then writes them
+// and ends the hold, giving "<file>: <reason>" for each file that could not be written.
+void holdPreferenceWrites();
+std::vector<std::string> writeHeldPreferences();
 }  // namespace zplat
