@@ -179,8 +179,12 @@ int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[]) {
   spooling.pageEnd = [](int, uint64_t end, void* ends) { static_cast<SpoolPageEnds*>(ends)->Add(end); };
   spooling.pageEndContext = &pageEnds;
   spooling.countSheets = JobIsLaidOutNUp();
-  CopyPSLines(input, spooling);
+  const PSCopyResult spooled = CopyPSLines(input, spooling);
   ClosePSInput(input);
+  if (spooled.writeFailed) {
+    ReportSpoolFailure("cannot write the spool file", spool.path(), spooled.writeError);
+    return 0;
+  }
   if (!spool.FinishWriting()) {
     ReportSpoolFailure("cannot write the spool file", spool.path(), spool.error());
     return 0;
@@ -193,11 +197,11 @@ int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[]) {
   OutputColorProcessingAttributes(scan.slots);
   OutputEnterPSXPJLCommand();
 
-  const int spooled = spool.Rewind();
-  if (spooled < 0) {
+  const int spoolFd = spool.Rewind();
+  if (spoolFd < 0) {
     ReportSpoolFailure("cannot read the spool file", spool.path(), spool.error());
     return 0;
   }
-  CopySpoolBack(spooled, 0, pageEnds, argc > 4 ? argv[4] : nullptr);
+  CopySpoolBack(spoolFd, 0, pageEnds, argc > 4 ? argv[4] : nullptr);
   return 1;
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -156,6 +157,11 @@ TicketPresence ReadJobTickets(char* argv[], ppd_file_t* ppd) {
   return presence;
 }
 
+void ReportPrinterWriteError() {
+  fprintf(gStatusOut, "ERROR: cannot write to the printer: %s\n", strerror(PrinterWriteError));
+  ErrLine("ERR: cannot write to the printer: %s", strerror(PrinterWriteError));
+}
+
 }  // namespace
 
 void SignalHandler(int) { CancelJob = 1; }
@@ -185,6 +191,7 @@ void JobFilterResetState() {
   CloseDebugLogs();
   CancelJob = 0;
   AbortJob = 0;
+  PrinterWriteError = 0;
   memset(NUp, 0, sizeof NUp);
   memset(StdUserName, 0, sizeof StdUserName);
   memset(StdDocumentName, 0, sizeof StdDocumentName);
@@ -258,10 +265,13 @@ int JobFilterMain(int argc, char* argv[]) {
 
   OutputXPJLEOJCommand();
   // Flushed here, so that a broken pipe is known before the exit status is.
-  fflush(gPrinterOut);
+  if (fflush(gPrinterOut) != 0) NotePrinterWriteError(errno);
+  if (ferror(gPrinterOut) != 0) NotePrinterWriteError(0);
+  // A write error that raised no signal fails the job as well, and says so (a broken pipe means
+  // the backend is gone, which reports its own error).
+  const bool writeFailed = PrinterWriteError != 0;
+  if (writeFailed && !AbortJob) ReportPrinterWriteError();
   fflush(gStatusOut);
-  // A write error that raised no signal fails the job as well.
-  const bool writeFailed = ferror(gPrinterOut) != 0;
   CloseDebugLogs();
   return AbortJob || bodyFailed || writeFailed ? 1 : 0;
 }

@@ -114,29 +114,46 @@ static_assert(kHeldRoom >= kPSLinePieceSize - 1);
 constexpr size_t kDirectWriteSize = 64 * 1024;
 
 // Writes to the output and remembers the last byte written. Long spans go straight to the
-// stream's file (after what the stream holds), saving a copy through its buffer.
+// stream's file (after what the stream holds), saving a copy through its buffer. After a failed
+// write nothing more is written, so that no later byte lands behind a gap.
 struct Output {
   FILE* out;
   int fd = fileno(out);
   int last = -1;
   uint64_t written = 0;  // bytes handed on so far
+  int error = 0;         // errno of the failed write, 0 while none failed
+
+  void fail() {
+    if (error == 0) error = errno != 0 ? errno : EIO;
+  }
 
   void write(const char* from, const char* to) {
-    if (to <= from) return;
+    if (to <= from || error != 0) return;
     const size_t n = static_cast<size_t>(to - from);
     last = static_cast<unsigned char>(to[-1]);
     written += n;
-    if (n < kDirectWriteSize || fd < 0 || fflush(out) != 0) {
-      fwrite(from, 1, n, out);
+    if (n < kDirectWriteSize || fd < 0) {
+      if (fwrite(from, 1, n, out) != n) fail();
       return;
     }
-    // Write errors are not reported: a broken pipe shows in AbortJob.
+    if (fflush(out) != 0) {
+      fail();
+      return;
+    }
     while (from < to) {
       const ssize_t done = ::write(fd, from, static_cast<size_t>(to - from));
       if (done < 0 && errno == EINTR) continue;
-      if (done <= 0) return;
+      if (done <= 0) {
+        if (done == 0) errno = EIO;
+        fail();
+        return;
+      }
       from += done;
     }
+  }
+
+  void flush() {
+    if (error == 0 && fflush(out) != 0) fail();
   }
 };
 
@@ -399,7 +416,7 @@ class LineCopier {
     bool firstRead = true;
     for (;;) {
       // Hand over what was written before waiting for more input.
-      fflush(options_.out);
+      output_.flush();
       status_.flush();
       const ssize_t got = ReadSome(fd, buf + held, readSize_);
       if (got <= 0) {  // end of input; a read error ends it the same way
@@ -429,8 +446,14 @@ class LineCopier {
       ++result_.pages;
       reportPageAt(output_.written);
     }
-    if (options_.closingByte4 && output_.last != 4) fputc(4, options_.out);
-    fflush(options_.out);
+    if (options_.closingByte4 && output_.last != 4 && output_.error == 0 && fputc(4, options_.out) == EOF) {
+      output_.fail();
+    }
+    output_.flush();
+    // The stream's own flag covers a fragment that went to it directly.
+    if (output_.error == 0 && ferror(options_.out)) output_.error = EIO;
+    result_.writeFailed = output_.error != 0;
+    result_.writeError = output_.error;
     return result_;
   }
 
@@ -644,7 +667,8 @@ void OutputPSStream(int argc, char* argv[]) {
   options.copyToLog = true;
   options.closingByte4 = true;
   options.countSheets = JobIsLaidOutNUp();
-  CopyPSLines(fd, options);
+  const PSCopyResult result = CopyPSLines(fd, options);
+  if (result.writeFailed) NotePrinterWriteError(result.writeError);
   ClosePSInput(fd);
 }
 

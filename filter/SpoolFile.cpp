@@ -168,7 +168,8 @@ namespace {
 constexpr size_t kCopyBackChunk = 1 << 20;
 
 // Sends the spool file's bytes from *at up to to, advancing *at; stops early when the job is
-// cancelled, unless untilTo. False once nothing more can reach the printer.
+// cancelled, unless untilTo. False once nothing more can reach the printer; a failed write to it
+// is noted with NotePrinterWriteError.
 class SpoolSender {
  public:
   explicit SpoolSender(int fd) : fd_(fd), to_(fileno(gPrinterOut)) {}
@@ -181,15 +182,23 @@ class SpoolSender {
         const ssize_t sent = sendfile(to_, fd_, at, n);
         if (sent > 0) continue;
         if (sent < 0 && errno == EINTR) continue;
-        if (sent < 0 && errno == EPIPE) return false;  // nothing reaches the printer any more
-        kernelCopy_ = false;  // not for this output: read and write instead
+        if (sent < 0 && errno == EPIPE) {  // nothing reaches the printer any more
+          NotePrinterWriteError(errno);
+          return false;
+        }
+        // Not for this output (or it failed): read and write instead, which sends the same bytes
+        // again and says whether they went.
+        kernelCopy_ = false;
       }
 #endif
       if (buffer_ == nullptr) buffer_.reset(new char[kCopyBackChunk]);
       const ssize_t got = pread(fd_, buffer_.get(), n, *at);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) return false;
-      if (fwrite(buffer_.get(), 1, static_cast<size_t>(got), gPrinterOut) != static_cast<size_t>(got)) return false;
+      if (fwrite(buffer_.get(), 1, static_cast<size_t>(got), gPrinterOut) != static_cast<size_t>(got)) {
+        NotePrinterWriteError(errno);
+        return false;
+      }
       *at += got;
     }
     return true;
@@ -207,7 +216,10 @@ class SpoolSender {
 int CopySpoolBack(int fd, off_t at, SpoolPageEnds& ends, const char* copies) {
   struct stat st;
   if (fstat(fd, &st) != 0) return 0;
-  fflush(gPrinterOut);
+  if (fflush(gPrinterOut) != 0) {
+    NotePrinterWriteError(errno);
+    return 0;
+  }
   PageLines lines(gStatusOut, copies);
   SpoolSender sender(fd);
   int pages = 0;
@@ -223,7 +235,7 @@ int CopySpoolBack(int fd, off_t at, SpoolPageEnds& ends, const char* copies) {
   while (at < st.st_size) {
     if (CancelJob && at == pageStart) {
       // Stopped at a page boundary, then the end of the PostScript job.
-      fputc(4, gPrinterOut);
+      if (fputc(4, gPrinterOut) == EOF) NotePrinterWriteError(errno);
       break;
     }
     // After a cancel: the current page to its end, or the rest of the job after its last page.
@@ -239,7 +251,7 @@ int CopySpoolBack(int fd, off_t at, SpoolPageEnds& ends, const char* copies) {
     lines.flush();
     if (!ok) break;
   }
-  fflush(gPrinterOut);
+  if (fflush(gPrinterOut) != 0) NotePrinterWriteError(errno);
   return pages;
 }
 

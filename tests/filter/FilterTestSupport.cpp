@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,9 +41,17 @@ std::vector<std::string> FilterArgs(const std::string& options, const std::strin
 
 namespace {
 
-// The filter's environment: this process's with PPD set to ppd (removed when empty).
+// The filter's environment: this process's with PPD set to ppd (removed when empty) and, when
+// spoolDir is given, TMPDIR set to it.
+std::vector<std::pair<std::string, std::string>> FilterVariables(const std::string& ppd, const std::string& spoolDir) {
+  std::vector<std::pair<std::string, std::string>> changes = {{"PPD", ppd}};
+  if (!spoolDir.empty()) changes.emplace_back("TMPDIR", spoolDir);
+  return changes;
+}
+
 struct FilterEnvironment : Environment {
-  explicit FilterEnvironment(const std::string& ppd) : Environment({{"PPD", ppd}}) {}
+  explicit FilterEnvironment(const std::string& ppd, const std::string& spoolDir = "")
+      : Environment(FilterVariables(ppd, spoolDir)) {}
 };
 
 pid_t Spawn(const std::vector<std::string>& args, const std::string& ppd, posix_spawn_file_actions_t* actions) {
@@ -82,6 +91,39 @@ RunResult RunFilterIntoBrokenPipe(const std::vector<std::string>& args, const st
   close(out[1]);
   if (pid < 0) {
     ADD_FAILURE() << "cannot start " << JOBFILTER;
+    return result;
+  }
+  WaitProcess(pid, result);
+  result.err = ReadFile(errPath);
+  return result;
+}
+
+RunResult RunFilterWithOutput(const std::vector<std::string>& args, const std::string& ppd,
+                              const std::string& outPath, const std::string& spoolDir,
+                              unsigned long fileSizeLimit) {
+  RunResult result;
+  TempDir dir;
+  const std::string errPath = dir.file("err");
+  // Everything the child needs is made before the fork: it only calls async-signal-safe functions.
+  FilterEnvironment env(ppd, spoolDir);
+  std::vector<char*> argv = Argv(args);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd0 = open("/dev/null", O_RDONLY);
+    const int fd1 = open(outPath.c_str(), O_WRONLY);
+    const int fd2 = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd0 < 0 || fd1 < 0 || fd2 < 0 || dup2(fd0, 0) < 0 || dup2(fd1, 1) < 0 || dup2(fd2, 2) < 0) _exit(127);
+    if (fileSizeLimit != 0) {
+      // The error file is a regular file too; its few lines stay far below the limit.
+      signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit limit = {fileSizeLimit, fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
+    execve(JOBFILTER, argv.data(), env.pointers());
+    _exit(127);
+  }
+  if (pid < 0) {
+    ADD_FAILURE() << "fork: " << strerror(errno);
     return result;
   }
   WaitProcess(pid, result);

@@ -87,6 +87,15 @@ RunResult RunFilterWithSignals(const std::vector<std::string>& args, const std::
                                const std::vector<int>& blocked, const std::vector<int>& pending,
                                bool brokenPipe = false);
 
+// Runs the jobfilter program (job file in args, standard input /dev/null) with its standard output
+// opened on outPath (such as /dev/full, or /dev/null), the spool folder TMPDIR set to spoolDir, and,
+// when fileSizeLimit is not 0, every regular file it writes limited to that many bytes, SIGXFSZ
+// ignored: a write past the limit fails with EFBIG, as on a full file system. Standard output is not
+// read back.
+RunResult RunFilterWithOutput(const std::vector<std::string>& args, const std::string& ppd,
+                              const std::string& outPath, const std::string& spoolDir,
+                              unsigned long fileSizeLimit = 0);
+
 // Starts the jobfilter program with pipes on standard input and output; the caller drives them.
 struct FilterProcess {
   pid_t pid = -1;
