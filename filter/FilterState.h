@@ -2,12 +2,18 @@
 // for the whole run. All of it starts zeroed or null.
 #pragma once
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 
 // Debug log (every "LOG:" line) and error log (every "ERR:" line); null when off.
 extern FILE* fpLog;
 extern FILE* fpErr;
+
+// Write one line, fmt and a line end, to the debug log or to the error log when it is open; the
+// format is checked against its arguments like printf's.
+__attribute__((format(printf, 1, 2))) void LogLine(const char* fmt, ...);
+__attribute__((format(printf, 1, 2))) void ErrLine(const char* fmt, ...);
 
 // Shown in the logs in place of a password's text: the scrambled form is what the printer accepts,
 // so it is as good as the password itself.
@@ -16,6 +22,13 @@ inline constexpr char kHiddenLogText[] = "(hidden)";
 // Set asynchronously by the SIGTERM and SIGPIPE handlers, read afresh by the copying loops.
 extern volatile sig_atomic_t CancelJob;
 extern volatile sig_atomic_t AbortJob;
+
+// The errno of the first write to the printer that failed (EIO when none is known), 0 while none
+// has: the job then fails, as it does when the printer's pipe broke.
+extern int PrinterWriteError;
+inline void NotePrinterWriteError(int error) {
+  if (PrinterWriteError == 0) PrinterWriteError = error != 0 ? error : EIO;
+}
 
 // Number-up text for the billing command: "1", or "N" followed by the option's text.
 inline constexpr int kNUpSize = 24;

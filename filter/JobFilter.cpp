@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -61,14 +62,12 @@ FILE* OpenExistingLog(const char* name) {
 
 void OpenDebugLogs(int argc, char* argv[]) {
   fpLog = OpenExistingLog("FFLOG");
-  if (fpLog) {
-    fprintf(fpLog, "LOG: user = %s\n", argv[2]);
-    fprintf(fpLog, "LOG: file name = %s\n", argv[3]);
-    fprintf(fpLog, "LOG: argc = %d\n", argc);
-    for (int i = 0; i < argc; ++i) {
-      // The options may carry passwords, which the log never shows.
-      fprintf(fpLog, "LOG: argv[%d] = %s\n", i, i == 5 ? OptionsTextForLog(argv[i]).c_str() : argv[i]);
-    }
+  LogLine("LOG: user = %s", argv[2]);
+  LogLine("LOG: file name = %s", argv[3]);
+  LogLine("LOG: argc = %d", argc);
+  for (int i = 0; i < argc; ++i) {
+    // The options may carry passwords, which the log never shows.
+    LogLine("LOG: argv[%d] = %s", i, i == 5 ? OptionsTextForLog(argv[i]).c_str() : argv[i]);
   }
   fpErr = OpenExistingLog("FFERR");
 }
@@ -158,6 +157,11 @@ TicketPresence ReadJobTickets(char* argv[], ppd_file_t* ppd) {
   return presence;
 }
 
+void ReportPrinterWriteError() {
+  fprintf(gStatusOut, "ERROR: cannot write to the printer: %s\n", strerror(PrinterWriteError));
+  ErrLine("ERR: cannot write to the printer: %s", strerror(PrinterWriteError));
+}
+
 }  // namespace
 
 void SignalHandler(int) { CancelJob = 1; }
@@ -169,7 +173,7 @@ void GetNUp(char* argv[]) {
   cups_option_t* options = nullptr;
   const int count = cupsParseOptions(argv[5], 0, &options);
   const char* value = cupsGetOption("number-up", count, options);
-  if (value == nullptr || atoi(value) == 1) {
+  if (value == nullptr || LeadingInt(value) == 1) {
     snprintf(NUp, sizeof NUp, "1");
   } else {
     snprintf(NUp, sizeof NUp, "N%s", value);
@@ -187,6 +191,7 @@ void JobFilterResetState() {
   CloseDebugLogs();
   CancelJob = 0;
   AbortJob = 0;
+  PrinterWriteError = 0;
   memset(NUp, 0, sizeof NUp);
   memset(StdUserName, 0, sizeof StdUserName);
   memset(StdDocumentName, 0, sizeof StdDocumentName);
@@ -227,7 +232,7 @@ int JobFilterMain(int argc, char* argv[]) {
   ppd_file_t* ppd = ppdPath != nullptr ? ppdOpenFile(ppdPath) : nullptr;
   // Presence alone selects the mode, whatever the value says.
   const bool decomposition = ppdFindAttr_ALT(ppd, zt::ppdkw::kZTPSDecompMode) != nullptr;
-  if (fpLog) fprintf(fpLog, "LOG: feature decomposition mode = %d\n", decomposition ? 1 : 0);
+  LogLine("LOG: feature decomposition mode = %d", decomposition ? 1 : 0);
 
   // The standard job attributes and our PPD options stand in for a section the panels left out.
   std::string ticketOptions;
@@ -260,10 +265,13 @@ int JobFilterMain(int argc, char* argv[]) {
 
   OutputXPJLEOJCommand();
   // Flushed here, so that a broken pipe is known before the exit status is.
-  fflush(gPrinterOut);
+  if (fflush(gPrinterOut) != 0) NotePrinterWriteError(errno);
+  if (ferror(gPrinterOut) != 0) NotePrinterWriteError(0);
+  // A write error that raised no signal fails the job as well, and says so (a broken pipe means
+  // the backend is gone, which reports its own error).
+  const bool writeFailed = PrinterWriteError != 0;
+  if (writeFailed && !AbortJob) ReportPrinterWriteError();
   fflush(gStatusOut);
-  // A write error that raised no signal fails the job as well.
-  const bool writeFailed = ferror(gPrinterOut) != 0;
   CloseDebugLogs();
   return AbortJob || bodyFailed || writeFailed ? 1 : 0;
 }

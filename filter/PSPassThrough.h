@@ -21,7 +21,6 @@ struct PSLineRow {
 };
 
 extern const PSLineRow psLineTable[];
-extern const int psLineTableCount;
 
 // The row a line matches, or null. The line is compared as NUL-terminated text: a NUL byte
 // inside it ends the compared text.
@@ -55,6 +54,10 @@ struct PSCopyResult {
   bool emptyInput = false;  // the first read found the end: nothing was written
   bool cancelled = false;   // stopped at a page end because CancelJob was set
   int pages = 0;
+  // A write to options.out failed (the bytes after it were not written): its errno, EIO when not
+  // known.
+  bool writeFailed = false;
+  int writeError = 0;
 };
 
 // Copies the PostScript read from fd to options.out. Every input byte reaches the output once and
@@ -103,5 +106,6 @@ void ClosePSInput(int fd);
 bool JobIsLaidOutNUp();
 
 // The ordinary body of a job: argument 6 when there are 7 arguments, else standard input, to
-// gPrinterOut with page lines, watermark events, log copies and the closing byte 4.
+// gPrinterOut with page lines, watermark events, log copies and the closing byte 4. A failed write
+// is noted with NotePrinterWriteError.
 void OutputPSStream(int argc, char* argv[]);

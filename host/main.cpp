@@ -3,6 +3,7 @@
 // actions, saves every panel as the dialog does on Print, and prints the resulting settings,
 // the panels' summaries, or a file through CUPS.
 #include <PrintDialog/PDEPluginInterface.h>
+#include <zplat/Identity.h>
 #include <zplat/Preferences.h>
 #include <zplat/UIDriver.h>
 #include <zplat/PDEPluginInterface.h>
@@ -292,8 +293,15 @@ int main(int argc, char** argv) {
     }
 
     if (status == 0 && args.output != Arguments::Output::List) {
-      for (const std::string& failed : zplat::writeHeldPreferences()) {
-        warn("cannot store the defaults in " + failed);
+      for (const zplat::UnwrittenPreferences& failed : zplat::writeHeldPreferences()) {
+        // The all-users defaults are the administrators' to store: a user outside their group
+        // still gets their own defaults, and is told what was left as it was.
+        if (failed.allUsers && !zplat::inAdministratorsGroup()) {
+          warn("the all-users defaults in " + failed.file + " were left as they were: only members of the group \"" +
+               zplat::administratorGroup() + "\" can store them");
+          continue;
+        }
+        warn("cannot store the defaults in " + failed.file + ": " + failed.reason);
         status = 1;
       }
     }

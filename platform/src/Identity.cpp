@@ -86,6 +86,20 @@ Ref<OpaqueCSIdentity> identity(const Account& a, CSIdentityClass cls) {
 
 namespace zplat {
 void setIdentityFailure(const std::string& callName) { failingCall() = callName; }
+
+bool inAdministratorsGroup() {
+  const struct passwd* me = getpwuid(geteuid());
+  if (me == nullptr) return false;
+  const std::string name = me->pw_name;  // the next lookups may reuse the record
+  const std::string admin = administratorGroup();
+  for (const Account& g : groups()) {
+    if (g.name != admin) continue;
+    if (std::find(g.members.begin(), g.members.end(), name) != g.members.end()) return true;
+    for (const Account& u : users())
+      if (u.name == name && u.gid == g.id) return true;
+  }
+  return false;
+}
 }  // namespace zplat
 
 CSIdentityAuthorityRef CSGetLocalIdentityAuthority() {

@@ -126,11 +126,12 @@ void resetPreferencesCache() { domains().clear(); }
 
 void holdPreferenceWrites() { holdingWrites() = true; }
 
-std::vector<std::string> writeHeldPreferences() {
+std::vector<UnwrittenPreferences> writeHeldPreferences() {
   holdingWrites() = false;
-  std::vector<std::string> failed;
+  std::vector<UnwrittenPreferences> failed;
   for (auto it = domains().begin(); it != domains().end();) {
-    if (it->second.dirty && it->second.held && !write(it->first, it->second)) failed.push_back(it->first + ": " + strerror(errno));
+    if (it->second.dirty && it->second.held && !write(it->first, it->second))
+      failed.push_back({it->first, strerror(errno), !it->second.privateFile});
     it = domains().erase(it);
   }
   return failed;

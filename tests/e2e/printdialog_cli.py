@@ -10,6 +10,7 @@ Usage: printdialog_cli.py --printdialog PATH --plugins DIR --jobfilter PATH --pp
 Exits 77 (skipped) only when every test that ran was skipped (cupsd cannot start here).
 """
 
+import grp
 import os
 import pty
 import select
@@ -222,21 +223,34 @@ class StoredDefaultsTest(d.DialogTestCase):
         self.assertIn('no button "nothere"', r.stderr)
         self.assertEqual(stored, [])
 
-    def test_a_store_that_cannot_be_written_fails_the_run(self):
-        top = os.path.join(self.tmp.name, "blocked")
+    def save_with_blocked_all_users_folder(self, name, admin_group):
+        top = os.path.join(self.tmp.name, name)
         os.makedirs(top)
         with open(os.path.join(top, "all"), "w") as f:  # the all-users folder cannot be made
             f.write("x")
         env = dialog_env(top)
         env.update(ZT_PREFERENCES_SYSTEM_DIR=os.path.join(top, "all", "Preferences"),
-                   ZT_PREFERENCES_USER_DIR=os.path.join(top, "user"))
+                   ZT_PREFERENCES_USER_DIR=os.path.join(top, "user"), ZT_ADMIN_GROUP=admin_group)
         r = d.run_printdialog(ARGS.printdialog, ["--plugins", ARGS.plugins, "--ppd", os.path.join(e2e.PPD_DIR, e2e.ORDINARY),
                                                  "--printer", "CP5000", "--panel", "Job Accounting", "--click",
                                                  "saveDefaults", "--options"], env, check=False)
+        return r, top
+
+    def test_an_administrators_store_that_cannot_be_written_fails_the_run(self):
+        r, top = self.save_with_blocked_all_users_folder("blocked", grp.getgrgid(os.getegid()).gr_name)
         self.assertEqual(r.returncode, 1)
         self.assertIn("printdialog: cannot store the defaults in " + os.path.join(top, "all", "Preferences", "ByHost"),
                       r.stderr)
         self.assertEqual(r.stdout, "")
+
+    def test_outside_the_administrators_group_only_the_own_defaults_are_stored(self):
+        r, top = self.save_with_blocked_all_users_folder("not-admin", "zt-no-such-group")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("printdialog: the all-users defaults in " + os.path.join(top, "all", "Preferences", "ByHost"),
+                      r.stderr)
+        self.assertIn('only members of the group "zt-no-such-group" can store them', r.stderr)
+        self.assertIn(P + "JBAManageTypeListTicketKey=", r.stdout)
+        self.assertTrue(os.listdir(os.path.join(top, "user", "ByHost")))
 
 
 class ListTest(d.DialogTestCase):

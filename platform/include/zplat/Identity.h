@@ -14,4 +14,7 @@ void setIdentityFailure(const std::string& callName);
 // cups-files.conf in $CUPS_SERVERROOT, else in CUPS's configuration folder), else the build's
 // default (ZT_DEFAULT_ADMIN_GROUP).
 std::string administratorGroup();
+// Whether the process's user belongs to that group (as a member, or by its primary group), read
+// from the same user and group files as the identity services.
+bool inAdministratorsGroup();
 }  // namespace zplat

@@ -16,7 +16,12 @@ void resetPreferencesCache();
 std::string userConfigDir();
 // From now on CFPreferencesSynchronize keeps the values it would write in memory (reads see
 // them), so that a dialog whose run fails stores nothing; writeHeldPreferences then writes them
-// and ends the hold, giving "<file>: <reason>" for each file that could not be written.
+// and ends the hold, giving each file that could not be written.
+struct UnwrittenPreferences {
+  std::string file;
+  std::string reason;
+  bool allUsers;  // the all-users folder's, which only its owners may write
+};
 void holdPreferenceWrites();
-std::vector<std::string> writeHeldPreferences();
+std::vector<UnwrittenPreferences> writeHeldPreferences();
 }  // namespace zplat

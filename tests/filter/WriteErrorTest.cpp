@@ -1,0 +1,140 @@
+// Failed writes, to the printer and to the spool file: the job ends with an ERROR: line and
+// status 1, whether the bytes went through the stream's buffer or straight to its file.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "FilterState.h"
+#include "FilterTestSupport.h"
+#include "JobFilter.h"
+#include "PSPassThrough.h"
+
+using namespace zt::test;
+
+namespace {
+
+ZT_PRINT_CASES_BY_LABEL
+
+// A job whose body is one span of more than 64 KiB between two page ends, which goes to the
+// output's file directly.
+std::string LongSpanJob() {
+  std::string job = "%!PS-Adobe-3.0\n%%Page: 1 1\n";
+  while (job.size() < 200 * 1024) job += "% a comment line that fills the first page of the job\n";
+  return job + "ep\n%%Page: 2 2\nep\n%%EOF\n";
+}
+
+struct WriteErrorCase {
+  const char* label;
+  bool longSpans;             // the long-span job, else job-ep.ps (spans of a few bytes)
+  bool decomposition;         // on the spooling path
+  const char* out;            // the printer
+  unsigned long spoolLimit;   // bytes a regular file may hold, 0: no limit
+  const char* expectedError;  // the ERROR: line, up to the spool path where one is named
+  const char* expectedReason;
+};
+
+class WriteErrors : public testing::TestWithParam<WriteErrorCase> {};
+
+TEST_P(WriteErrors, FailTheJobWithAnErrorLine) {
+  const WriteErrorCase& c = GetParam();
+  TempDir dir;
+  const std::string spool = dir.file("spool");
+  std::filesystem::create_directory(spool);
+  std::string job = DataPath("job-ep.ps");
+  if (c.longSpans) {
+    job = dir.file("long.ps");
+    WriteFile(job, LongSpanJob());
+  }
+  const RunResult r = RunFilterWithOutput(FilterArgs("", job), c.decomposition ? DataPath("decomp.ppd") : "", c.out,
+                                          spool, c.spoolLimit);
+  EXPECT_EQ(r.termSignal, 0);
+  EXPECT_EQ(r.exitStatus, 1);
+  const size_t at = r.err.find("ERROR: ");
+  ASSERT_NE(at, std::string::npos) << Escaped(r.err);
+  EXPECT_EQ(r.err.find("ERROR: ", at + 1), std::string::npos) << "one ERROR: line: " << Escaped(r.err);
+  EXPECT_EQ(r.err.compare(at, strlen(c.expectedError), c.expectedError), 0) << Escaped(r.err);
+  const std::string reason = std::string(": ") + c.expectedReason + "\n";
+  EXPECT_TRUE(r.err.size() >= reason.size() && r.err.compare(r.err.size() - reason.size(), reason.size(), reason) == 0)
+      << Escaped(r.err);
+  EXPECT_TRUE(std::filesystem::is_empty(spool)) << "the spool file is removed";
+}
+
+constexpr char kPrinterError[] = "ERROR: cannot write to the printer: No space left on device\n";
+constexpr char kNoSpace[] = "No space left on device";
+constexpr char kSpoolError[] = "ERROR: cannot write the spool file ";
+constexpr char kTooLarge[] = "File too large";
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, WriteErrors,
+    testing::Values(
+        WriteErrorCase{"PrinterFullShortSpans", false, false, "/dev/full", 0, kPrinterError, kNoSpace},
+        WriteErrorCase{"PrinterFullLongSpans", true, false, "/dev/full", 0, kPrinterError, kNoSpace},
+        WriteErrorCase{"SpooledJobPrinterFullShortSpans", false, true, "/dev/full", 0, kPrinterError, kNoSpace},
+        WriteErrorCase{"SpooledJobPrinterFullLongSpans", true, true, "/dev/full", 0, kPrinterError, kNoSpace},
+        WriteErrorCase{"SpoolFullShortSpans", false, true, "/dev/null", 256, kSpoolError, kTooLarge},
+        WriteErrorCase{"SpoolFullLongSpans", true, true, "/dev/null", 100 * 1024, kSpoolError, kTooLarge}),
+    CaseName<WriteErrorCase>);
+
+// A passing error: the output's file takes nothing until the first page end, then everything
+// again (a full disk that is freed). The failure is reported, and nothing lands behind the gap.
+struct PassingErrorCase {
+  const char* label;
+  size_t lineLength;  // the lines before the first page end
+  size_t readSize;    // bytes per read: each read first hands on what was written
+};
+
+class PassingWriteErrors : public testing::TestWithParam<PassingErrorCase> {};
+
+struct rlimit gSavedLimit;
+
+void LiftTheLimit(int, int, FILE*) { setrlimit(RLIMIT_FSIZE, &gSavedLimit); }
+
+TEST_P(PassingWriteErrors, AreReported) {
+  const PassingErrorCase& c = GetParam();
+  JobFilterResetState();
+  TempDir dir;
+  std::string job = "%!PS-Adobe-3.0\n";
+  while (job.size() < 100 * 1024) job += std::string(c.lineLength - 1, 'x') + "\n";
+  job += "ep\n%%EOF\n";
+  WriteFile(dir.file("job.ps"), job);
+  const int in = open(dir.file("job.ps").c_str(), O_RDONLY);
+  ASSERT_GE(in, 0);
+  FILE* out = fopen(dir.file("out").c_str(), "w");
+  ASSERT_NE(out, nullptr);
+
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &gSavedLimit), 0);
+  const sighandler_t before = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit full = gSavedLimit;
+  full.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+  PSCopyOptions options;
+  options.out = out;
+  options.hook = LiftTheLimit;  // called at "ep", before it is written
+  options.closingByte4 = true;
+  options.readSize = c.readSize;
+  const PSCopyResult result = CopyPSLines(in, options);
+  setrlimit(RLIMIT_FSIZE, &gSavedLimit);
+  signal(SIGXFSZ, before);
+  close(in);
+  fclose(out);
+
+  EXPECT_TRUE(result.writeFailed);
+  EXPECT_EQ(result.writeError, EFBIG);
+  const std::string written = ReadFile(dir.file("out"));
+  EXPECT_EQ(job.compare(0, written.size(), written), 0) << "what was written is the job's start";
+  EXPECT_LT(written.size(), job.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Spans, PassingWriteErrors,
+                         testing::Values(PassingErrorCase{"LongSpanWrittenDirectly", 80, 0},
+                                         PassingErrorCase{"ShortSpansThroughTheBuffer", 80, 4096}),
+                         CaseName<PassingErrorCase>);
+
+}  // namespace
