@@ -2,6 +2,7 @@
 // whether the printer wants a password for it. The print settings carry the choice plus one.
 #pragma once
 
+#include "FindRow.h"
 #include "PdePrefix.h"
 #include "PrintSettingsKeys.h"
 
@@ -33,10 +34,7 @@ inline constexpr JobTypeRow kJobTypeRows[] = {
 
 // The row of a job type, or null for a value outside the table.
 inline const JobTypeRow* FindJobType(int printType) {
-  for (const JobTypeRow& row : kJobTypeRows) {
-    if (row.printType == printType) return &row;
-  }
-  return nullptr;
+  return zt::FindRow(kJobTypeRows, &JobTypeRow::printType, printType);
 }
 
 inline bool JobTypeNeedsPassword(int printType) {

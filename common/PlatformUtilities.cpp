@@ -19,6 +19,7 @@
 #include <cstring>
 #include <string>
 
+#include "FindRow.h"
 #include "PPDKeywords.h"
 #include "TicketCharsets.h"
 
@@ -66,10 +67,8 @@ CFStringEncoding GetEncodingInfoFromPPD(ppd_file_t* ppd) {
   const ppd_attr_t* attr =
       ppd != nullptr ? ppdFindAttr_ALT(ppd, zt::ppdkw::kZTPrinterLanguageEncoding, nullptr) : nullptr;
   const TicketCharset charset = zt::ticketcs::TicketCharsetForValue(attr != nullptr ? attr->value : nullptr);
-  for (const PrinterEncodingRow& row : kPrinterEncodingTable) {
-    if (row.charset == charset) return row.encoding;
-  }
-  return kCFStringEncodingShiftJIS_X0213;
+  const PrinterEncodingRow* row = zt::FindRow(kPrinterEncodingTable, &PrinterEncodingRow::charset, charset);
+  return row != nullptr ? row->encoding : kCFStringEncodingShiftJIS_X0213;
 }
 
 // ---- Slash-decimal texts --------------------------------------------------------------------
@@ -196,13 +195,9 @@ constexpr GestaltSelectorRow kGestaltSelectorTable[] = {
 }  // namespace
 
 bool GestaltValueForSelector(uint32_t selector, int32_t packedVersion, int32_t* response) {
-  for (const GestaltSelectorRow& row : kGestaltSelectorTable) {
-    if (row.selector == selector) {
-      if (response != nullptr) *response = row.value(packedVersion);
-      return true;
-    }
-  }
-  return false;
+  const GestaltSelectorRow* row = zt::FindRow(kGestaltSelectorTable, &GestaltSelectorRow::selector, selector);
+  if (row != nullptr && response != nullptr) *response = row->value(packedVersion);
+  return row != nullptr;
 }
 
 namespace {

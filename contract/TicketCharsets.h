@@ -5,7 +5,7 @@
 // printer: the panels know four values and write Shift_JIS (JIS X 0213) for any other.
 #pragma once
 
-#include <cstring>
+#include "FindRow.h"
 
 namespace zt::ticketcs {
 
@@ -33,10 +33,8 @@ inline TicketCharset TicketCharsetForValue(const char* value) {
   for (const char* p = value; *p != '\0'; ++p) {
     if (static_cast<unsigned char>(*p) >= 0x80) return kDefaultTicketCharset;
   }
-  for (const TicketCharsetRow& row : kTicketCharsets) {
-    if (std::strcmp(row.ppdValue, value) == 0) return row.charset;
-  }
-  return kDefaultTicketCharset;
+  const TicketCharsetRow* row = FindRow(kTicketCharsets, &TicketCharsetRow::ppdValue, value);
+  return row != nullptr ? row->charset : kDefaultTicketCharset;
 }
 
 }  // namespace zt::ticketcs

@@ -104,7 +104,7 @@ void BuildPrintComand(const char* format, const CmdParaList* params, char* out, 
   if (out == nullptr) return;
   out[0] = '\0';
   if (format == nullptr) return;
-  if (fpLog) fprintf(fpLog, "LOG:BuildPrintComand  inCommandFormat = %s\n", format);
+  LogLine("LOG:BuildPrintComand  inCommandFormat = %s", format);
 
   char work[kPrintCommandSize];
   BoundedText workText{work, kPrintCommandSize};
@@ -164,8 +164,7 @@ void BuildPrintComand(const char* format, const CmdParaList* params, char* out, 
   // Only a format longer than a command is cut here.
   result.endCutLine();
 
-  if (fpLog)
-    fprintf(fpLog, "LOG:BuildPrintComand  outPrintCommand = %s\n", hideValuesInLog ? shownText : out);
+  LogLine("LOG:BuildPrintComand  outPrintCommand = %s", hideValuesInLog ? shownText : out);
 }
 
 int ConditionCompare(const ComparationList* conditions) {

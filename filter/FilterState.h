@@ -10,6 +10,11 @@
 extern FILE* fpLog;
 extern FILE* fpErr;
 
+// Write one line, fmt and a line end, to the debug log or to the error log when it is open; the
+// format is checked against its arguments like printf's.
+__attribute__((format(printf, 1, 2))) void LogLine(const char* fmt, ...);
+__attribute__((format(printf, 1, 2))) void ErrLine(const char* fmt, ...);
+
 // Shown in the logs in place of a password's text: the scrambled form is what the printer accepts,
 // so it is as good as the password itself.
 inline constexpr char kHiddenLogText[] = "(hidden)";

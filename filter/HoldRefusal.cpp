@@ -74,6 +74,6 @@ bool RefuseUnsafeHoldTicket(char* argv[]) {
           "ERROR: Held job not printed: its %s (%s) cannot be sent to the printer (missing, or empty once "
           "decoded, converted to the printer's character set and cut to its length limit)\n",
           refused->what, refused->key);
-  if (fpErr) fprintf(fpErr, "ERR: held job refused: %s is empty\n", refused->key);
+  ErrLine("ERR: held job refused: %s is empty", refused->key);
   return true;
 }

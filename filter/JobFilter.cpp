@@ -62,14 +62,12 @@ FILE* OpenExistingLog(const char* name) {
 
 void OpenDebugLogs(int argc, char* argv[]) {
   fpLog = OpenExistingLog("FFLOG");
-  if (fpLog) {
-    fprintf(fpLog, "LOG: user = %s\n", argv[2]);
-    fprintf(fpLog, "LOG: file name = %s\n", argv[3]);
-    fprintf(fpLog, "LOG: argc = %d\n", argc);
-    for (int i = 0; i < argc; ++i) {
-      // The options may carry passwords, which the log never shows.
-      fprintf(fpLog, "LOG: argv[%d] = %s\n", i, i == 5 ? OptionsTextForLog(argv[i]).c_str() : argv[i]);
-    }
+  LogLine("LOG: user = %s", argv[2]);
+  LogLine("LOG: file name = %s", argv[3]);
+  LogLine("LOG: argc = %d", argc);
+  for (int i = 0; i < argc; ++i) {
+    // The options may carry passwords, which the log never shows.
+    LogLine("LOG: argv[%d] = %s", i, i == 5 ? OptionsTextForLog(argv[i]).c_str() : argv[i]);
   }
   fpErr = OpenExistingLog("FFERR");
 }
@@ -162,7 +160,7 @@ TicketPresence ReadJobTickets(char* argv[], ppd_file_t* ppd) {
 
 void ReportPrinterWriteError() {
   fprintf(gStatusOut, "ERROR: cannot write to the printer: %s\n", strerror(PrinterWriteError));
-  if (fpErr) fprintf(fpErr, "ERR: cannot write to the printer: %s\n", strerror(PrinterWriteError));
+  ErrLine("ERR: cannot write to the printer: %s", strerror(PrinterWriteError));
 }
 
 }  // namespace
@@ -176,7 +174,7 @@ void GetNUp(char* argv[]) {
   cups_option_t* options = nullptr;
   const int count = cupsParseOptions(argv[5], 0, &options);
   const char* value = cupsGetOption("number-up", count, options);
-  if (value == nullptr || atoi(value) == 1) {
+  if (value == nullptr || LeadingInt(value) == 1) {
     snprintf(NUp, sizeof NUp, "1");
   } else {
     snprintf(NUp, sizeof NUp, "N%s", value);
@@ -235,7 +233,7 @@ int JobFilterMain(int argc, char* argv[]) {
   ppd_file_t* ppd = ppdPath != nullptr ? ppdOpenFile(ppdPath) : nullptr;
   // Presence alone selects the mode, whatever the value says.
   const bool decomposition = ppdFindAttr_ALT(ppd, zt::ppdkw::kZTPSDecompMode) != nullptr;
-  if (fpLog) fprintf(fpLog, "LOG: feature decomposition mode = %d\n", decomposition ? 1 : 0);
+  LogLine("LOG: feature decomposition mode = %d", decomposition ? 1 : 0);
 
   // The standard job attributes and our PPD options stand in for a section the panels left out.
   std::string ticketOptions;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "FilterState.h"
+#include "FindRow.h"
 #include "JobTicket.h"
 #include "PPDKeywords.h"
 #include "PrinterEncoding.h"
@@ -58,7 +59,7 @@ constexpr bool TakesPasscode(int printType) {
 
 bool Fail(const char* message) {
   fprintf(gStatusOut, "ERROR: %s\n", message);
-  if (fpErr) fprintf(fpErr, "ERR: %s\n", message);
+  ErrLine("ERR: %s", message);
   return false;
 }
 
@@ -142,13 +143,8 @@ bool AddHoldKeys(int count, cups_option_t* options, const char* cupsUser, ppd_fi
   }
 
   int printType = OptionSecurePrintNone;
-  if (const char* type = MarkedChoice(ppd, kw::kZTJobType)) {
-    for (const JobTypeRow& row : kJobTypes) {
-      if (strcmp(type, row.choice) == 0) {
-        printType = row.printType;
-        break;
-      }
-    }
+  if (const JobTypeRow* row = zt::FindRow(kJobTypes, &JobTypeRow::choice, MarkedChoice(ppd, kw::kZTJobType))) {
+    printType = row->printType;
   }
   if (printType == OptionSecurePrintNone && passcode != nullptr) printType = OptionSecuredPrint;
   if (printType == OptionSecurePrintNone) return true;
@@ -243,8 +239,8 @@ bool ComposeTicketOptions(const char* jobOptions, const char* cupsUser, ppd_file
     ok = AddHoldKeys(count, parsed, cupsUser != nullptr ? cupsUser : "", ppd, options);
   }
   cupsFreeOptions(count, parsed);
-  if (fpLog && ok && options.size() != before.size()) {
-    fprintf(fpLog, "LOG: ticket keys from the job attributes and PPD options:%s\n",
+  if (ok && options.size() != before.size()) {
+    LogLine("LOG: ticket keys from the job attributes and PPD options:%s",
             OptionsTextForLog(options.c_str() + before.size()).c_str());
   }
   return ok;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "FilterState.h"
+#include "FindRow.h"
 #include "PPDKeywords.h"
 #include "PrintSettingsKeys.h"
 #include "PrinterEncoding.h"
@@ -16,26 +17,6 @@
 #include "Watermark.h"
 
 namespace {
-
-
-// atoi without its undefined overflow: the leading decimal number of [text, end) (white space,
-// sign, digits), clamped to the int range, 0 when there is none. Nothing at or past end is read.
-int LeadingInt(const char* text, const char* end) {
-  const char* p = text;
-  while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
-  bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  long long value = 0;
-  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-    if (value <= INT_MAX) value = value * 10 + (*p - '0');
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
-
-int LeadingInt(const char* text) { return LeadingInt(text, text + strlen(text)); }
 
 // Copies text into area (size bytes), cut to what fits with the terminator; a cut never splits a
 // UTF-8 sequence, so that the kept part stays convertible.
@@ -60,12 +41,7 @@ constexpr FieldFitRow kFieldFits[] = {
     {zt::key::kWMARKTextTicket, FillWatermarkTextField},
 };
 
-const FieldFitRow* FieldFitFor(const char* key) {
-  for (const FieldFitRow& row : kFieldFits) {
-    if (strcmp(row.key, key) == 0) return &row;
-  }
-  return nullptr;
-}
+const FieldFitRow* FieldFitFor(const char* key) { return zt::FindRow(kFieldFits, &FieldFitRow::key, key); }
 
 // A row's value as the logs may show it.
 const char* Shown(const char* key, bool isBase64, const char* text) {
@@ -78,13 +54,11 @@ int ReadTicket(const char* heading, const TicketDataRow* rows, int rowCount, con
                bool stopAtFailure, char* argv[], ppd_file_t* ppd) {
   cups_option_t* options = nullptr;
   const int numOptions = cupsParseOptions(argv[5], 0, &options);
-  if (fpLog) {
-    fputs(heading, fpLog);
-    fprintf(fpLog, "LOG: num_options = %d\n", numOptions);
-    for (int i = 0; i < numOptions; ++i) {
-      fprintf(fpLog, "LOG: options%d.name = %s\n", i, options[i].name);
-      fprintf(fpLog, "LOG: options%d.value = %s\n", i, Shown(options[i].name, false, options[i].value));
-    }
+  LogLine("%s", heading);
+  LogLine("LOG: num_options = %d", numOptions);
+  for (int i = 0; i < numOptions; ++i) {
+    LogLine("LOG: options%d.name = %s", i, options[i].name);
+    LogLine("LOG: options%d.value = %s", i, Shown(options[i].name, false, options[i].value));
   }
   int result = 1;
   for (int i = 0; i < rowCount; ++i) {
@@ -101,6 +75,23 @@ int ReadTicket(const char* heading, const TicketDataRow* rows, int rowCount, con
 }
 
 }  // namespace
+
+int LeadingInt(const char* text, const char* end) {
+  const char* p = text;
+  while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  long long value = 0;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+    if (value <= INT_MAX) value = value * 10 + (*p - '0');
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+int LeadingInt(const char* text) { return LeadingInt(text, text + strlen(text)); }
 
 void AppendOptionValue(std::string& out, const char* value) {
   if (*value != '\0' && strpbrk(value, " \t\n\r\f\v\"'\\{") == nullptr) {
@@ -148,18 +139,18 @@ std::string OptionsTextForLog(const char* options) {
 int GetPDEVersion(int numOptions, cups_option_t* options, const char* versionKey) {
   const char* value = cupsGetOption(versionKey, numOptions, options);
   const int version = value != nullptr ? LeadingInt(value) : 0;
-  if (fpLog) fprintf(fpLog, "LOG: GetPDEVersion Get %s version = %d\n", versionKey, version);
+  LogLine("LOG: GetPDEVersion Get %s version = %d", versionKey, version);
   return version;
 }
 
 void numstrtochar(char* text, int size) {
   if (text == nullptr || size <= 0) return;
   if (text[0] != '/') {
-    if (fpErr) fputs("ERR: numstrtochar char does not start / charactor\n", fpErr);
+    ErrLine("ERR: numstrtochar char does not start / charactor");
     return;
   }
   const size_t end = strnlen(text, static_cast<size_t>(size));
-  if (fpLog) fprintf(fpLog, "LOG: numstrtochar source char = %.*s\n", static_cast<int>(end), text);
+  LogLine("LOG: numstrtochar source char = %.*s", static_cast<int>(end), text);
   // Element k starts at index k+1 or later and is read before output byte k goes to index k and
   // its NUL to k+1, so the output never overtakes the input.
   size_t at = 1;
@@ -169,19 +160,14 @@ void numstrtochar(char* text, int size) {
     while (stop < end && text[stop] != '/') ++stop;
     // Read within the element: a text that fills its buffer has no NUL to stop a reader.
     const int value = LeadingInt(text + at, text + stop);
-    if (fpLog) {
-      fprintf(fpLog, "LOG: numstrtochar char = %.*s\n", static_cast<int>(stop - at), text + at);
-      fprintf(fpLog, "LOG: numstrtochar atoi val = %d\n", value);
-    }
+    LogLine("LOG: numstrtochar char = %.*s", static_cast<int>(stop - at), text + at);
+    LogLine("LOG: numstrtochar atoi val = %d", value);
     text[out] = value <= 256 ? static_cast<char>(static_cast<uint8_t>(value & 0xFF)) : '\0';
     text[out + 1] = '\0';
     ++out;
     at = stop + 1;
   }
-  if (fpLog) {
-    fprintf(fpLog, "LOG: numstrtochar dest char = %.*s\n",
-            static_cast<int>(strnlen(text, static_cast<size_t>(size))), text);
-  }
+  LogLine("LOG: numstrtochar dest char = %.*s", static_cast<int>(strnlen(text, static_cast<size_t>(size))), text);
 }
 
 int GetTicketInteger(const char* key, int numOptions, cups_option_t* options, void* dest, int /*destSize*/,
@@ -191,12 +177,12 @@ int GetTicketInteger(const char* key, int numOptions, cups_option_t* options, vo
   const char* value = cupsGetOption(key, numOptions, options);
   if (value == nullptr) {
     *field = 0;
-    if (fpLog) fprintf(fpLog, "LOG(error): %s ticketDataPtr = NULL in GetTicketInteger\n", key);
-    if (fpErr) fprintf(fpErr, "ERR: %s ticketDataPtr = NULL in GetTicketInteger\n", key);
+    LogLine("LOG(error): %s ticketDataPtr = NULL in GetTicketInteger", key);
+    ErrLine("ERR: %s ticketDataPtr = NULL in GetTicketInteger", key);
     return 0;
   }
   *field = LeadingInt(value);
-  if (fpLog) fprintf(fpLog, "LOG: %s ticketData = %s in GetTicketInteger\n", key, value);
+  LogLine("LOG: %s ticketData = %s in GetTicketInteger", key, value);
   return 1;
 }
 
@@ -220,14 +206,14 @@ int GetTicketString(const char* key, int numOptions, cups_option_t* options, voi
   char* field = static_cast<char*>(dest);
   const char* value = cupsGetOption(key, numOptions, options);
   if (value == nullptr) {
-    if (fpLog) fprintf(fpLog, "LOG(error): %s ticketDataPtr = NULL in GetTicketString\n", key);
-    if (fpErr) fprintf(fpErr, "ERR: %s ticketDataPtr = NULL in GetTicketString\n", key);
+    LogLine("LOG(error): %s ticketDataPtr = NULL in GetTicketString", key);
+    ErrLine("ERR: %s ticketDataPtr = NULL in GetTicketString", key);
     return 0;
   }
   memset(field, 0, static_cast<size_t>(destSize));
   const size_t keep = strnlen(value, static_cast<size_t>(limit < destSize - 1 ? limit : destSize - 1));
   memcpy(field, value, keep);
-  if (fpLog) fprintf(fpLog, "LOG: %s ticketData = %s in GetTicketString\n", key, Shown(key, isBase64, field));
+  LogLine("LOG: %s ticketData = %s in GetTicketString", key, Shown(key, isBase64, field));
   return 1;
 }
 
@@ -237,16 +223,11 @@ int GetTicketStringConvertedToPrtLang(const char* key, int numOptions, cups_opti
   char* field = static_cast<char*>(dest);
   const char* value = cupsGetOption(key, numOptions, options);
   if (value == nullptr) {
-    if (fpLog) {
-      fprintf(fpLog, "LOG(error): %s ticketDataPtr = NULL in GetTicketStringConvertedToPrtLangt\n", key);
-    }
-    if (fpErr) fprintf(fpErr, "ERR: %s ticketDataPtr = NULL in GetTicketStringConvertedToPrtLangt\n", key);
+    LogLine("LOG(error): %s ticketDataPtr = NULL in GetTicketStringConvertedToPrtLangt", key);
+    ErrLine("ERR: %s ticketDataPtr = NULL in GetTicketStringConvertedToPrtLangt", key);
     return 1;
   }
-  if (fpLog) {
-    fprintf(fpLog, "LOG: %s ticketData(UTF-8) = %s in GetTicketStringConvertedToPrtLangt\n", key,
-            Shown(key, isBase64, value));
-  }
+  LogLine("LOG: %s ticketData(UTF-8) = %s in GetTicketStringConvertedToPrtLangt", key, Shown(key, isBase64, value));
   char work[kTicketWorkSize];
   CopyCutText(work, sizeof work, value);
   // A scrambled password is Base64, which may begin with "/" but is never slash-decimal.
@@ -256,7 +237,7 @@ int GetTicketStringConvertedToPrtLang(const char* key, int numOptions, cups_opti
     // The decoded bytes are in the set the panels wrote them in, not necessarily UTF-8.
     if (slashDecimal) TicketBytesToUTF8(ppd, work, sizeof work);
   }
-  if (fpLog) fprintf(fpLog, "LOG: ticketData(UTF-8 converted) = %s \n", Shown(key, isBase64, work));
+  LogLine("LOG: ticketData(UTF-8 converted) = %s ", Shown(key, isBase64, work));
 
   // Converted in a work area of its own and then cut to the field: a conversion straight into a
   // field smaller than the row's limit (the watermark texts) would drop a text that should be cut.
@@ -268,24 +249,22 @@ int GetTicketStringConvertedToPrtLang(const char* key, int numOptions, cups_opti
   } else {
     memcpy(field, converted, strnlen(converted, static_cast<size_t>(destSize) - 1));
   }
-  if (fpLog) {
-    fprintf(fpLog, "LOG: %s ticketData(Converted) = %s in GetTicketStringConvertedToPrtLangt\n", key,
-            Shown(key, isBase64, field));
-  }
+  LogLine("LOG: %s ticketData(Converted) = %s in GetTicketStringConvertedToPrtLangt", key,
+          Shown(key, isBase64, field));
   return 1;
 }
 
 int GetJBATicketFromPDE(char* argv[], ppd_file_t* ppd) {
-  return ReadTicket("LOG: *** Get tichet from JobAccount plugin. ***\n", JBAticketData, JBATicketDataNum,
+  return ReadTicket("LOG: *** Get tichet from JobAccount plugin. ***", JBAticketData, JBATicketDataNum,
                     zt::key::kJBAVersion, true, argv, ppd);
 }
 
 int GetSecureTicketFromPDE(char* argv[], ppd_file_t* ppd) {
-  return ReadTicket("LOG: *** Get tichet from SecurePrint plugin. ***\n", secureTicketData,
+  return ReadTicket("LOG: *** Get tichet from SecurePrint plugin. ***", secureTicketData,
                     secureTicketDataNum, zt::key::kSecureVersion, true, argv, ppd);
 }
 
 int GetWaterMarkTicketFromPDE(char* argv[], ppd_file_t* ppd) {
-  return ReadTicket("LOG: *** Get tichet from SecurePrint plugin. ***\n", waterMarkTicketData,
+  return ReadTicket("LOG: *** Get tichet from SecurePrint plugin. ***", waterMarkTicketData,
                     waterMarkTicketDataNum, zt::key::kWaterMarkVersion, false, argv, ppd);
 }

@@ -26,7 +26,7 @@ typedef int (*TicketReaderFunc)(const char* key, int numOptions, cups_option_t* 
                                 int destSize, int limit, bool forceMakeData, ppd_file_t* ppd,
                                 const char* versionKey, bool isBase64);
 
-// Integer text (atoi) into an int32_t; missing: 0 and failure.
+// Integer text (LeadingInt) into an int32_t; missing: 0 and failure.
 int GetTicketInteger(const char* key, int numOptions, cups_option_t* options, void* dest, int destSize,
                      int limit, bool forceMakeData, ppd_file_t* ppd, const char* versionKey, bool isBase64);
 // Number text (atof) into a float; missing: -1.0 and failure.
@@ -42,7 +42,13 @@ int GetTicketStringConvertedToPrtLang(const char* key, int numOptions, cups_opti
                                       int destSize, int limit, bool forceMakeData, ppd_file_t* ppd,
                                       const char* versionKey, bool isBase64);
 
-// atoi of the version key's value, 0 when missing.
+// atoi without its undefined overflow, the one way the filter reads a number: the leading decimal
+// number of [text, end) (white space, sign, digits), clamped to the int range, 0 when there is
+// none. Nothing at or past end is read; the second form reads up to the terminator.
+int LeadingInt(const char* text, const char* end);
+int LeadingInt(const char* text);
+
+// LeadingInt of the version key's value, 0 when missing.
 int GetPDEVersion(int numOptions, cups_option_t* options, const char* versionKey);
 
 // Decodes a slash-decimal text ("/47/97" -> "/a") in place; size is the text's buffer size. A text

@@ -7,16 +7,21 @@
 #include <immintrin.h>
 #endif
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "FilterState.h"
 #include "Watermark.h"
 
-const PSLineRow psLineTable[] = {
+constexpr PSLineRow psLineTable[] = {
     {"ep", true, kWatermarkEndPageEp, PSHookOrder::kBeforeCopy},
     {"endp", true, kWatermarkEndPageEndp, PSHookOrder::kBeforeCopy},
     {"showpage", true, kWatermarkShowpage, PSHookOrder::kBeforeCopy},
@@ -26,15 +31,68 @@ const PSLineRow psLineTable[] = {
     {"%%BeginProlog", false, kWatermarkBeginProlog, PSHookOrder::kAfterCopy},
     {"%%EndProlog", false, kWatermarkEndProlog, PSHookOrder::kBeforeCopy},
 };
-const int psLineTableCount = static_cast<int>(sizeof psLineTable / sizeof psLineTable[0]);
+
+namespace {
+
+// ---- What the fast paths know of the line table, worked out from it at compile time ----
+
+constexpr size_t kLineTableRows = std::size(psLineTable);
 
 // Longest text of the line table; a compared text longer than this matches nothing.
-static constexpr size_t kLongestTableLine = 14;
+constexpr size_t LongestTableLine() {
+  size_t longest = 0;
+  for (const PSLineRow& row : psLineTable) longest = std::max(longest, std::char_traits<char>::length(row.line));
+  return longest;
+}
+constexpr size_t kLongestTableLine = LongestTableLine();
+
+// A table text is a whole line: not empty, no line end inside, shorter than a piece.
+constexpr bool TableLinesAreWhole() {
+  for (const PSLineRow& row : psLineTable) {
+    const std::string_view line = row.line;
+    if (line.empty() || line.find_first_of("\r\n") != std::string_view::npos) return false;
+  }
+  return kLongestTableLine < kPSLinePieceSize;
+}
+static_assert(TableLinesAreWhole());
+
+// Bytes listed once each, in the order first met.
+struct ByteList {
+  char bytes[kLineTableRows] = {};
+  size_t count = 0;
+  constexpr bool has(char c) const {
+    for (size_t i = 0; i < count; ++i) {
+      if (bytes[i] == c) return true;
+    }
+    return false;
+  }
+  constexpr void add(char c) {
+    if (!has(c)) bytes[count++] = c;
+  }
+};
+
+// The bytes that begin a text of the table: a line that begins otherwise is copied unexamined.
+constexpr ByteList TableStarts() {
+  ByteList starts;
+  for (const PSLineRow& row : psLineTable) starts.add(row.line[0]);
+  return starts;
+}
+constexpr ByteList kTableStarts = TableStarts();
+
+constexpr std::array<bool, 256> StartFlags() {
+  std::array<bool, 256> flags{};
+  for (size_t i = 0; i < kTableStarts.count; ++i) flags[static_cast<unsigned char>(kTableStarts.bytes[i])] = true;
+  return flags;
+}
+constexpr std::array<bool, 256> kIsTableStart = StartFlags();
+
+inline bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+inline bool IsTableStart(char c) { return kIsTableStart[static_cast<unsigned char>(c)]; }
+
+}  // namespace
 
 const PSLineRow* FindPSLineRow(const char* line, size_t len) {
-  if (len == 0) return nullptr;
-  const char c = line[0];
-  if (c != 'e' && c != 'b' && c != 's' && c != '%') return nullptr;
+  if (len == 0 || !IsTableStart(line[0])) return nullptr;
   const size_t probe = len < kLongestTableLine + 1 ? len : kLongestTableLine + 1;
   const void* nul = memchr(line, '\0', probe);
   const size_t textLen = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - line) : len;
@@ -105,10 +163,6 @@ struct Output {
 // (what lies there is masked off).
 constexpr size_t kScanPadding = 64;
 
-inline bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
-// The first bytes of the line table's texts.
-inline bool IsTableStart(char c) { return c == 'e' || c == 'b' || c == 's' || c == '%'; }
-
 void MapBlockPortable(const char* data, size_t words, uint64_t* ends, uint64_t* starts) {
   for (size_t w = 0; w < words; ++w, data += 64) {
     uint64_t e = 0;
@@ -125,16 +179,16 @@ void MapBlockPortable(const char* data, size_t words, uint64_t* ends, uint64_t* 
 #if defined(__x86_64__)
 void MapBlockSSE2(const char* data, size_t words, uint64_t* ends, uint64_t* starts) {
   const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-  const __m128i e = _mm_set1_epi8('e'), b = _mm_set1_epi8('b'), s = _mm_set1_epi8('s'),
-                pc = _mm_set1_epi8('%');
+  __m128i start[kTableStarts.count];
+  for (size_t i = 0; i < kTableStarts.count; ++i) start[i] = _mm_set1_epi8(kTableStarts.bytes[i]);
   for (size_t w = 0; w < words; ++w, data += 64) {
     uint64_t endBits = 0;
     uint64_t startBits = 0;
     for (unsigned k = 0; k < 4; ++k) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * k));
       const __m128i isEnd = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr));
-      const __m128i isStart = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, e), _mm_cmpeq_epi8(v, b)),
-                                           _mm_or_si128(_mm_cmpeq_epi8(v, s), _mm_cmpeq_epi8(v, pc)));
+      __m128i isStart = _mm_cmpeq_epi8(v, start[0]);
+      for (size_t i = 1; i < kTableStarts.count; ++i) isStart = _mm_or_si128(isStart, _mm_cmpeq_epi8(v, start[i]));
       endBits |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(isEnd))) << (16 * k);
       startBits |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(isStart))) << (16 * k);
     }
@@ -148,26 +202,53 @@ __attribute__((target("avx2"))) inline uint64_t Movemask64(__m256i lo, __m256i h
          (static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hi))) << 32);
 }
 
-// Classifies bytes through their low nibble: a byte matches when it equals the table's entry for
-// its low nibble. Entries that no byte matches hold a value whose low nibble differs from the index.
-__attribute__((target("avx2"))) inline __m256i NibbleTable(char n2, char n3, char n5, char na, char nd) {
-  const char x = static_cast<char>(0xFF);
-  return _mm256_setr_epi8(x, x, n2, n3, x, n5, x, x, x, x, na, x, x, nd, x, 0,  //
-                          x, x, n2, n3, x, n5, x, x, x, x, na, x, x, nd, x, 0);
+// Classifies bytes through their low nibble: a byte is in a set when it equals the set's entry
+// for its low nibble. Entries that no byte matches hold a value whose low nibble differs from the
+// index. A byte whose nibble an earlier one of the set took is compared on its own (extra).
+struct NibbleClasses {
+  char entries[16] = {};
+  char extra[kLineTableRows] = {};
+  size_t extraCount = 0;
+};
+
+template <size_t N>
+constexpr NibbleClasses ClassesOf(const char (&bytes)[N], size_t count) {
+  NibbleClasses classes;
+  bool taken[16] = {};
+  for (size_t i = 0; i < 16; ++i) classes.entries[i] = static_cast<char>(i == 15 ? 0 : 0xFF);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t nibble = static_cast<unsigned char>(bytes[i]) & 0x0F;
+    if (!taken[nibble]) {
+      classes.entries[nibble] = bytes[i];
+      taken[nibble] = true;
+    } else {
+      classes.extra[classes.extraCount++] = bytes[i];
+    }
+  }
+  return classes;
+}
+
+constexpr char kLineEnds[] = {'\n', '\r'};
+constexpr NibbleClasses kEndClasses = ClassesOf(kLineEnds, std::size(kLineEnds));
+constexpr NibbleClasses kStartClasses = ClassesOf(kTableStarts.bytes, kTableStarts.count);
+static_assert(kEndClasses.extraCount == 0, "the two line ends differ in their low nibble");
+
+__attribute__((target("avx2"))) inline __m256i NibbleTable(const NibbleClasses& classes) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(classes.entries)));
 }
 
 __attribute__((target("avx2"))) void MapBlockAVX2(const char* data, size_t words, uint64_t* ends,
                                                   uint64_t* starts) {
-  const char x = static_cast<char>(0xFF);
-  const __m256i endTable = NibbleTable(x, x, x, '\n', '\r');
-  const __m256i startTable = NibbleTable('b', 's', 'e', x, x);  // and '%', which shares e's nibble
-  const __m256i percent = _mm256_set1_epi8('%');
+  const __m256i endTable = NibbleTable(kEndClasses);
+  const __m256i startTable = NibbleTable(kStartClasses);
+  __m256i extra[kStartClasses.extraCount > 0 ? kStartClasses.extraCount : 1];
+  for (size_t i = 0; i < kStartClasses.extraCount; ++i) extra[i] = _mm256_set1_epi8(kStartClasses.extra[i]);
   const __m256i lowNibble = _mm256_set1_epi8(0x0F);
   auto classify = [&](__m256i v, __m256i& isEnd, __m256i& isStart) __attribute__((target("avx2"))) {
     const __m256i lo = _mm256_and_si256(v, lowNibble);
     isEnd = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(endTable, lo), v);
-    isStart = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(startTable, lo), v),
-                              _mm256_cmpeq_epi8(v, percent));
+    isStart = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(startTable, lo), v);
+    for (size_t i = 0; i < kStartClasses.extraCount; ++i) isStart = _mm256_or_si256(isStart, _mm256_cmpeq_epi8(v, extra[i]));
   };
   for (size_t w = 0; w < words; ++w, data += 64) {
     __m256i endLo, endHi, startLo, startHi;
@@ -567,7 +648,7 @@ PSCopyResult CopyPSLines(int fd, const PSCopyOptions& options) {
 int OpenPSInput(int argc, char* argv[]) {
   if (argc != 7) return STDIN_FILENO;
   const int fd = open(argv[6], O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0 && fpErr) fprintf(fpErr, "ERR: cannot open the job file %s\n", argv[6]);
+  if (fd < 0) ErrLine("ERR: cannot open the job file %s", argv[6]);
   return fd;
 }
 

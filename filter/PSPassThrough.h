@@ -21,7 +21,6 @@ struct PSLineRow {
 };
 
 extern const PSLineRow psLineTable[];
-extern const int psLineTableCount;
 
 // The row a line matches, or null. The line is compared as NUL-terminated text: a NUL byte
 // inside it ends the compared text.

@@ -16,12 +16,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdarg>
 #include <cstring>
 #include <string>
 
 #include "EncodingTables.h"
 #include "FilterState.h"
+#include "FindRow.h"
 #include "PPDFind.h"
 #include "PPDKeywords.h"
 #include "TicketCharsets.h"
@@ -41,22 +41,7 @@ constexpr int kMaxDumpUnits = 1024;
 
 constexpr const char* kHiddenText = kHiddenLogText;
 
-__attribute__((format(printf, 1, 2))) void Log(const char* fmt, ...) {
-  if (!fpLog) return;
-  va_list ap;
-  va_start(ap, fmt);
-  vfprintf(fpLog, fmt, ap);
-  va_end(ap);
-}
-
-// First row of a table whose text column equals key exactly.
-template <class Row, size_t N>
-const Row* FindRow(const Row (&table)[N], const char* Row::*column, const char* key) {
-  if (!key) return nullptr;
-  for (const Row& row : table)
-    if (std::strcmp(row.*column, key) == 0) return &row;
-  return nullptr;
-}
+using zt::FindRow;
 
 int CodeForEncodingName(const char* name) {
   const LangEncodingRow* row = FindRow(ZTppdLangEncoding, &LangEncodingRow::name, name);
@@ -64,9 +49,7 @@ int CodeForEncodingName(const char* name) {
 }
 
 const PrinterLanguageEncodingRow* RowForCode(int code) {
-  for (const PrinterLanguageEncodingRow& row : ZTprinterLanguageEncoding)
-    if (row.code == code) return &row;
-  return nullptr;
+  return FindRow(ZTprinterLanguageEncoding, &PrinterLanguageEncodingRow::code, code);
 }
 
 bool IsLimitSeparator(char c) { return c == ' ' || c == ','; }
@@ -91,13 +74,17 @@ const char* PPDLanguageEncoding(ppd_file_t* ppd) {
 }
 
 void LogUnits(const char* tag, const char* what, const icu::UnicodeString& s, bool hidden) {
-  if (!fpLog) return;
-  std::fprintf(fpLog, "LOG:%s %s Unicode = ", tag, what);
+  if (fpLog == nullptr) return;  // the dump is not even made
+  std::string units;
   if (!hidden) {
     const int n = std::min(s.length(), kMaxDumpUnits);
-    for (int i = 0; i < n; ++i) std::fprintf(fpLog, "0x%X ", static_cast<unsigned>(s.charAt(i)));
+    char unit[16];
+    for (int i = 0; i < n; ++i) {
+      std::snprintf(unit, sizeof unit, "0x%X ", static_cast<unsigned>(s.charAt(i)));
+      units += unit;
+    }
   }
-  std::fputc('\n', fpLog);
+  LogLine("LOG:%s %s Unicode = %s", tag, what, units.c_str());
 }
 
 // Strict UTF-8 decoding: an ill-formed sequence fails instead of becoming U+FFFD.
@@ -114,11 +101,11 @@ bool DecodeUTF8(const char* in, icu::UnicodeString& out) {
 
 // Steps shared by both modes: decode, normalise to NFKC, and log each stage under the mode's tag.
 bool PrepareUnicode(const char* tag, const char* in, bool hidden, icu::UnicodeString& normalized) {
-  Log("LOG:%s in UTF8 String = %s  string Length = %d\n", tag, hidden ? kHiddenText : in,
+  LogLine("LOG:%s in UTF8 String = %s  string Length = %d", tag, hidden ? kHiddenText : in,
       static_cast<int>(std::min<size_t>(std::strlen(in), INT_MAX)));
   icu::UnicodeString original;
   if (!DecodeUTF8(in, original)) return false;
-  Log("LOG:%s original Unicode Length = %d\n", tag, original.length());
+  LogLine("LOG:%s original Unicode Length = %d", tag, original.length());
   LogUnits(tag, "original", original, hidden);
 
   UErrorCode err = U_ZERO_ERROR;
@@ -126,7 +113,7 @@ bool PrepareUnicode(const char* tag, const char* in, bool hidden, icu::UnicodeSt
   if (U_FAILURE(err)) return false;
   normalized = nfkc->normalize(original, err);
   if (U_FAILURE(err)) return false;
-  Log("LOG:%s normalized Unicode Length = %d \n", tag, normalized.length());
+  LogLine("LOG:%s normalized Unicode Length = %d ", tag, normalized.length());
   LogUnits(tag, "normalized", normalized, hidden);
   return true;
 }
@@ -137,7 +124,7 @@ bool IconvWhole(const char* to, const char* from, const std::string& in, std::st
   out.clear();
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
-    Log("LOG(error): ConvertToPrinterLanguageStr cannot convert from %s into %s\n", from, to);
+    LogLine("LOG(error): ConvertToPrinterLanguageStr cannot convert from %s into %s", from, to);
     return false;
   }
   // Room for the longest result: 4 bytes per input byte (a single-byte set into UTF-8 needs 3).
@@ -164,16 +151,25 @@ int ConvertStrict(const char* charset, Converter converter, const icu::UnicodeSt
     UErrorCode err = U_ZERO_ERROR;
     UConverter* cnv = ucnv_open(charset, &err);
     if (U_FAILURE(err)) {
-      Log("LOG(error): ConvertToPrinterLanguageStr cannot convert into %s\n", charset);
+      LogLine("LOG(error): ConvertToPrinterLanguageStr cannot convert into %s", charset);
       return -1;
     }
     // No substitute and no fallback: only characters the set holds as such.
     ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
     ucnv_setFallback(cnv, false);
     const int32_t bytes = ucnv_fromUChars(cnv, out, outSize, s.getBuffer(), s.length(), &err);
+    // ICU skips a default-ignorable character that the set lacks (U+200B, U+FFF1...) without asking
+    // the callback; reading the bytes back shows that it is gone.
+    icu::UnicodeString back;
+    if (err == U_ZERO_ERROR && bytes < outSize) {
+      ucnv_resetToUnicode(cnv);
+      UChar* units = back.getBuffer(bytes + 1);
+      const int32_t got = units != nullptr ? ucnv_toUChars(cnv, units, bytes + 1, out, bytes, &err) : 0;
+      back.releaseBuffer(U_SUCCESS(err) ? got : 0);
+    }
     ucnv_close(cnv);
     // A warning here means there was no room for the NUL: that does not fit either.
-    if (err != U_ZERO_ERROR || bytes >= outSize) return -1;
+    if (err != U_ZERO_ERROR || bytes >= outSize || back != s) return -1;
     return bytes;
   }
   std::string utf8;
@@ -191,7 +187,7 @@ bool ConvertCharMode(const char* in, char* out, int outSize, int limit, bool for
                      bool hidden) {
   icu::UnicodeString s;
   if (!PrepareUnicode("CHAR", in, hidden, s) || s.length() == 0) return false;
-  Log("LOG:CHAR Limit Length = %d \n", limit);
+  LogLine("LOG:CHAR Limit Length = %d ", limit);
 
   if (s.length() > limit) {
     if (!forceMakeData) return true;  // dropped: out stays cleared
@@ -212,7 +208,7 @@ void ConvertByteMode(const char* in, char* out, int outSize, int limit, bool for
                      const char* charset, Converter converter, bool hidden) {
   icu::UnicodeString s;
   if (!PrepareUnicode("BYTE", in, hidden, s) || s.length() == 0) return;
-  Log("LOG:BYTE Limit Length = %d \n", limit);
+  LogLine("LOG:BYTE Limit Length = %d ", limit);
 
   const int bytes = ConvertStrict(charset, converter, s, out, outSize);
   if (bytes < 0) {
@@ -230,19 +226,19 @@ void ConvertByteMode(const char* in, char* out, int outSize, int limit, bool for
 
 int GetPrinterLanguageEncodingFromPPDCustomKeyword(ppd_file_t* ppd) {
   const char* keyword = zt::ppdkw::kZTPrinterLanguageEncoding;
-  Log("LOG: ***filter will try to get an encoding from PPD Costom Keyword(%s)***\n", keyword);
+  LogLine("LOG: ***filter will try to get an encoding from PPD Costom Keyword(%s)***", keyword);
   if (ppd) {
     for (ppd_attr_t* attr = ppdFindAttr(ppd, keyword, nullptr); attr;
          attr = ppdFindNextAttr(ppd, keyword, nullptr)) {
       if (const int code = CodeForEncodingName(attr->value)) {
-        Log("LOG: ***filter can find an encoding keyword***\n");
-        Log("LOG:    KeyWord= %s\n", attr->name);
-        Log("LOG:    Value= %s\n", attr->value);
+        LogLine("LOG: ***filter can find an encoding keyword***");
+        LogLine("LOG:    KeyWord= %s", attr->name);
+        LogLine("LOG:    Value= %s", attr->value);
         return code;
       }
     }
   }
-  Log("LOG: ***filter can not get an encoding from PPD Costom Keyword***\n");
+  LogLine("LOG: ***filter can not get an encoding from PPD Costom Keyword***");
   return 0;
 }
 
@@ -250,18 +246,18 @@ int GetPrinterLanguageEncodingFromPPDKeyword(ppd_file_t* ppd) {
   if (ppd) {
     const char* encoding = PPDLanguageEncoding(ppd);
     if (const int code = CodeForEncodingName(encoding)) {
-      Log("LOG: ***filter get an encoding from LanguageEncoding***\n");
-      Log("LOG:    KeyWord= %s\n", encoding);
+      LogLine("LOG: ***filter get an encoding from LanguageEncoding***");
+      LogLine("LOG:    KeyWord= %s", encoding);
       return code;
     }
     const char* language = ppd->lang_version;
     if (const LangVersionRow* row = FindRow(ZTppdLangVirsion, &LangVersionRow::language, language)) {
-      Log("LOG: ***filter get an encoding from LanguageVersion***\n");
-      Log("LOG:    KeyWord= %s\n", language);
+      LogLine("LOG: ***filter get an encoding from LanguageVersion***");
+      LogLine("LOG:    KeyWord= %s", language);
       return row->code;
     }
   }
-  Log("LOG: ***filter can not get an encoding from PPD Keyword***\n");
+  LogLine("LOG: ***filter can not get an encoding from PPD Keyword***");
   return 0;
 }
 
@@ -308,7 +304,7 @@ int GetPPDLimitLength(const char* ticketKeyName, ppd_file_t* ppd, int defaultLim
   if (!row) return defaultLimit;
   ppd_attr_t* attr = ppdFindAttr(ppd, row->limitKeyword, nullptr);
   if (!attr || !attr->value) return defaultLimit;
-  Log("LOG: ConvertToPrinterLanguageStr key.value = %s\n", attr->value);
+  LogLine("LOG: ConvertToPrinterLanguageStr key.value = %s", attr->value);
   int upper = 0;
   if (!ParseLimitKeywordValue(attr->value, &upper)) return defaultLimit;
   if (!isBase64) return upper;
@@ -323,13 +319,8 @@ int PrinterTextEncodingCode(ppd_file_t* ppd) {
 }
 
 size_t PrinterCharacterLength(int code, const unsigned char* text, size_t len) {
-  CharacterForm form = CharacterForm::kSingleByte;
-  for (const CharacterFormRow& row : ZTcharacterForms) {
-    if (row.code == code) {
-      form = row.form;
-      break;
-    }
-  }
+  const CharacterFormRow* formRow = FindRow(ZTcharacterForms, &CharacterFormRow::code, code);
+  const CharacterForm form = formRow != nullptr ? formRow->form : CharacterForm::kSingleByte;
   const unsigned char lead = text[0];
   size_t need = 1;
   if (form == CharacterForm::kUTF8) {
@@ -348,7 +339,7 @@ int ConvertToPrinterLanguageStr(const char* ticketKeyName, const char* inString,
                                 bool isBase64) {
   const char* key = ticketKeyName ? ticketKeyName : "";
   const char* in = inString ? inString : "";
-  Log("LOG: ConvertToPrinterLanguageStr ticketKeyName = %s, forceMakeData = %d\n", key,
+  LogLine("LOG: ConvertToPrinterLanguageStr ticketKeyName = %s, forceMakeData = %d", key,
       forceMakeData ? 1 : 0);
 
   const int customCode = GetPrinterLanguageEncodingFromPPDCustomKeyword(ppd);
@@ -366,7 +357,7 @@ int ConvertToPrinterLanguageStr(const char* ticketKeyName, const char* inString,
       ConvertByteMode(in, outBuf, outSize, limit, forceMakeData, charset, converter, isBase64);
     length = static_cast<int>(std::strlen(outBuf));
   }
-  Log("LOG: ConvertToPrinterLanguageStr inString = %s LimitType = %d, length = %d string = %s\n",
+  LogLine("LOG: ConvertToPrinterLanguageStr inString = %s LimitType = %d, length = %d string = %s",
       isBase64 ? kHiddenText : in, charMode ? 1 : 0, length,
       isBase64 ? kHiddenText : (outBuf && outSize > 0 ? outBuf : ""));
   return length;
@@ -376,9 +367,8 @@ void TicketBytesToUTF8(ppd_file_t* ppd, char* text, size_t size) {
   if (text == nullptr || size == 0) return;
   const ppd_attr_t* attr = ppdFindAttr_ALT(ppd, zt::ppdkw::kZTPrinterLanguageEncoding);
   const zt::ticketcs::TicketCharset charset = zt::ticketcs::TicketCharsetForValue(attr ? attr->value : nullptr);
-  const char* from = kFallbackCharset;
-  for (const TicketCharsetNameRow& row : kTicketCharsetNames)
-    if (row.charset == charset) from = row.iconvName;
+  const TicketCharsetNameRow* names = FindRow(kTicketCharsetNames, &TicketCharsetNameRow::charset, charset);
+  const char* from = names != nullptr ? names->iconvName : kFallbackCharset;
 
   std::string utf8;
   if (!IconvWhole("UTF-8", from, std::string(text, strnlen(text, size)), utf8)) utf8.clear();

@@ -315,7 +315,7 @@ void WatermarkOutputPSCommandFromFilter(int event, int /*page*/, FILE* out) {
 void ReadWatermarkPPDChoices(ppd_file_t* ppd) {
   ppd_attr_t* attr = ppd != nullptr ? ppdFindAttr(ppd, zt::ppdkw::kZTWatermarkShowpage, nullptr) : nullptr;
   gMarkShowpagePages = attr != nullptr && attr->value != nullptr && strcmp(attr->value, "True") == 0;
-  if (fpLog) fprintf(fpLog, "LOG: watermark on showpage pages = %d\n", gMarkShowpagePages ? 1 : 0);
+  LogLine("LOG: watermark on showpage pages = %d", gMarkShowpagePages ? 1 : 0);
 }
 
 void FillWatermarkTextField(const char* text, char* field, int fieldSize, ppd_file_t* ppd) {
@@ -330,10 +330,10 @@ void FillWatermarkTextField(const char* text, char* field, int fieldSize, ppd_fi
     // The overlay draws nothing without a text. (The name, read first, says whether one was asked for.)
     if (psOptionWatermark.WMARKNameTicket[0] != '\0') fputs("WARNING: the watermark text does not fit its field as one PostScript string; the watermark is left out\n",
           gStatusOut);
-    if (fpLog) fputs("LOG(error): watermark text does not fit as one PostScript string: watermark left out\n", fpLog);
-    if (fpErr) fputs("ERR: watermark text does not fit as one PostScript string: watermark left out\n", fpErr);
-  } else if (static_cast<size_t>(kept) != len && fpLog) {
-    fprintf(fpLog, "LOG: watermark text cut whole to %d bytes\n", kept);
+    LogLine("LOG(error): watermark text does not fit as one PostScript string: watermark left out");
+    ErrLine("ERR: watermark text does not fit as one PostScript string: watermark left out");
+  } else if (static_cast<size_t>(kept) != len) {
+    LogLine("LOG: watermark text cut whole to %d bytes", kept);
   }
 }
 

@@ -180,8 +180,11 @@ std::string administratorGroup() {
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream words(line);
-    std::string directive, first;
-    if (words >> directive >> first && strcasecmp(directive.c_str(), "SystemGroup") == 0) return first;
+    std::string directive, first, next;
+    if (!(words >> directive >> first) || strcasecmp(directive.c_str(), "SystemGroup") != 0) continue;
+    // Debian names "root lpadmin": the superuser's group holds no administrators of printing.
+    while (first == "root" && words >> next) first = next;
+    return first;
   }
   return ZT_DEFAULT_ADMIN_GROUP;
 }

@@ -42,17 +42,23 @@ bool& holdingWrites() {
 
 bool same(CFStringRef a, NSString* b) { return a && a->isEqualToString(b); }
 
-// Makes the folders of path (mode 0700 for a user's, 0755 for the system's).
-bool makeParents(const std::string& path, mode_t mode) {
+// Makes the folders of path: 0700 for a user's; for the all-users scope 02775 whatever the umask,
+// as the install makes its folder, so that every administrator can replace what another stored.
+bool makeParents(const std::string& path, bool privateFile) {
+  const mode_t mode = privateFile ? 0700 : 02775;
   for (size_t pos = 1; (pos = path.find('/', pos)) != std::string::npos; ++pos) {
     std::string dir = path.substr(0, pos);
-    if (mkdir(dir.c_str(), mode) != 0 && errno != EEXIST) return false;
+    if (mkdir(dir.c_str(), mode) == 0) {
+      if (!privateFile && chmod(dir.c_str(), mode) != 0) return false;
+    } else if (errno != EEXIST) {
+      return false;
+    }
   }
   return true;
 }
 
 bool write(const std::string& path, const Domain& d) {
-  return makeParents(path, d.privateFile ? 0700 : 0755) && zplat::writePropertyListFile(d.values, path, d.privateFile);
+  return makeParents(path, d.privateFile) && zplat::writePropertyListFile(d.values, path, d.privateFile);
 }
 
 Domain& load(const std::string& path, bool privateFile) {

@@ -39,12 +39,7 @@ class PreferencesTest : public AccountingTest {
     return text->utf8();
   }
 
-  static std::string FileText(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  static std::string FileText(const std::filesystem::path& path) { return zt::test::ReadFile(path); }
 };
 
 TEST_F(PreferencesTest, StoredSharedModeBeatsThePrintSettings) {

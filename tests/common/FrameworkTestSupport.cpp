@@ -18,37 +18,6 @@ LogCapture::LogCapture() {
 
 LogCapture::~LogCapture() { zplat::setLogHandler(nullptr); }
 
-ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
-  if (const char* old = std::getenv(name)) {
-    had_ = true;
-    old_ = old;
-  }
-  if (value) {
-    setenv(name, value, 1);
-  } else {
-    unsetenv(name);
-  }
-}
-
-ScopedEnv::~ScopedEnv() {
-  if (had_) {
-    setenv(name_.c_str(), old_.c_str(), 1);
-  } else {
-    unsetenv(name_.c_str());
-  }
-}
-
-TempDir::TempDir(const char* name) {
-  std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
-  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  EXPECT_FALSE(path_.empty()) << "cannot make a folder under /tmp";
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-}
-
 void LocalizedTest::SetUp() {
   zplat::resetLocalizationCaches();
   bundle_ = TwinBundle("FrameworkTwinHueGuard");

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
+#include "TestProcesses.h"
+
 namespace zt::test {
 
 // One of the fixture plug-ins, "FrameworkTwinHueGuard" or "FrameworkTwinJobType" (not loaded).
@@ -34,29 +37,6 @@ class LogCapture {
 
  private:
   std::vector<std::string> lines_;
-};
-
-// Sets an environment variable for the life of the object and restores it afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value);
-  ~ScopedEnv();
-
- private:
-  std::string name_;
-  bool had_ = false;
-  std::string old_;
-};
-
-// A new empty folder under /tmp, removed with everything in it when the object dies.
-class TempDir {
- public:
-  explicit TempDir(const char* name);
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 // Tests that read the fixture bundles' string tables: a fixed language, fresh language choices,

@@ -62,6 +62,24 @@ TEST_F(AdminUser, ListedMembersAndPrimaryGroup) {
   EXPECT_TRUE(log.lines().empty());
 }
 
+// The superuser's group is passed over: Debian's stock line is "SystemGroup root lpadmin".
+TEST_F(AdminUser, RootIsPassedOverInSystemGroup) {
+  struct Case {
+    const char* conf;
+    const char* group;
+  };
+  const Case cases[] = {{"SystemGroup root lpadmin\n", "lpadmin"},
+                        {"SystemGroup root root sys\n", "sys"},
+                        {"SystemGroup root\n", "root"},
+                        {"SystemGroup wheel root\n", "wheel"}};
+  for (const Case& c : cases) {
+    std::ofstream(dir_ / "cups-files.conf") << c.conf;
+    EXPECT_EQ(zplat::administratorGroup(), c.group) << c.conf;
+  }
+  std::ofstream(dir_ / "cups-files.conf") << "SystemGroup root lpadmin\n";
+  EXPECT_TRUE(UtilityService::checkIfAdminUser(NSSTR("alice")));
+}
+
 // The override names another group; without cups-files.conf the build's default holds.
 TEST_F(AdminUser, OverrideAndDefaultGroup) {
   {

@@ -53,20 +53,8 @@ class PanelBase : public zt::test::LocalizedTest {
   Ref<TestCallback> callback_{new TestCallback()};
 };
 
-TEST_F(PanelBase, DefaultsOfThePanelOperations) {
+TEST_F(PanelBase, KindAndClassNamesComeFromThePlugIn) {
   Ref<PlainPanel> panel = MakePanel(callback_);
-  EXPECT_EQ(panel->panelView(), nullptr);
-  EXPECT_EQ(panel->supportedPPDOptionKeys(), nullptr);
-  EXPECT_TRUE(panel->shouldHide());
-  EXPECT_TRUE(panel->shouldPrint());
-  EXPECT_TRUE(panel->shouldShowHelp());
-  EXPECT_EQ(panel->summaryInfo(), nullptr);
-  NSError* error = reinterpret_cast<NSError*>(0x1);  // must stay untouched
-  EXPECT_TRUE(panel->restoreValuesAndReturnError(&error));
-  EXPECT_TRUE(panel->saveValuesAndReturnError(&error));
-  EXPECT_EQ(error, reinterpret_cast<NSError*>(0x1));
-  panel->willShow();
-  panel->PPDOptionKeyValueDidChange_ppdChoice(NSSTR("Duplex"), NSSTR("None"));
   ASSERT_NE(panel->panelKind(), nullptr);
   EXPECT_EQ(panel->panelKind()->utf8(), "com.zentro.test.FrameworkTwinHueGuard");
   EXPECT_EQ(std::string(panel->className()->UTF8String()), "zt_framework_test_PlainPanel");

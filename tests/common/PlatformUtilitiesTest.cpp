@@ -6,8 +6,6 @@
 #include <grp.h>
 #include <net/if.h>
 #include <pwd.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -16,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "TestProcesses.h"
 
 extern char** environ;
 
@@ -142,15 +142,7 @@ TEST(CheckUserGroups, UnknownUsersAndGroupsAndOtherGroups) {
 }
 
 // Runs a system tool without a shell; true when it exits with 0.
-bool Run(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool Run(const std::vector<std::string>& args) { return zt::test::RunProcess(args).exitStatus == 0; }
 
 // When no group on the machine lists a member outside its primary group, a test run as root makes
 // one for itself (listing root) and removes it again.

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 
@@ -13,11 +12,7 @@ namespace {
 
 using namespace ztpde;
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using zt::test::ReadFile;
 
 Ref<NSObject> ReadPlist(const fs::path& path) {
   Ref<NSData> data = NSData::dataWithContentsOfFile(NSString::stringWithUTF8String(path.c_str()));
@@ -27,6 +22,7 @@ Ref<NSObject> ReadPlist(const fs::path& path) {
 }
 
 fs::path Fixture(const std::string& name) { return fs::path(ZT_TEST_DATA) / "common/data/help-cache" / name; }
+fs::path Expected(const std::string& name) { return fs::path(ZT_TEST_DATA) / "common/data/expected" / name; }
 
 // A home folder of its own, holding a help cache made from a fixture.
 class HelpCache : public ::testing::Test {
@@ -61,7 +57,7 @@ class HelpCache : public ::testing::Test {
 struct CacheCase {
   const char* fixture;
   const char* bundleID;
-  const char* expected;  // fixture of the repaired cache, or null when the file must not change
+  const char* expected;  // golden file of the repaired cache, or null when the file must not change
 };
 
 class HelpCacheCases : public HelpCache, public ::testing::WithParamInterface<CacheCase> {};
@@ -84,7 +80,7 @@ TEST_P(HelpCacheCases, RemovesOnlyAStaleLanguageFolderEntry) {
   }
   EXPECT_NE(Inode(), inode) << "the cache is replaced as a whole";
   Ref<NSObject> repaired = ReadPlist(cache_);
-  Ref<NSObject> expected = ReadPlist(Fixture(c.expected));
+  Ref<NSObject> expected = ReadPlist(Expected(c.expected));
   ASSERT_NE(repaired, nullptr);
   ASSERT_NE(expected, nullptr);
   EXPECT_TRUE(repaired->isEqual(expected)) << ReadFile(cache_);
@@ -94,9 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, HelpCacheCases,
     ::testing::Values(
         // Entry into a language folder: removed, with the first place in the order.
-        CacheCase{"stale.plist", "com.zentro.test.Book", "stale-repaired.plist"},
+        CacheCase{"stale.plist", "com.zentro.test.Book", "help-cache-stale.plist"},
         // The order lacks the identifier: only the entry goes.
-        CacheCase{"not-in-order.plist", "com.zentro.test.Book", "not-in-order-repaired.plist"},
+        CacheCase{"not-in-order.plist", "com.zentro.test.Book", "help-cache-not-in-order.plist"},
         // URL without ".lproj": left alone.
         CacheCase{"no-lproj.plist", "com.zentro.test.Book", nullptr},
         // No entry for the bundle.
@@ -123,7 +119,7 @@ TEST_F(HelpCache, ARepairedCacheKeepsItsPrivateMode) {
   fs::permissions(cache_, fs::perms::owner_read | fs::perms::owner_write);
   UtilityService::removeHelpCacheForBundleID(NSSTR("com.zentro.test.Book"));
   EXPECT_EQ(fs::status(cache_).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-  Ref<NSObject> expected = ReadPlist(Fixture("stale-repaired.plist"));
+  Ref<NSObject> expected = ReadPlist(Expected("help-cache-stale.plist"));
   EXPECT_TRUE(ReadPlist(cache_)->isEqual(expected));
 }
 

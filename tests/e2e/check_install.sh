@@ -41,3 +41,5 @@ DESTDIR="$root" cmake --build "$build" --target uninstall >/dev/null
 left=$(cd "$root" && find . -type f)
 [ -z "$left" ] || fail "left after uninstall: $left"
 [ ! -e "$root$shared" ] || fail "uninstall left $shared"
+left=$(cd "$root" && find . -path '*zentro*' | sed 's|^\.||')
+[ -z "$left" ] || fail "folders of ours left after uninstall: $left"

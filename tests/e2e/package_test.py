@@ -112,7 +112,7 @@ class PackageTest(unittest.TestCase):
             open(root + "/var/lib/dpkg/status", "w").close()
             os.makedirs(root + "/etc/cups")
             with open(root + "/etc/cups/cups-files.conf", "w") as f:
-                f.write("SystemGroup lpadmin\n")
+                f.write("SystemGroup root lpadmin\n")  # Debian's own line
             r = dpkg_root(root, "-i", DEB)
             self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
             shared = root + "/var/lib/zentro/Preferences"

@@ -26,7 +26,7 @@ const char kTrailer[] = "\x1b%-12345X@PJL EOJ\n";
 struct SectionCase {
   const char* label;
   std::string options;
-  std::string expected;  // fixture under sections/ with the lines between job start and enter
+  std::string expected;  // golden file with the lines between job start and enter
                          // PostScript; "" when no header is due at all
   std::string user = "user1";
   std::string title = "Report";
@@ -51,8 +51,8 @@ TEST_P(Sections, WrittenAsTheTicketSays) {
   EXPECT_TRUE(SameBytes(head, r.out.substr(0, head.size())));
   EXPECT_TRUE(SameBytes(tail, r.out.substr(r.out.size() - tail.size())));
   const std::string sections = r.out.substr(head.size(), r.out.size() - head.size() - tail.size());
-  EXPECT_TRUE(SameBytes(ReadFile(DataPath("sections/" + c.expected)), sections))
-      << "sections/" << c.expected << ", whole output:\n"
+  EXPECT_TRUE(SameBytes(ReadFile(ExpectedPath(c.expected)), sections))
+      << ExpectedPath(c.expected) << ", whole output:\n"
       << Escaped(r.out);
 }
 
@@ -74,60 +74,60 @@ INSTANTIATE_TEST_SUITE_P(
     Accounting, Sections,
     testing::Values(
         SectionCase{"UserLoginEmptyPassword", Accounting(2, 1, 1) + " " + kStamp + " " + kNoUserPassword,
-                    "acct-user-login-empty-password.txt"},
+                    "acct-user-login-empty-password.pjl"},
         SectionCase{"UserLoginPassword",
                     Accounting(2, 1, 1) + " " + kStamp + " " + kUserPassword + " " + kAdminPassword,
-                    "acct-user-login-password.txt"},
+                    "acct-user-login-password.pjl"},
         SectionCase{"UserEnteredID",
                     Accounting(2, 2, 1) + " " + P + "JBAUserIDTextEditTicket=u-42 " + kUserPassword,
-                    "acct-user-entered-id.txt"},
+                    "acct-user-entered-id.pjl"},
         SectionCase{"UserEnteredEmptyID",
                     Accounting(2, 2, 1) + " " + P + "JBAUserIDTextEditTicket= " + kUserPassword,
-                    "acct-no-user.txt"},
-        SectionCase{"UserLoginEmptyUserName", Accounting(2, 1, 1) + " " + kUserPassword, "acct-no-user.txt",
+                    "acct-no-user.pjl"},
+        SectionCase{"UserLoginEmptyUserName", Accounting(2, 1, 1) + " " + kUserPassword, "acct-no-user.pjl",
                     ""},
         // a login name that the printer's Latin-1 cannot hold converts to nothing
-        SectionCase{"UserLoginUnrepresentable", Accounting(2, 1, 1) + " " + kUserPassword, "acct-no-user.txt",
+        SectionCase{"UserLoginUnrepresentable", Accounting(2, 1, 1) + " " + kUserPassword, "acct-no-user.pjl",
                     "\xE5\xB1\xB1\xE7\x94\xB0"},
-        SectionCase{"UserTypeOther", Accounting(2, 3, 1) + " " + kUserPassword, "acct-no-user.txt"},
+        SectionCase{"UserTypeOther", Accounting(2, 3, 1) + " " + kUserPassword, "acct-no-user.pjl"},
         SectionCase{"ModeOther",
                     Accounting(3, 1, 1) + " " + kUserPassword + " " + P + "JBAGroupIDTextEditTicket=grp",
-                    "acct-no-user.txt"},
+                    "acct-no-user.pjl"},
         SectionCase{"UserGroup",
                     Accounting(2, 1, 1) + " " + kNoUserPassword + " " + P + "JBAGroupIDTextEditTicket=grp " +
                         P + "JBAAdminGroupIDTextEditTicket=agrp",
-                    "acct-user-group.txt"},
+                    "acct-user-group.pjl"},
         SectionCase{"AdminGroup",
                     Accounting(1, 1, 2) + " " + P + "JBAAdminUserIDTextEditTicket=adm " + kAdminPassword +
                         " " + P + "JBAGroupIDTextEditTicket=grp " + P + "JBAAdminGroupIDTextEditTicket=acct7",
-                    "acct-admin-group.txt"},
+                    "acct-admin-group.pjl"},
         // administrator mode ignores the user mode's group and password
         SectionCase{"AdminIgnoresUserGroup",
                     Accounting(1, 1, 2) + " " + P + "JBAAdminUserIDTextEditTicket=adm " + kUserPassword +
                         " " + P + "JBAGroupIDTextEditTicket=grp " + P + "JBAAdminGroupIDTextEditTicket=",
-                    "acct-admin-ignores-user-group.txt"},
+                    "acct-admin-ignores-user-group.pjl"},
         SectionCase{"AdminLoginPassword", Accounting(1, 2, 1) + " " + kUserPassword + " " + kAdminPassword,
-                    "acct-admin-login-password.txt"},
+                    "acct-admin-login-password.pjl"},
         SectionCase{"BothHostNames",
                     Accounting(2, 1, 1) + " " + kNoUserPassword + " " + P +
                         "JBAMacHostNameStringTicket=AliceMac " + P + "JBAHostNameStringTicket=alice.local",
-                    "acct-both-host-names.txt"},
+                    "acct-both-host-names.pjl"},
         SectionCase{"NetworkHostNameOnly",
                     Accounting(2, 1, 1) + " " + kNoUserPassword + " " + P +
                         "JBAMacHostNameStringTicket= " + P + "JBAHostNameStringTicket=alice.local",
-                    "acct-network-host-name.txt"},
+                    "acct-network-host-name.pjl"},
         SectionCase{
             "Address",
             Accounting(2, 1, 1) + " " + kNoUserPassword + " " + P + "JBAIPAddressStringTicket=IC0A80001",
-            "acct-address.txt"},
+            "acct-address.pjl"},
         SectionCase{"NumberUp4", Accounting(2, 1, 1) + " " + kNoUserPassword + " number-up=4",
-                    "acct-number-up.txt"},
+                    "acct-number-up.pjl"},
         // no date comment, the lines after it all the same
         SectionCase{"EmptyDate",
                     Accounting(2, 1, 1) + " " + kNoUserPassword + " " + P + "JBADateStringTicket= " + P +
                         "JBATimeStringTicket=10:11:12",
-                    "acct-empty-date.txt"},
-        SectionCase{"LongTitleCut", Accounting(2, 1, 1) + " " + kNoUserPassword, "acct-long-title.txt",
+                    "acct-empty-date.pjl"},
+        SectionCase{"LongTitleCut", Accounting(2, 1, 1) + " " + kNoUserPassword, "acct-long-title.pjl",
                     "user1", "Quarterly report for the whole sales department"},
         // quote, line feed and escape go; the tab stays: one line, one pair of quotes
         SectionCase{"UserIDWithControls",
@@ -135,14 +135,14 @@ INSTANTIATE_TEST_SUITE_P(
                         "JBAUserIDTextEditTicket='ab\"c\nd\x1b"
                         "e\tf' " +
                         kNoUserPassword,
-                    "acct-user-id-controls.txt", "user1", "Re\"port\x1b"},
+                    "acct-user-id-controls.pjl", "user1", "Re\"port\x1b"},
         SectionCase{"UserIDOnlyControls",
                     Accounting(2, 2, 1) + " " + P + "JBAUserIDTextEditTicket='\"\r\n\x1b' " + kUserPassword,
-                    "acct-no-user.txt"},
+                    "acct-no-user.pjl"},
         SectionCase{"SlashDecimalUserID",
                     Accounting(2, 2, 1) + " " + kStamp + " " + P + "JBAUserIDTextEditTicket=/97/47/98 " +
                         kUserPassword,
-                    "acct-slash-decimal-user-id.txt"},
+                    "acct-slash-decimal-user-id.pjl"},
         // two of the three integer keys: no accounting ticket, so no header, even in user mode
         SectionCase{"TwoOfThreeKeys",
                     P + "JBAManageTypeListTicketKey=2 " + P + "JBAUserIDListCtrlTicket=1 " + kUserPassword,
@@ -162,46 +162,46 @@ const char kPass[] = "c2VjcmV0";
 INSTANTIATE_TEST_SUITE_P(
     Hold, Sections,
     testing::Values(
-        SectionCase{"None", Hold(1, "alice", kPass, 2, "Budget"), "hold-none.txt"},
-        SectionCase{"NoneWithoutUser", Hold(1, "", ""), "hold-none.txt"},
+        SectionCase{"None", Hold(1, "alice", kPass, 2, "Budget"), "hold-none.pjl"},
+        SectionCase{"NoneWithoutUser", Hold(1, "", ""), "hold-none.pjl"},
         // no held type: a name the printer cannot hold does not stop the job
-        SectionCase{"NoneUnrepresentableUser", Hold(1, "\xE5\xB1\xB1\xE7\x94\xB0", kPass), "hold-none.txt"},
-        SectionCase{"PrivateUserPassword", Hold(2, "alice", kPass), "hold-private.txt"},
-        SectionCase{"PrivateUser", Hold(2, "alice", ""), "hold-store-user.txt"},
-        SectionCase{"ProofUserPassword", Hold(3, "alice", kPass), "hold-proof.txt"},
-        SectionCase{"ProofUser", Hold(3, "alice", ""), "hold-proof.txt"},
-        SectionCase{"PublicUserPassword", Hold(4, "alice", kPass), "hold-public.txt"},
-        SectionCase{"PublicUser", Hold(4, "alice", ""), "hold-public.txt"},
-        SectionCase{"SecuredUserPassword", Hold(5, "alice", kPass), "hold-secured.txt"},
-        SectionCase{"SecuredUser", Hold(5, "alice", ""), "hold-store-user.txt"},
-        SectionCase{"Type6UserPassword", Hold(6, "alice", kPass), "hold-store-key.txt"},
-        SectionCase{"Type6User", Hold(6, "alice", ""), "hold-store-user.txt"},
-        SectionCase{"Type6PasswordOnly", Hold(6, "", kPass), "hold-job-name-only.txt"},
-        SectionCase{"EnteredName", Hold(5, "alice", kPass, 2, "Budget"), "hold-entered-name.txt"},
-        SectionCase{"EnteredNameEmpty", Hold(5, "alice", kPass, 2, ""), "hold-no-job-name.txt"},
-        SectionCase{"NameTypeOther", Hold(5, "alice", kPass, 3, "Budget"), "hold-no-job-name.txt"},
+        SectionCase{"NoneUnrepresentableUser", Hold(1, "\xE5\xB1\xB1\xE7\x94\xB0", kPass), "hold-none.pjl"},
+        SectionCase{"PrivateUserPassword", Hold(2, "alice", kPass), "hold-private.pjl"},
+        SectionCase{"PrivateUser", Hold(2, "alice", ""), "hold-store-user.pjl"},
+        SectionCase{"ProofUserPassword", Hold(3, "alice", kPass), "hold-proof.pjl"},
+        SectionCase{"ProofUser", Hold(3, "alice", ""), "hold-proof.pjl"},
+        SectionCase{"PublicUserPassword", Hold(4, "alice", kPass), "hold-public.pjl"},
+        SectionCase{"PublicUser", Hold(4, "alice", ""), "hold-public.pjl"},
+        SectionCase{"SecuredUserPassword", Hold(5, "alice", kPass), "hold-secured.pjl"},
+        SectionCase{"SecuredUser", Hold(5, "alice", ""), "hold-store-user.pjl"},
+        SectionCase{"Type6UserPassword", Hold(6, "alice", kPass), "hold-store-key.pjl"},
+        SectionCase{"Type6User", Hold(6, "alice", ""), "hold-store-user.pjl"},
+        SectionCase{"Type6PasswordOnly", Hold(6, "", kPass), "hold-job-name-only.pjl"},
+        SectionCase{"EnteredName", Hold(5, "alice", kPass, 2, "Budget"), "hold-entered-name.pjl"},
+        SectionCase{"EnteredNameEmpty", Hold(5, "alice", kPass, 2, ""), "hold-no-job-name.pjl"},
+        SectionCase{"NameTypeOther", Hold(5, "alice", kPass, 3, "Budget"), "hold-no-job-name.pjl"},
         // the title does not fit the 12 of a held job's name: an empty quoted name
-        SectionCase{"TitleTooLong", Hold(5, "alice", kPass), "hold-empty-job-name.txt", "user1",
+        SectionCase{"TitleTooLong", Hold(5, "alice", kPass), "hold-empty-job-name.pjl", "user1",
                     "Quarterly Rep"},
-        SectionCase{"TitleEmpty", Hold(5, "alice", kPass), "hold-empty-job-name.txt", "user1", ""},
-        SectionCase{"TitleWithLineFeed", Hold(5, "alice", kPass), "hold-empty-job-name.txt", "user1",
+        SectionCase{"TitleEmpty", Hold(5, "alice", kPass), "hold-empty-job-name.pjl", "user1", ""},
+        SectionCase{"TitleWithLineFeed", Hold(5, "alice", kPass), "hold-empty-job-name.pjl", "user1",
                     "Re\nport"},
-        SectionCase{"SlashDecimalUser", Hold(5, "/97/47/98", kPass), "hold-slash-decimal-user.txt"},
+        SectionCase{"SlashDecimalUser", Hold(5, "/97/47/98", kPass), "hold-slash-decimal-user.pjl"},
         SectionCase{"UserWithControls",
                     Hold(5,
                          "'al\"i\x1b"
                          "ce'",
                          kPass),
-                    "hold-secured.txt"},
+                    "hold-secured.pjl"},
         // "abc" is no number: type 0, which is none of the five and so treated like 6
         SectionCase{"TypeNotANumber",
                     P + "PrintType=abc " + P + "PrintTypeUserName=alice " + P + "PrintTypePassword=" + kPass +
                         " " + P + "DocumentNameType=1",
-                    "hold-store-key.txt"},
+                    "hold-store-key.pjl"},
         // accounting first, then the held job
         SectionCase{"AccountingAndHold",
                     Accounting(2, 1, 1) + " " + kStamp + " " + kUserPassword + " " + Hold(5, "alice", kPass),
-                    "both.txt"}),
+                    "both.pjl"}),
     CaseName<SectionCase>);
 
 TEST(TextOperands, LoseQuotesDelAndControlBytesButTheTab) {
@@ -383,7 +383,7 @@ TEST_P(GoldenJob, SameBytesAsExpected) {
       RunFilterProcess({"jobfilter", "17", "alice", "Budget 2026", "1", c.options, DataPath("job-ep.ps")},
                        DataPath("utf8.ppd"));
   EXPECT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_TRUE(SameBytes(ReadFile(DataPath(c.expected)), r.out)) << c.expected;
+  EXPECT_TRUE(SameBytes(ReadFile(ExpectedPath(c.expected)), r.out)) << c.expected;
 }
 
 const std::string kCupsOptions =
@@ -399,12 +399,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "JBAGroupIDTextEditTicket=acct-7 " + P +
                        "JBAMacHostNameStringTicket=/65/108/105/99/101/39/115/32/77/97/99 " + P +
                        "JBAHostNameStringTicket=alice.local " + P + "JBAIPAddressStringTicket=IC0A80001",
-                   "golden-accounting.expected"},
-        GoldenCase{"HoldOnly", kCupsOptions + Hold(5, "alice", kPass), "golden-hold.expected"},
+                   "golden-accounting.pjl"},
+        GoldenCase{"HoldOnly", kCupsOptions + Hold(5, "alice", kPass), "golden-hold.pjl"},
         GoldenCase{"AccountingAndHold",
                    kCupsOptions + Accounting(1, 1, 1) + " " + kStamp + " " + kAdminPassword + " " + P +
                        "JBAAdminGroupIDTextEditTicket=acct-7 " + Hold(2, "alice", kPass, 2, "Q1\\ figures"),
-                   "golden-both.expected"}),
+                   "golden-both.pjl"}),
     CaseName<GoldenCase>);
 
 }  // namespace

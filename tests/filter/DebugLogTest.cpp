@@ -73,7 +73,7 @@ TEST_P(DebugLogFiles, OnlyExistingOwnRegularFilesAreWritten) {
   const RunResult r =
       RunFilterInProcess({"jobfilter", "42", "alice", "Budget", "1", "number-up=2", DataPath("job-ep.ps")});
   EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_TRUE(SameBytes(ReadFile(DataPath("job-ep.expected")), r.out));  // the job is not affected
+  EXPECT_TRUE(SameBytes(ReadFile(ExpectedPath("job-ep.pjl")), r.out));  // the job is not affected
 
   struct stat st;
   if (c.written) {

@@ -11,41 +11,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "FilterState.h"
 #include "JobFilter.h"
-
-extern char** environ;
 
 namespace zt::test {
 
 std::string DataPath(const std::string& name) { return std::string(ZT_TEST_DATA) + "/filter/data/" + name; }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-TempDir::TempDir() {
-  char pattern[] = "/tmp/zt-filter-test-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  path_ = made != nullptr ? made : "";
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-}
+std::string ExpectedPath(const std::string& name) { return DataPath("expected/" + name); }
 
 testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual) {
   if (expected == actual) return testing::AssertionSuccess();
@@ -65,71 +39,34 @@ std::vector<std::string> FilterArgs(const std::string& options, const std::strin
   return args;
 }
 
-std::vector<char*> Argv(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  return argv;
-}
-
 namespace {
 
-// The environment of this process with PPD (and TMPDIR, when spoolDir is given) replaced.
-struct Environment {
-  std::vector<std::string> entries;
-  std::vector<char*> pointers;
-  explicit Environment(const std::string& ppd, const std::string& spoolDir = "") {
-    for (char** e = environ; *e != nullptr; ++e) {
-      if (strncmp(*e, "PPD=", 4) == 0 || (!spoolDir.empty() && strncmp(*e, "TMPDIR=", 7) == 0)) continue;
-      entries.emplace_back(*e);
-    }
-    if (!ppd.empty()) entries.push_back("PPD=" + ppd);
-    if (!spoolDir.empty()) entries.push_back("TMPDIR=" + spoolDir);
-    for (std::string& e : entries) pointers.push_back(e.data());
-    pointers.push_back(nullptr);
-  }
+// The filter's environment: this process's with PPD set to ppd (removed when empty) and, when
+// spoolDir is given, TMPDIR set to it.
+std::vector<std::pair<std::string, std::string>> FilterVariables(const std::string& ppd, const std::string& spoolDir) {
+  std::vector<std::pair<std::string, std::string>> changes = {{"PPD", ppd}};
+  if (!spoolDir.empty()) changes.emplace_back("TMPDIR", spoolDir);
+  return changes;
+}
+
+struct FilterEnvironment : Environment {
+  explicit FilterEnvironment(const std::string& ppd, const std::string& spoolDir = "")
+      : Environment(FilterVariables(ppd, spoolDir)) {}
 };
 
-pid_t Spawn(const std::vector<std::string>& args, const std::string& ppd,
-            posix_spawn_file_actions_t* actions) {
-  Environment env(ppd);
-  std::vector<char*> argv = Argv(args);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, JOBFILTER, actions, nullptr, argv.data(), env.pointers.data()) != 0) return -1;
-  return pid;
+pid_t Spawn(const std::vector<std::string>& args, const std::string& ppd, posix_spawn_file_actions_t* actions) {
+  return SpawnProcess(JOBFILTER, args, FilterEnvironment(ppd), actions);
 }
 
 }  // namespace
 
-void WaitFilterProcess(pid_t pid, RunResult& result) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.termSignal = WTERMSIG(status);
-}
-
 RunResult RunFilterProcess(const std::vector<std::string>& args, const std::string& ppd,
                            const std::string& stdinPath) {
-  TempDir dir;
-  const std::string outPath = dir.file("out");
-  const std::string errPath = dir.file("err");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, stdinPath.empty() ? "/dev/null" : stdinPath.c_str(), O_RDONLY,
-                                   0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  RunResult result;
-  const pid_t pid = Spawn(args, ppd, &actions);
-  posix_spawn_file_actions_destroy(&actions);
-  if (pid < 0) {
-    ADD_FAILURE() << "cannot start " << JOBFILTER;
-    return result;
-  }
-  WaitFilterProcess(pid, result);
-  result.out = ReadFile(outPath);
-  result.err = ReadFile(errPath);
+  ProcessOptions options;
+  options.program = JOBFILTER;
+  if (!stdinPath.empty()) options.stdinPath = stdinPath;
+  RunResult result = RunProcess(args, FilterEnvironment(ppd), options);
+  if (result.exitStatus < 0 && result.termSignal == 0) ADD_FAILURE() << result.err;
   return result;
 }
 
@@ -156,7 +93,7 @@ RunResult RunFilterIntoBrokenPipe(const std::vector<std::string>& args, const st
     ADD_FAILURE() << "cannot start " << JOBFILTER;
     return result;
   }
-  WaitFilterProcess(pid, result);
+  WaitProcess(pid, result);
   result.err = ReadFile(errPath);
   return result;
 }
@@ -168,7 +105,7 @@ RunResult RunFilterWithOutput(const std::vector<std::string>& args, const std::s
   TempDir dir;
   const std::string errPath = dir.file("err");
   // Everything the child needs is made before the fork: it only calls async-signal-safe functions.
-  Environment env(ppd, spoolDir);
+  FilterEnvironment env(ppd, spoolDir);
   std::vector<char*> argv = Argv(args);
   const pid_t pid = fork();
   if (pid == 0) {
@@ -182,14 +119,14 @@ RunResult RunFilterWithOutput(const std::vector<std::string>& args, const std::s
       const struct rlimit limit = {fileSizeLimit, fileSizeLimit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
     }
-    execve(JOBFILTER, argv.data(), env.pointers.data());
+    execve(JOBFILTER, argv.data(), env.pointers());
     _exit(127);
   }
   if (pid < 0) {
     ADD_FAILURE() << "fork: " << strerror(errno);
     return result;
   }
-  WaitFilterProcess(pid, result);
+  WaitProcess(pid, result);
   result.err = ReadFile(errPath);
   return result;
 }
@@ -208,7 +145,7 @@ RunResult RunFilterWithSignals(const std::vector<std::string>& args, const std::
   }
   if (brokenPipe) close(out[0]);
   // Everything the child needs is made before the fork: it only calls async-signal-safe functions.
-  Environment env(ppd);
+  FilterEnvironment env(ppd);
   std::vector<char*> argv = Argv(args);
   const char* in = "/dev/null";
   sigset_t mask;
@@ -222,7 +159,7 @@ RunResult RunFilterWithSignals(const std::vector<std::string>& args, const std::
     const int fd1 = brokenPipe ? out[1] : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int fd2 = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd0 < 0 || fd1 < 0 || fd2 < 0 || dup2(fd0, 0) < 0 || dup2(fd1, 1) < 0 || dup2(fd2, 2) < 0) _exit(127);
-    execve(JOBFILTER, argv.data(), env.pointers.data());
+    execve(JOBFILTER, argv.data(), env.pointers());
     _exit(127);
   }
   if (brokenPipe) close(out[1]);
@@ -230,7 +167,7 @@ RunResult RunFilterWithSignals(const std::vector<std::string>& args, const std::
     ADD_FAILURE() << "fork: " << strerror(errno);
     return result;
   }
-  WaitFilterProcess(pid, result);
+  WaitProcess(pid, result);
   if (!brokenPipe) result.out = ReadFile(outPath);
   result.err = ReadFile(errPath);
   return result;

@@ -1,5 +1,5 @@
-// Helpers shared by the filter tests: files, byte comparison, running the filter in process and as
-// a real process.
+// Helpers shared by the filter tests: fixtures, byte comparison, running the filter in process and
+// as a real process (on the files and processes of tests/support).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "EscapedBytes.h"
+#include "TestFiles.h"
+#include "TestProcesses.h"
 
 // Inside a test file's unnamed namespace: test names and failure messages show a case of a
 // parameterised test by its label member.
@@ -39,23 +41,8 @@ class CapturedStreams {
   FILE* log_;
 };
 
-std::string DataPath(const std::string& name);  // a fixture under tests/filter/data
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
-
-// A fresh folder, removed with its contents at the end of the scope.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+std::string DataPath(const std::string& name);      // a fixture under tests/filter/data
+std::string ExpectedPath(const std::string& name);  // a golden file, under tests/filter/data/expected
 
 // The debug logs of the next jobs go to files FFLOG and FFERR in dir (until
 // SetDebugLogDirectoryForTesting(nullptr)).
@@ -77,20 +64,11 @@ std::string CaseName(const testing::TestParamInfo<Case>& info) {
 // Readable form of bytes, for failure messages.
 inline std::string Escaped(const std::string& bytes) { return EscapedBytes(bytes); }
 
-struct RunResult {
-  int exitStatus = -1;  // -1 when the process did not exit normally
-  int termSignal = 0;   // the signal that ended it, if any
-  std::string out;      // standard output
-  std::string err;      // standard error
-};
+using RunResult = ProcessResult;
 
 // The filter's standard arguments; file is left out when empty.
 std::vector<std::string> FilterArgs(const std::string& options = "", const std::string& file = "",
                                     const std::string& title = "job title", const std::string& copies = "1");
-
-// The argument vector of args for a call of a filter function (null-terminated; the strings stay
-// in args).
-std::vector<char*> Argv(const std::vector<std::string>& args);
 
 // Runs the jobfilter program with args (argv[0] included), the PPD environment variable set to ppd
 // (unset when empty) and standard input read from stdinPath (/dev/null when empty).
@@ -129,8 +107,6 @@ FilterProcess StartFilterProcess(const std::vector<std::string>& args, const std
 // Reads fd until it has seen needle in everything read so far (or end of data); returns all read.
 std::string ReadUntil(int fd, const std::string& needle);
 std::string ReadAll(int fd);
-// Waits for the process; fills exitStatus / termSignal.
-void WaitFilterProcess(pid_t pid, RunResult& result);
 
 // Runs JobFilterMain in this process from a fresh state, printer data and status lines captured,
 // the PPD environment variable set to ppd (unset when empty). The job's state (names, NUp...)

@@ -39,7 +39,7 @@ TEST_P(ArgumentCount, OnlyFiveOrSixArgumentsRunAJob) {
   const RunResult r = RunFilterProcess(args, "", job);
   if (c.accepted) {
     EXPECT_EQ(r.exitStatus, 0);
-    EXPECT_TRUE(SameBytes(ReadFile(DataPath("job-ep.expected")), r.out));
+    EXPECT_TRUE(SameBytes(ReadFile(ExpectedPath("job-ep.pjl")), r.out));
   } else {
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.err, kUsage);
@@ -175,18 +175,18 @@ TEST_P(JobWithoutTickets, IsThePostScriptAndTheEndOfJob) {
   const std::string in = c.stdinFile[0] == '\0' ? "" : DataPath(c.stdinFile);
   const RunResult r = RunFilterProcess(FilterArgs(c.options, input), DataPath("plain.ppd"), in);
   EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_TRUE(SameBytes(ReadFile(DataPath(c.expected)), r.out));
+  EXPECT_TRUE(SameBytes(ReadFile(ExpectedPath(c.expected)), r.out));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, JobWithoutTickets,
-    testing::Values(StreamCase{"FileArgument", "", "job-ep.ps", "", "job-ep.expected"},
-                    StreamCase{"StandardInput", "", "", "job-ep.ps", "job-ep.expected"},
+    testing::Values(StreamCase{"FileArgument", "", "job-ep.ps", "", "job-ep.pjl"},
+                    StreamCase{"StandardInput", "", "", "job-ep.ps", "job-ep.pjl"},
                     // options that fall short of an accounting or hold ticket change nothing
                     StreamCase{"IncompleteTickets", "number-up=2 " ZT_PRINT_SETTINGS_PREFIX "PrintType=2",
-                               "job-ep.ps", "", "job-ep.expected"},
-                    StreamCase{"EmptyInput", "", "/dev/null", "", "trailer-only.expected"},
-                    StreamCase{"UnopenableInput", "", "/nonexistent/job.ps", "", "trailer-only.expected"}),
+                               "job-ep.ps", "", "job-ep.pjl"},
+                    StreamCase{"EmptyInput", "", "/dev/null", "", "trailer-only.pjl"},
+                    StreamCase{"UnopenableInput", "", "/nonexistent/job.ps", "", "trailer-only.pjl"}),
     CaseName<StreamCase>);
 
 }  // namespace

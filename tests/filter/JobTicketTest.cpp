@@ -475,8 +475,8 @@ TEST(TicketLog, HoldTicketReading) {
   std::vector<char*> argv = ArgvFor(args);
   CapturedLogs logs;
   EXPECT_EQ(GetSecureTicketFromPDE(argv.data(), nullptr), 1);
-  EXPECT_TRUE(SameBytes(ReadFile(DataPath("hold-ticket.log")), logs.log()));
-  EXPECT_TRUE(SameBytes(ReadFile(DataPath("hold-ticket.err")), logs.err()));
+  EXPECT_TRUE(SameBytes(ReadFile(ExpectedPath("hold-ticket.log")), logs.log()));
+  EXPECT_TRUE(SameBytes(ReadFile(ExpectedPath("hold-ticket.err")), logs.err()));
 }
 
 }  // namespace

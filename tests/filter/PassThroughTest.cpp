@@ -318,7 +318,7 @@ TEST(PassThroughSignals, TerminationDuringSecondPageStopsAfterItsEnd) {
   close(p.stdoutFd);
   close(p.stderrFd);
   RunResult r;
-  WaitFilterProcess(p.pid, r);
+  WaitProcess(p.pid, r);
 
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_TRUE(SameBytes(first + page(2) + "\x04" + kTrailer, out));
@@ -358,7 +358,7 @@ TEST_P(PassThroughEarlySignals, HandledFromTheStart) {
     const std::string job = ReadFile(DataPath("job-ep.ps"));
     const std::string firstPage = job.substr(0, job.find("ep\n", job.find("%%Page: 1")) + 3);
     const std::string expected = std::string(c.out) == "first page" ? firstPage + "\x04" + kTrailer
-                                                                    : ReadFile(DataPath(c.out));
+                                                                    : ReadFile(ExpectedPath(c.out));
     EXPECT_TRUE(SameBytes(expected, r.out));
   }
   EXPECT_EQ(r.err, c.err);
@@ -370,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Cancelled before the first read: the first page is the current one.
         EarlySignalCase{"TerminationBeforeTheFirstRead", {SIGTERM}, {SIGTERM}, false, 0, "first page", "PAGE:1 1\n"},
         // A SIGPIPE that comes early fails the job, as a broken pipe does.
-        EarlySignalCase{"PipeSignalBeforeTheFirstRead", {SIGPIPE}, {SIGPIPE}, false, 1, "job-ep.expected",
+        EarlySignalCase{"PipeSignalBeforeTheFirstRead", {SIGPIPE}, {SIGPIPE}, false, 1, "job-ep.pjl",
                         "PAGE:1 1\nPAGE:2 1\n"},
         EarlySignalCase{"BrokenPipeWithThePipeSignalBlocked", {SIGPIPE}, {}, true, 1, nullptr, "PAGE:1 1\nPAGE:2 1\n"},
         EarlySignalCase{"BrokenPipeWithBothBlocked", {SIGPIPE, SIGTERM}, {}, true, 1, nullptr,

@@ -1,9 +1,5 @@
 // Watermarked jobs rendered by Ghostscript: the pages still render without a PostScript error, the
 // job's own marks survive, and the watermark's colour lies where the start point puts its text.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -19,8 +15,6 @@
 #include "FilterTestSupport.h"
 #include "PrintSettingsKeys.h"
 #include "WatermarkTestSupport.h"
-
-extern char** environ;
 
 using namespace zt::test;
 
@@ -96,35 +90,20 @@ std::string PostScriptOnly(const std::string& stream) {
 
 // Runs a tool with args (args[0] its name, found on the PATH); returns its exit status, its
 // messages in log.
-int RunTool(std::vector<std::string> args, std::string& log, const TempDir& dir) {
-  const std::string logPath = dir.file("tool.log");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    log = "cannot start " + args[0] + ": " + strerror(spawned);
-    return -1;
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  log = ReadFile(logPath);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+int RunTool(const std::vector<std::string>& args, std::string& log) {
+  ProcessOptions options;
+  options.searchPath = true;
+  options.errorsIntoOut = true;
+  const ProcessResult r = RunProcess(args, options);
+  log = r.out + r.err;
+  return r.exitStatus;
 }
 
 // Renders psPath at 72 dpi into one PPM file per page; returns gs's exit status, its messages in log.
-int RenderPages(const std::string& psPath, const std::string& outPattern, std::string& log, const TempDir& dir) {
+int RenderPages(const std::string& psPath, const std::string& outPattern, std::string& log) {
   return RunTool({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r72",
                   "-sOutputFile=" + outPattern, psPath},
-                 log, dir);
+                 log);
 }
 
 // The job file for the filter: the fixture, or the PostScript of a PDF made of it.
@@ -134,14 +113,14 @@ testing::AssertionResult MakeJob(const RenderCase& c, const TempDir& dir, std::s
   std::string log;
   const std::string pdf = dir.file("job.pdf");
   if (RunTool({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-sOutputFile=" + pdf, jobPath},
-              log, dir) != 0) {
+              log) != 0) {
     return testing::AssertionFailure() << "gs pdfwrite: " << log;
   }
   jobPath = dir.file("producer.ps");
   const std::vector<std::string> producer = c.producer == RenderCase::kPoppler
                                                 ? std::vector<std::string>{"pdftops", pdf, jobPath}
                                                 : std::vector<std::string>{"pdftocairo", "-ps", pdf, jobPath};
-  if (RunTool(producer, log, dir) != 0) return testing::AssertionFailure() << producer[0] << ": " << log;
+  if (RunTool(producer, log) != 0) return testing::AssertionFailure() << producer[0] << ": " << log;
   // The producer's own page ends, which the watermark must go in front of.
   if (ReadFile(jobPath).find("\nshowpage\n") == std::string::npos) {
     return testing::AssertionFailure() << producer[0] << " wrote no showpage line";
@@ -238,7 +217,7 @@ TEST_P(WatermarkRender, DrawsTheTextAtItsStartPoint) {
   ASSERT_EQ(job.exitStatus, 0);
   WriteFile(psPath, PostScriptOnly(job.out));
   std::string log;
-  ASSERT_EQ(RenderPages(psPath, dir.file("page-%d.ppm"), log, dir), 0) << log;
+  ASSERT_EQ(RenderPages(psPath, dir.file("page-%d.ppm"), log), 0) << log;
   EXPECT_EQ(log.find("Error"), std::string::npos) << log;
 
   // In the first glyph's left stem, and left of the start point.
@@ -310,8 +289,8 @@ TEST(WatermarkRender, EscapedControlBytesRenderAsRawOnes) {
   WriteFile(dir.file("escaped.ps"), escaped);
   WriteFile(dir.file("raw.ps"), raw);
   std::string log;
-  ASSERT_EQ(RenderPages(dir.file("escaped.ps"), dir.file("escaped-%d.ppm"), log, dir), 0) << log;
-  ASSERT_EQ(RenderPages(dir.file("raw.ps"), dir.file("raw-%d.ppm"), log, dir), 0) << log;
+  ASSERT_EQ(RenderPages(dir.file("escaped.ps"), dir.file("escaped-%d.ppm"), log), 0) << log;
+  ASSERT_EQ(RenderPages(dir.file("raw.ps"), dir.file("raw-%d.ppm"), log), 0) << log;
   for (int page = 1; page <= 3; ++page) {
     const Image escapedPage = ReadPPM(dir.file("escaped-" + std::to_string(page) + ".ppm"));
     const Image rawPage = ReadPPM(dir.file("raw-" + std::to_string(page) + ".ppm"));

@@ -330,7 +330,7 @@ TEST_P(WatermarkStream, InsertsFragmentsAtTheirLines) {
   w.WMARKOnlyFirstTicket = c.onlyFirst;
   StartJob(w);
   const StreamRun run = CopyThroughOverlay(DataPath(c.job));
-  const std::string expected = ReadFile(DataPath(c.expected));
+  const std::string expected = ReadFile(ExpectedPath(c.expected));
   ASSERT_FALSE(expected.empty());
   EXPECT_TRUE(SameBytes(expected, run.out));
   // The log has every copied line and fragment, just not the closing byte 4.
@@ -339,9 +339,9 @@ TEST_P(WatermarkStream, InsertsFragmentsAtTheirLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, WatermarkStream,
-    testing::Values(StreamCase{"EveryPage", "wm-pgsave-ep.ps", 0, "wm-pgsave-ep-every.expected"},
-                    StreamCase{"FirstPageOnly", "wm-pgsave-ep.ps", 1, "wm-pgsave-ep-first.expected"},
-                    StreamCase{"EndpPages", "wm-pm-endp.ps", 0, "wm-pm-endp-every.expected"}),
+    testing::Values(StreamCase{"EveryPage", "wm-pgsave-ep.ps", 0, "wm-pgsave-ep-every.pjl"},
+                    StreamCase{"FirstPageOnly", "wm-pgsave-ep.ps", 1, "wm-pgsave-ep-first.pjl"},
+                    StreamCase{"EndpPages", "wm-pm-endp.ps", 0, "wm-pm-endp-every.pjl"}),
     CaseName<StreamCase>);
 
 TEST(WatermarkStream, ShowpagePagesGetNoBlock) {
@@ -437,7 +437,7 @@ TEST_P(WatermarkShowpageStream, DrawsBeforeEachShowpageLine) {
   StartJob(w);
   ReadChoicesFrom("*ZTWatermarkShowpage: True\n");
   const StreamRun run = CopyThroughOverlay(DataPath(c.job));
-  const std::string expected = ReadFile(DataPath(c.expected));
+  const std::string expected = ReadFile(ExpectedPath(c.expected));
   ASSERT_FALSE(expected.empty());
   EXPECT_TRUE(SameBytes(expected, run.out));
 }
@@ -448,13 +448,13 @@ TEST_P(WatermarkShowpageStream, SameFromTheJobOptionsAndThePPD) {
   w.WMARKOnlyFirstTicket = c.onlyFirst;
   const RunResult r = RunFilterProcess(FilterArgs(WatermarkOptions(w), DataPath(c.job)), DataPath("wm-showpage.ppd"));
   EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_TRUE(SameBytes(ReadFile(DataPath(c.expected)) + kTrailer, r.out));
+  EXPECT_TRUE(SameBytes(ReadFile(ExpectedPath(c.expected)) + kTrailer, r.out));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, WatermarkShowpageStream,
-    testing::Values(StreamCase{"EveryPage", "wm-showpage.ps", 0, "wm-showpage-every.expected"},
-                    StreamCase{"FirstPageOnly", "wm-showpage.ps", 1, "wm-showpage-first.expected"}),
+    testing::Values(StreamCase{"EveryPage", "wm-showpage.ps", 0, "wm-showpage-every.pjl"},
+                    StreamCase{"FirstPageOnly", "wm-showpage.ps", 1, "wm-showpage-first.pjl"}),
     CaseName<StreamCase>);
 
 // ---- Control bytes in the text and the font ----
@@ -524,7 +524,7 @@ TEST(WatermarkControlBytes, OptionsCannotAddPJLToTheStream) {
   SetText(w.WMARKFontTicket, "Helvetica-Bold\x1b%-12345X@PJL SET HOLD=OFF");
   const RunResult r = RunJob(w, "wm-pgsave-ep.ps");
   EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_TRUE(SameBytes(ReadFile(DataPath("wm-control-bytes.expected")) + kTrailer, r.out));
+  EXPECT_TRUE(SameBytes(ReadFile(ExpectedPath("wm-control-bytes.pjl")) + kTrailer, r.out));
 }
 
 // A font name with the delimiters around it loses them and its page still selects the font; one
@@ -657,7 +657,7 @@ TEST_P(WatermarkStream, SameFromTheJobOptions) {
   w.WMARKOnlyFirstTicket = c.onlyFirst;
   const RunResult r = RunJob(w, c.job);
   EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_TRUE(SameBytes(ReadFile(DataPath(c.expected)) + kTrailer, r.out));
+  EXPECT_TRUE(SameBytes(ReadFile(ExpectedPath(c.expected)) + kTrailer, r.out));
 }
 
 TEST_P(WatermarkGate, LeavesTheJobByteForByte) {

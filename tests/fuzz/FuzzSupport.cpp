@@ -1,6 +1,5 @@
 #include "FuzzSupport.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace zt::fuzz {
 
@@ -63,28 +60,7 @@ std::string FreshDir(const std::string& name) {
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (f == nullptr) Violation("cannot write " + path, strerror(errno));
-  if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> FolderEntries(const std::string& path) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(path.c_str());
-  if (dir == nullptr) return names;
-  while (const dirent* e = readdir(dir)) {
-    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
-  }
-  closedir(dir);
-  return names;
+  if (!zt::test::WriteFile(path, bytes)) Violation("cannot write " + path, strerror(errno));
 }
 
 void Violation(const std::string& what, const std::string& detail) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EscapedBytes.h"
+#include "TestFiles.h"
 
 namespace zt::fuzz {
 
@@ -21,10 +22,10 @@ const std::string& ScratchDir();
 // A fresh empty folder under ScratchDir() (its contents removed when it already exists).
 std::string FreshDir(const std::string& name);
 
+// Writes a whole file; a file that cannot be written is a violation.
 void WriteFile(const std::string& path, const std::string& bytes);
-std::string ReadFile(const std::string& path);
-// Names of the entries of a folder, "." and ".." left out.
-std::vector<std::string> FolderEntries(const std::string& path);
+using zt::test::ReadFile;
+using zt::test::FolderEntries;
 
 // Readable form of bytes, at most limit bytes of the input shown.
 inline std::string Escaped(const std::string& bytes, size_t limit = 400) {

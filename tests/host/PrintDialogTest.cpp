@@ -1,19 +1,14 @@
 // printdialog as a program: fixture plug-ins, scripted actions, refusal, outputs.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "TestFiles.h"
+#include "TestProcesses.h"
 
 namespace {
 
@@ -22,58 +17,29 @@ struct Result {
   std::string out, err;
 };
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // Runs printdialog with the fixture folder and the letter PPD unless the arguments name others.
 Result printdialog(std::vector<std::string> args, bool defaults = true) {
   if (defaults) {
     args.insert(args.begin(), {"--plugins", ZT_HOST_PLUGINS, "--ppd", std::string(ZT_TEST_DATA) + "/host/data/Letter.ppd"});
   }
-  char dir[] = "/tmp/printdialog-test-XXXXXX";
-  std::string tmp = mkdtemp(dir);
-  std::string outPath = tmp + "/out", errPath = tmp + "/err";
-  std::vector<char*> argv;
-  std::string prog = PRINTDIALOG;
-  argv.push_back(prog.data());
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid;
+  args.insert(args.begin(), PRINTDIALOG);
+  const zt::test::ProcessResult run = zt::test::RunProcess(args);
   Result r;
-  if (posix_spawn(&pid, prog.c_str(), &fa, nullptr, argv.data(), environ) == 0) {
-    int st = 0;
-    waitpid(pid, &st, 0);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-  }
-  posix_spawn_file_actions_destroy(&fa);
-  r.out = slurp(outPath);
-  r.err = slurp(errPath);
-  unlink(outPath.c_str());
-  unlink(errPath.c_str());
-  rmdir(tmp.c_str());
+  r.status = run.exitStatus >= 0 ? run.exitStatus : run.termSignal != 0 ? 128 + run.termSignal : -1;
+  r.out = run.out;
+  r.err = run.err;
   return r;
 }
 
 class PrintDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/printdialog-home-XXXXXX";
-    home = mkdtemp(dir);
-    setenv("HOME", home.c_str(), 1);
+    ASSERT_FALSE(homeDir.path().empty());
+    setenv("HOME", homeDir.path().c_str(), 1);
     setenv("ZT_HELP_OPENER", "", 1);
     setenv("LANG", "C.UTF-8", 1);
   }
-  void TearDown() override { std::system(("rm -rf '" + home + "'").c_str()); }
-  std::string home;
+  zt::test::TempDir homeDir{"printdialog-home"};
 };
 
 }  // namespace

@@ -21,16 +21,13 @@
 #include <functional>
 #include <sstream>
 
+#include "TestFiles.h"
+
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using zt::test::ReadFile;
 
-void put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void put(const std::string& path, const std::string& bytes) { zt::test::WriteFile(path, bytes); }
 
 std::string repeat(const std::string& s, size_t n) {
   std::string out;
@@ -120,7 +117,7 @@ const std::vector<Hostile>& hostiles() {
          ASSERT_EQ(symlink(tmp.c_str(), p.c_str()), 0);
        }},
       {"truncated", [](const std::string& p, const std::string&) {
-         std::string nib = slurp(std::string(ZT_TEST_DATA) + "/platform/data/nib/Panel.nib");
+         std::string nib = ReadFile(std::string(ZT_TEST_DATA) + "/platform/data/nib/Panel.nib");
          put(p, nib.substr(0, nib.size() / 2));
        }},
       {"not a property list", [](const std::string& p, const std::string&) { put(p, "\x89PNG\r\n\x1a\n not a list {"); }},
@@ -252,8 +249,8 @@ Outcome runCase(const Reader& reader, const Hostile& hostile) {
   wait4(pid, &st, 0, &ru);
   o.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   o.maxRssKiB = ru.ru_maxrss;
-  o.problem = slurp(report);
-  o.log = slurp(log);
+  o.problem = ReadFile(report);
+  o.log = ReadFile(log);
   std::system(("chmod -R u+rwx '" + tmp + "' 2>/dev/null; rm -rf '" + tmp + "'").c_str());
   return o;
 }

@@ -13,12 +13,9 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
+#include "TestFiles.h"
 
-std::string tempDir() {
-  char tmpl[] = "/tmp/zplat-plist-XXXXXX";
-  return mkdtemp(tmpl);
-}
+namespace {
 
 TEST(Collections, DictionaryKeepsInsertionOrderAndPlaceOfReplacedKeys) {
   Ref<NSMutableDictionary> d = NSMutableDictionary::dictionary();
@@ -91,7 +88,8 @@ TEST(PropertyList, RejectsWhatIsNoPropertyList) {
 }
 
 TEST(PropertyList, FilesAreWrittenAtomicallyWithTheirMode) {
-  std::string dir = tempDir();
+  zt::test::TempDir tmp("zplat-plist");
+  const std::string dir = tmp.path();
   std::string path = dir + "/prefs.plist";
   Ref<NSMutableDictionary> d = NSMutableDictionary::dictionary();
   d->setObject_forKey(NSSTR("v"), "k");
@@ -104,8 +102,6 @@ TEST(PropertyList, FilesAreWrittenAtomicallyWithTheirMode) {
   Ref<NSDictionary> back = NSDictionary::dictionaryWithContentsOfFile(NSString::stringWithUTF8(path));
   ASSERT_TRUE(back);
   EXPECT_TRUE(back->isEqual(d));
-  unlink(path.c_str());
-  rmdir(dir.c_str());
 }
 
 }  // namespace
@@ -113,7 +109,8 @@ TEST(PropertyList, FilesAreWrittenAtomicallyWithTheirMode) {
 namespace {
 
 TEST(PropertyList, AnAtomicRewriteKeepsTheFilesMode) {
-  std::string dir = tempDir();
+  zt::test::TempDir tmp("zplat-plist");
+  const std::string dir = tmp.path();
   std::string path = dir + "/com.apple.help.plist";
   Ref<NSMutableDictionary> d = NSMutableDictionary::dictionary();
   d->setObject_forKey(NSSTR("1"), "k");
@@ -122,8 +119,6 @@ TEST(PropertyList, AnAtomicRewriteKeepsTheFilesMode) {
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  unlink(path.c_str());
-  rmdir(dir.c_str());
 }
 
 }  // namespace

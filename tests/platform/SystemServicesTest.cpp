@@ -15,14 +15,9 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "TestFiles.h"
+
 namespace {
-
-std::string tempDir() {
-  char tmpl[] = "/tmp/zplat-sys-XXXXXX";
-  return mkdtemp(tmpl);
-}
-
-void removeTree(const std::string& dir) { std::system(("rm -rf '" + dir + "'").c_str()); }
 
 mode_t modeOf(const std::string& p) {
   struct stat st;
@@ -32,7 +27,6 @@ mode_t modeOf(const std::string& p) {
 class Preferences : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = tempDir();
     setenv("ZT_PREFERENCES_SYSTEM_DIR", (dir + "/system").c_str(), 1);
     setenv("ZT_PREFERENCES_USER_DIR", (dir + "/user").c_str(), 1);
     zplat::resetPreferencesCache();
@@ -41,9 +35,9 @@ class Preferences : public ::testing::Test {
     zplat::resetPreferencesCache();
     unsetenv("ZT_PREFERENCES_SYSTEM_DIR");
     unsetenv("ZT_PREFERENCES_USER_DIR");
-    removeTree(dir);
   }
-  std::string dir;
+  zt::test::TempDir tmp_{"zplat-sys"};
+  const std::string dir = tmp_.path();
 };
 
 TEST_F(Preferences, ScopesAreSeparateFilesAndSurviveANewProcess) {
@@ -64,6 +58,10 @@ TEST_F(Preferences, ScopesAreSeparateFilesAndSurviveANewProcess) {
   EXPECT_EQ(user.rfind(dir + "/user/ByHost/.GlobalPreferences.", 0), 0u) << user;
   EXPECT_EQ(modeOf(user), 0600u);
   EXPECT_EQ(modeOf(dir + "/user/ByHost"), 0700u);
+  // Another administrator must be able to replace the shared file: its folder is group-writable.
+  struct stat shared;
+  ASSERT_EQ(stat((dir + "/system/ByHost").c_str(), &shared), 0);
+  EXPECT_EQ(shared.st_mode & 07777, 02775u);
   EXPECT_EQ(modeOf(sys), 0644u & ~[] { mode_t m = umask(0); umask(m); return m; }());
   auto* v = ns_cast<NSString>(CFPreferencesCopyValue(NSSTR("OfficeJBAManageTypeListTicketKey"), app, kCFPreferencesAnyUser, host));
   ASSERT_TRUE(v);
@@ -134,7 +132,6 @@ TEST_F(Preferences, ARefusedWriteIsDroppedSilently) {
 class Help : public ::testing::Test {
  protected:
   void SetUp() override {
-    home = tempDir();
     oldHome = getenv("HOME") ? getenv("HOME") : "";
     setenv("HOME", home.c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
@@ -145,9 +142,10 @@ class Help : public ::testing::Test {
   void TearDown() override {
     setenv("HOME", oldHome.c_str(), 1);
     zplat::setHelpHandler(nullptr);
-    removeTree(home);
   }
-  std::string home, oldHome;
+  zt::test::TempDir tmp_{"zplat-sys"};
+  const std::string home = tmp_.path();
+  std::string oldHome;
   NSBundle* bundle = nullptr;
 };
 
@@ -229,7 +227,8 @@ TEST(SystemFacts, KernelReleaseFromTheSettingWithADefault) {
 }
 
 TEST(SystemFacts, ComputerNameIsThePrettyHostName) {
-  std::string dir = tempDir();
+  zt::test::TempDir tmp("zplat-sys");
+  const std::string dir = tmp.path();
   struct Case {
     const char* file;
     const char* expected;  // null: none
@@ -256,13 +255,11 @@ TEST(SystemFacts, ComputerNameIsThePrettyHostName) {
   setenv("ZT_MACHINE_INFO", (dir + "/absent").c_str(), 1);
   EXPECT_EQ(SCDynamicStoreCopyComputerName(nullptr, nullptr), nullptr);
   unsetenv("ZT_MACHINE_INFO");
-  removeTree(dir);
 }
 
 class Identity : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = tempDir();
     std::ofstream(dir + "/passwd") << "alice:x:1001:1001::/home/alice:/bin/sh\n"
                                       "bob:x:1002:80::/home/bob:/bin/sh\n"
                                       "carol:x:1003:1003::/home/carol:/bin/sh\n";
@@ -274,7 +271,6 @@ class Identity : public ::testing::Test {
     zplat::setIdentityFailure("");
     unsetenv("ZT_PASSWD_FILE");
     unsetenv("ZT_GROUP_FILE");
-    removeTree(dir);
   }
   // The members of "admin", or "error" when a call fails.
   std::string adminMembers() {
@@ -293,7 +289,8 @@ class Identity : public ::testing::Test {
     for (NSObject* o : *members) out += (out.empty() ? "" : ",") + CSIdentityGetPosixName(ns_cast<OpaqueCSIdentity>(o))->utf8();
     return out;
   }
-  std::string dir;
+  zt::test::TempDir tmp_{"zplat-sys"};
+  const std::string dir = tmp_.path();
 };
 
 TEST_F(Identity, GroupMembersAreListedAndPrimaryMembers) {

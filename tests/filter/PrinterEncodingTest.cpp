@@ -16,21 +16,17 @@
 #include "FilterState.h"
 #include "PrintSettingsKeys.h"
 #include "PrinterEncoding.h"
+#include "TestFiles.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"  // libcups PPD API
 
 namespace {
 
+using zt::test::ReadFile;
+
 constexpr const char* kUserKey = zt::key::kPrintTypeUserName;    // ZTPTUserIDLimit
 constexpr const char* kPasswdKey = zt::key::kPrintTypePassword;  // ZTPTPasswdLimit
 constexpr const char* kWatermarkKey = zt::key::kWMARKTextTicket;  // no limit row
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 struct PPDCloser {
   void operator()(ppd_file_t* p) const { ppdClose(p); }
@@ -327,6 +323,9 @@ const ConvertCase kConvertCases[] = {
     // strict: Greek Delta is not in the set, and no near character stands in for it
     {"MacStandard: Greek Delta is not in the set", "*ZTPrinterLanguageEncoding: \"MacStandard\"\n",
      kUserKey, "a\u0394", 8, true, false, 1024, ""},
+    // strict also where ICU would skip a default-ignorable character the set lacks
+    {"MacStandard: default-ignorable characters are not in the set", "*ZTPrinterLanguageEncoding: \"MacStandard\"\n",
+     kUserKey, "\uFFF1B", 8, true, false, 1024, ""},
     {"MacStandard: ohm sign normalised to omega", "*ZTPrinterLanguageEncoding: \"MacStandard\"\n",
      kUserKey, "\u2126", 8, true, false, 1024, "\xBD"},
     {"MacStandard: cut in bytes", "*ZTPrinterLanguageEncoding: \"MacStandard\"\n", kUserKey,

@@ -1,0 +1,272 @@
+// The decomposition path's spool file: its names, its safety and removal, its failures, the page
+// ends and the copy back.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "CommandTables.h"
+#include "DecompositionTestSupport.h"
+#include "FeatureDecomposition.h"
+#include "FilterState.h"
+#include "FilterTestSupport.h"
+#include "JobFilter.h"
+#include "PSPassThrough.h"
+#include "PrintSettingsKeys.h"
+#include "TicketRecords.h"
+#include "WatermarkTestSupport.h"
+
+using namespace zt::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+ZT_PRINT_CASES_BY_LABEL
+
+// ---- The spool file ----
+
+// Local time in a known zone for the spool names.
+class SpoolNames : public testing::Test {
+ protected:
+  void SetUp() override { tzset(); }
+  void TearDown() override {
+    SetSpoolTimeForTesting(0);
+    tzset();
+  }
+  ScopedEnv tz_{"TZ", "UTC"};
+  // 3 May 2011 14:05:09 UTC
+  static constexpr time_t kWhen = 1304431509;
+};
+
+TEST_F(SpoolNames, PatternIsZtTimeUniquePartJob) {
+  EXPECT_EQ(BuildSpoolPath("/var/spool/cups/tmp", kWhen, 4711, 0), "/var/spool/cups/tmp/zt20110503140509-4711-0.job");
+  EXPECT_EQ(BuildSpoolPath("/tmp", kWhen, 4711, 12), "/tmp/zt20110503140509-4711-12.job");
+}
+
+TEST_F(SpoolNames, DirectoryIsTmpdirElseTmp) {
+  {
+    ScopedEnv tmpdir("TMPDIR", "/var/spool/cups/tmp");
+    EXPECT_EQ(SpoolDirectory(), "/var/spool/cups/tmp");
+  }
+  {
+    ScopedEnv tmpdir("TMPDIR", "");
+    EXPECT_EQ(SpoolDirectory(), "/tmp");
+  }
+  {
+    ScopedEnv tmpdir("TMPDIR", nullptr);
+    EXPECT_EQ(SpoolDirectory(), "/tmp");
+  }
+}
+
+
+TEST_F(SpoolNames, ExistingNamesAndLinksAreNeitherFollowedNorOverwritten) {
+  SpoolPlace place;
+  SetSpoolTimeForTesting(kWhen);
+  const long pid = static_cast<long>(getpid());
+  const std::string victim = place.top.file("victim");
+  WriteFile(victim, "someone's file");
+  // the first candidate names: a link to a file, a dangling link, another run's spool file
+  fs::create_symlink(victim, BuildSpoolPath(place.dir, kWhen, pid, 0));
+  fs::create_symlink(place.top.file("nowhere"), BuildSpoolPath(place.dir, kWhen, pid, 1));
+  WriteFile(BuildSpoolPath(place.dir, kWhen, pid, 2), "other job");
+
+  const DecompRun run = RunDecomposition(kSmallJob, "decomp.ppd", place.dir);
+  EXPECT_EQ(run.result, 1);
+  EXPECT_TRUE(SameBytes(kSmallJobOut, run.out));
+  EXPECT_EQ(ReadFile(victim), "someone's file");
+  EXPECT_FALSE(fs::exists(place.top.file("nowhere")));
+  EXPECT_TRUE(fs::is_symlink(BuildSpoolPath(place.dir, kWhen, pid, 0)));
+  EXPECT_TRUE(fs::is_symlink(BuildSpoolPath(place.dir, kWhen, pid, 1)));
+  EXPECT_EQ(ReadFile(BuildSpoolPath(place.dir, kWhen, pid, 2)), "other job");
+  EXPECT_EQ(FolderEntries(place.dir).size(), 3u);  // its own spool file is gone
+}
+
+TEST_F(SpoolNames, EveryNameTakenFailsTheJobWithoutPostScript) {
+  SpoolPlace place;
+  SetSpoolTimeForTesting(kWhen);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::create_symlink(place.top.file("nowhere"), BuildSpoolPath(place.dir, kWhen, static_cast<long>(getpid()), attempt));
+  }
+  const DecompRun run = RunDecomposition(kSmallJob, "decomp.ppd", place.dir);
+  EXPECT_EQ(run.result, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.status.rfind("ERROR: cannot create the spool file ", 0), 0u) << run.status;
+  EXPECT_FALSE(fs::exists(place.top.file("nowhere")));
+}
+
+TEST(SpoolFailure, MissingSpoolFolderFailsTheJob) {
+  TempDir top;
+  ScopedEnv tmpdir("TMPDIR", top.file("missing").c_str());
+  const std::string job = top.file("job.ps");
+  WriteFile(job, kSmallJob);
+  const RunResult r = RunFilterInProcess(FilterArgs("", job), DataPath("decomp.ppd"));
+  EXPECT_EQ(r.exitStatus, 1);
+  // header and trailer, nothing of the job
+  EXPECT_TRUE(SameBytes(kJobStart + kTrailer, r.out));
+  EXPECT_NE(r.err.find("ERROR: cannot create the spool file " + top.file("missing")), std::string::npos) << r.err;
+}
+
+TEST(SpoolFailure, SpoolThatCannotBeWrittenWholeFailsTheJob) {
+  SpoolPlace place;
+  const std::string job = kHead + Repeat("%% some PostScript of the page that takes room\n", 4000) + kTail;
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 64 * 1024;  // the spool file cannot grow past this
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const DecompRun run = RunDecomposition(job, "decomp.ppd", place.dir);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(run.result, 0);
+  EXPECT_EQ(run.out, "");  // no attributes, no enter-PostScript command, no truncated job
+  EXPECT_EQ(run.status.rfind("ERROR: cannot write the spool file ", 0), 0u) << run.status;
+  EXPECT_TRUE(FolderEntries(place.dir).empty());
+}
+
+
+// ---- The page ends and the copy back after a cancel ----
+
+// Offsets just past the page-end lines (their line end included), as the byte-at-a-time line
+// cutter sees them.
+std::vector<uint64_t> PageEndLineEnds(const std::string& spool) {
+  std::vector<uint64_t> ends;
+  std::string piece;
+  for (size_t i = 0; i < spool.size(); ++i) {
+    const char c = spool[i];
+    if (c != '\r' && c != '\n') {
+      piece += c;
+      if (piece.size() == kPiece.size()) piece.clear();
+      continue;
+    }
+    const std::string text = piece.substr(0, piece.find('\0'));
+    if (text == "ep" || text == "endp" || text == "showpage") ends.push_back(i + 1);
+    piece.clear();
+  }
+  return ends;
+}
+
+void MarkEveryEvent(int event, int, FILE* out) { fprintf(out, "%% event %d\n", event); }
+
+struct SpooledJob {
+  std::string spool;
+  std::vector<uint64_t> ends;  // as the spooling pass reported them
+};
+
+// The spooling pass over job, in reads of readSize bytes, with a fragment at every event if asked.
+SpooledJob Spool(const TempDir& dir, const std::string& job, size_t readSize, bool fragments) {
+  WriteFile(dir.file("job"), job);
+  const int in = open(dir.file("job").c_str(), O_RDONLY);
+  FILE* out = fopen(dir.file("spool").c_str(), "w+");
+  SpooledJob spooled;
+  PSCopyOptions options;
+  options.out = out;
+  options.closingByte4 = true;
+  options.readSize = readSize;
+  if (fragments) options.hook = MarkEveryEvent;
+  options.pageEnd = [](int page, uint64_t end, void* ends) {
+    auto& list = *static_cast<std::vector<uint64_t>*>(ends);
+    EXPECT_EQ(page, static_cast<int>(list.size()) + 1);
+    list.push_back(end);
+  };
+  options.pageEndContext = &spooled.ends;
+  CopyPSLines(in, options);
+  close(in);
+  fclose(out);
+  spooled.spool = ReadFile(dir.file("spool"));
+  return spooled;
+}
+
+// The spooling pass finds each page end where the line cutter sees it, fragments and long lines
+// included; the copy back, cancelled when it has reached any offset, finishes the page it is in
+// (nothing when it is at a page boundary, the start included) and ends with the byte 4, without
+// repeating a byte, with a page line for the page it finished.
+TEST(DecompositionCopyBack, CancelledAtAnyOffsetStopsAtTheNextPageEnd) {
+  const std::string job = "%!PS\nbp\n(one) show\nep\r\n" + kPiece + "ep\n" + kPiece.substr(1) + "ep\n" +
+                          std::string(20000, 'y') + "\nendp\n" + Bytes("ep\0x\n") + std::string(70000, 'z') +
+                          "ep\n" + std::string(2 * kPiece.size(), 'w') + "showpage\rtail ep\n%%EOF\n";
+  TempDir dir;
+  for (const size_t readSize : {size_t{0}, size_t{7}, size_t{4096}}) {
+    for (const bool fragments : {false, true}) {
+      SCOPED_TRACE("reads of " + std::to_string(readSize) + (fragments ? ", with fragments" : ""));
+      JobFilterResetState();
+      const SpooledJob spooled = Spool(dir, job, readSize, fragments);
+      const std::string& spool = spooled.spool;
+      EXPECT_EQ(spool.find("% event") != std::string::npos, fragments);
+      ASSERT_EQ(spooled.ends, PageEndLineEnds(spool));
+      ASSERT_EQ(spooled.ends.size(), 5u);  // not the "p" after a piece, the long "z" line or "tail ep"
+      if (readSize == 7) continue;  // the page ends are the same: the copy back needs no second look
+      const int fd = open(dir.file("spool").c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      std::vector<size_t> offsets;
+      for (size_t at = 0; at <= spool.size(); at += 997) offsets.push_back(at);
+      for (const uint64_t end : spooled.ends) {
+        for (size_t at = end - 3; at <= end + 2 && at <= spool.size(); ++at) offsets.push_back(at);
+      }
+      offsets.push_back(spool.size());
+      for (const size_t at : offsets) {
+        SCOPED_TRACE("cancelled at offset " + std::to_string(at));
+        const auto next = std::lower_bound(spooled.ends.begin(), spooled.ends.end(), at);
+        const bool boundary = at == 0 || (next != spooled.ends.end() && *next == at);
+        std::string expected;
+        std::string pageLine;
+        if (at == spool.size()) {
+          expected = "";
+        } else if (boundary) {
+          expected = "\x04";
+        } else if (next == spooled.ends.end()) {
+          expected = spool.substr(at);  // after the last page: the rest, which ends in the byte 4
+        } else {
+          expected = spool.substr(at, *next - at) + "\x04";
+          pageLine = "PAGE:" + std::to_string(next - spooled.ends.begin() + 1) + " 1\n";
+        }
+        JobFilterResetState();
+        CancelJob = 1;
+        CapturedStreams streams;
+        SpoolPageEnds ends;
+        for (const uint64_t end : spooled.ends) ends.Add(end);
+        ASSERT_TRUE(ends.StartReading());
+        CopySpoolBack(fd, static_cast<off_t>(at), ends, "1");
+        ASSERT_TRUE(SameBytes(expected, streams.printed()));
+        ASSERT_EQ(streams.status(), pageLine);
+      }
+      close(fd);
+    }
+  }
+  JobFilterResetState();
+}
+
+// Far more page ends than memory keeps: the rest go to a file beside the spool file, read back in
+// order, and removed with the list.
+TEST(DecompositionCopyBack, PageEndsBeyondTheMemoryGoToAFileAndBack) {
+  SpoolPlace place;
+  ScopedEnv tmpdir("TMPDIR", place.dir.c_str());
+  constexpr uint64_t kCount = 100000;
+  {
+    SpoolPageEnds ends;
+    for (uint64_t i = 1; i <= kCount; ++i) ASSERT_TRUE(ends.Add(3 * i));
+    EXPECT_EQ(FolderEntries(place.dir).size(), 1u);
+    ASSERT_TRUE(ends.StartReading());
+    uint64_t end = 0;
+    for (uint64_t i = 1; i <= kCount; ++i) {
+      ASSERT_TRUE(ends.Next(&end));
+      ASSERT_EQ(end, 3 * i);
+    }
+    EXPECT_FALSE(ends.Next(&end));
+  }
+  EXPECT_TRUE(FolderEntries(place.dir).empty());
+}
+
+}  // namespace
