@@ -290,8 +290,8 @@ void CheckWatermarkFontName() {
   if (!WatermarkRequested(w) || !FontNameLost(w)) return;
   fputs("WARNING: the watermark font name holds nothing a PostScript name can; the watermark is left out\n",
         gStatusOut);
-  if (fpLog) fputs("LOG(error): watermark font name empty once cleaned: watermark left out\n", fpLog);
-  if (fpErr) fputs("ERR: watermark font name empty once cleaned: watermark left out\n", fpErr);
+  LogLine("LOG(error): watermark font name empty once cleaned: watermark left out");
+  ErrLine("ERR: watermark font name empty once cleaned: watermark left out");
 }
 
 void WatermarkOutputPSCommandFromFilter(int event, int /*page*/, FILE* out) {

@@ -534,7 +534,7 @@ TEST(WatermarkFontName, DelimitersAreDropped) {
   SetText(w.WMARKFontTicket, "[Helvetica-Bold]% ()");
   const RunResult r = RunJob(w, "job-ep.ps");
   EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_TRUE(SameBytes(ReadFile(DataPath("wm-font-delimiters.expected")) + kTrailer, r.out));
+  EXPECT_TRUE(SameBytes(ReadFile(ExpectedPath("wm-font-delimiters.pjl")) + kTrailer, r.out));
   EXPECT_EQ(r.err, "PAGE:1 1\nPAGE:2 1\n");
 }
 
