@@ -315,7 +315,7 @@ TEST(WatermarkRender, DelimitersInTheFontNameRenderAsTheCleanName) {
     ASSERT_EQ(job.exitStatus, 0);
     const std::string name = font == std::string(kFont) ? "clean" : "delimited";
     WriteFile(dir.file(name + ".ps"), PostScriptOnly(job.out));
-    ASSERT_EQ(RenderPages(dir.file(name + ".ps"), dir.file(name + "-%d.ppm"), log, dir), 0) << log;
+    ASSERT_EQ(RenderPages(dir.file(name + ".ps"), dir.file(name + "-%d.ppm"), log), 0) << log;
   }
   for (int page = 1; page <= 3; ++page) {
     const Image clean = ReadPPM(dir.file("clean-" + std::to_string(page) + ".ppm"));
