@@ -218,6 +218,27 @@ int JobFilterMain(int argc, char* argv[]) {
 
   OpenDebugLogs(argc, argv);
 
+  // The job file is opened before anything is sent, so that a job that cannot be read fails
+  // instead of printing as an empty one; from here on it is read as standard input.
+  if (argc == 7) {
+    int fd = open(argv[6], O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    struct stat st {};
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      close(fd);
+      fd = -1;
+      errno = EISDIR;
+    }
+    if (fd < 0 || (fd != STDIN_FILENO && dup2(fd, STDIN_FILENO) < 0)) {
+      fprintf(gStatusOut, "ERROR: cannot open the job file %s: %s\n", argv[6], strerror(errno));
+      ErrLine("ERR: cannot open the job file %s", argv[6]);
+      if (fd >= 0) close(fd);
+      CloseDebugLogs();
+      return 1;
+    }
+    if (fd != STDIN_FILENO) close(fd);
+    argc = 6;
+  }
+
   GetNUp(argv);
   CopyCut(StdUserName, sizeof StdUserName, argv[2]);
   if (strpbrk(argv[3], "\r\n") == nullptr) {

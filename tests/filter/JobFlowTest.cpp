@@ -52,6 +52,38 @@ INSTANTIATE_TEST_SUITE_P(Counts, ArgumentCount,
                                          ArgCountCase{"Six", 6, true}, ArgCountCase{"Seven", 7, false}),
                          CaseName<ArgCountCase>);
 
+struct JobFileCase {
+  const char* label;
+  const char* file;  // below the test data folder
+  const char* ppd;   // a test PPD, or "" for none
+  const char* options;
+};
+
+class UnreadableJobFile : public testing::TestWithParam<JobFileCase> {};
+
+// A job file that cannot be read fails the job before any byte reaches the printer, held or not,
+// on either path.
+TEST_P(UnreadableJobFile, FailsWithNothingSent) {
+  const JobFileCase c = GetParam();
+  const std::string file = DataPath(c.file);
+  std::vector<std::string> args = {"jobfilter", "42", "user1", "title", "1", c.options, file};
+  const RunResult r = RunFilterProcess(args, *c.ppd ? DataPath(c.ppd) : "", "");
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("ERROR: cannot open the job file " + file + ": "), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnreadableJobFile,
+    testing::Values(JobFileCase{"Missing", "no-such-job.ps", "", ""},
+                    JobFileCase{"Folder", "", "", ""},
+                    JobFileCase{"MissingHeld", "no-such-job.ps", "",
+                                ZT_PRINT_SETTINGS_PREFIX "SecureVersion=201 " ZT_PRINT_SETTINGS_PREFIX
+                                "PrintType=3 " ZT_PRINT_SETTINGS_PREFIX "PrintTypeUserName=bob "
+                                ZT_PRINT_SETTINGS_PREFIX "DocumentNameType=0"},
+                    JobFileCase{"MissingDecomposition", "no-such-job.ps", "decomp.ppd", ""}),
+    CaseName<JobFileCase>);
+
 struct NUpCase {
   const char* label;
   const char* options;
