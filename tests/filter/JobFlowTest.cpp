@@ -76,6 +76,7 @@ TEST_P(UnreadableJobFile, FailsWithNothingSent) {
 INSTANTIATE_TEST_SUITE_P(
     Files, UnreadableJobFile,
     testing::Values(JobFileCase{"Missing", "no-such-job.ps", "", ""},
+                    JobFileCase{"MissingWithPpd", "no-such-job.ps", "plain.ppd", ""},
                     JobFileCase{"Folder", "", "", ""},
                     JobFileCase{"MissingHeld", "no-such-job.ps", "",
                                 ZT_PRINT_SETTINGS_PREFIX "SecureVersion=201 " ZT_PRINT_SETTINGS_PREFIX
@@ -217,8 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // options that fall short of an accounting or hold ticket change nothing
                     StreamCase{"IncompleteTickets", "number-up=2 " ZT_PRINT_SETTINGS_PREFIX "PrintType=2",
                                "job-ep.ps", "", "job-ep.pjl"},
-                    StreamCase{"EmptyInput", "", "/dev/null", "", "trailer-only.pjl"},
-                    StreamCase{"UnopenableInput", "", "/nonexistent/job.ps", "", "trailer-only.pjl"}),
+                    StreamCase{"EmptyInput", "", "/dev/null", "", "trailer-only.pjl"}),
     CaseName<StreamCase>);
 
 }  // namespace
