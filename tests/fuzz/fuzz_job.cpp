@@ -359,7 +359,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int exitStatus = JobFilterMain(static_cast<int>(args.size()), argv.data());
   gPrinterOut = stdout;
   gStatusOut = stderr;
-  const std::string statusText = status.text();
+  // The watermark's WARNING: lines say why a mark is left out; they come before the job's other
+  // status lines and are checked apart from them.
+  std::string warnings;
+  std::string statusText;
+  {
+    const std::string all = status.text();
+    for (size_t at = 0; at < all.size();) {
+      const size_t end = all.find('\n', at);
+      const size_t next = end == std::string::npos ? all.size() : end + 1;
+      (all.compare(at, 9, "WARNING: ") == 0 && statusText.empty() ? warnings : statusText) += all.substr(at, next - at);
+      at = next;
+    }
+  }
   std::string printed;
   if (toFile) {
     fclose(outFile);
@@ -401,12 +413,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const PSModel model = ModelPostScript(body, psOptionWatermark, ShowpageChoice(ppdText), JobIsLaidOutNUp());
   if (ps != model.out) Violation("PostScript part differs from the input", FirstDifference(model.out, ps));
   // Both paths report every page (the decomposition path as its copy back sends it).
-  std::string pageLines = ExpectedPageLines(model.pages, copies.c_str());
-  if (ModelWatermarkRequested(psOptionWatermark) && ModelFontNameLost(psOptionWatermark)) {
-    pageLines = "WARNING: the watermark font name holds nothing a PostScript name can; the watermark is left out\n" +
-                pageLines;
-  }
+  const std::string pageLines = ExpectedPageLines(model.pages, copies.c_str());
   if (statusText != pageLines) Violation("page lines", FirstDifference(pageLines, statusText));
+  const char kFontLost[] = "WARNING: the watermark font name holds nothing a PostScript name can; the watermark is left out\n";
+  const bool fontLost = ModelWatermarkRequested(psOptionWatermark) && ModelFontNameLost(psOptionWatermark);
+  if (fontLost != (warnings.find(kFontLost) != std::string::npos))
+    Violation("the warning of a lost watermark font name", Escaped(warnings));
   checkLeftovers();
   CheckBlockMappers(body);
   if ((flags & 0x04) != 0) {
