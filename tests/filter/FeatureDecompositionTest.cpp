@@ -223,12 +223,9 @@ TEST(DecompositionCancel, TerminationWhileSpoolingSendsOnlyTheByte4) {
   const std::string rest = Page(3) + "%%EOF\n";
   ASSERT_EQ(write(p.stdinFd, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
   close(p.stdinFd);
-  const std::string out = ReadAll(p.stdoutFd);
-  const std::string err = ReadAll(p.stderrFd);
-  close(p.stdoutFd);
-  close(p.stderrFd);
-  RunResult r;
-  WaitProcess(p.pid, r);
+  const RunResult r = FinishFilterProcess(p);
+  const std::string& out = r.out;
+  const std::string& err = r.err;
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_TRUE(SameBytes(kJobStart + kFirstFeature + Attr("@RENDERMODE=GRAYSCALE") + kMonoCpr + kEnterPS + "\x04" +
                             kTrailer,
@@ -267,12 +264,9 @@ TEST(DecompositionCancel, TerminationDuringTheCopyBackStopsAtAPageEndAndRemovesT
   EXPECT_EQ(st.st_uid, geteuid());
 
   ASSERT_EQ(kill(p.pid, SIGTERM), 0);
-  out += ReadAll(p.stdoutFd);
-  const std::string err = ReadAll(p.stderrFd);
-  close(p.stdoutFd);
-  close(p.stderrFd);
-  RunResult r;
-  WaitProcess(p.pid, r);
+  const RunResult r = FinishFilterProcess(p);
+  out += r.out;
+  const std::string& err = r.err;
 
   EXPECT_EQ(r.exitStatus, 0);
   const std::string end = "ep\n\x04" + kTrailer;

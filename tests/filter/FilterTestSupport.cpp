@@ -223,6 +223,16 @@ std::string ReadAll(int fd) {
   return ReadWhileNot(fd, [](const std::string&) { return false; });
 }
 
+RunResult FinishFilterProcess(const FilterProcess& p) {
+  RunResult r;
+  r.out = ReadAll(p.stdoutFd);
+  r.err = ReadAll(p.stderrFd);
+  close(p.stdoutFd);
+  close(p.stderrFd);
+  WaitProcess(p.pid, r);
+  return r;
+}
+
 std::string StreamContents(FILE* stream) {
   fflush(stream);
   std::string s;

@@ -107,6 +107,9 @@ FilterProcess StartFilterProcess(const std::vector<std::string>& args, const std
 // Reads fd until it has seen needle in everything read so far (or end of data); returns all read.
 std::string ReadUntil(int fd, const std::string& needle);
 std::string ReadAll(int fd);
+// Reads the rest of the process's output and status lines, closes them and waits for its end:
+// out and err of the result hold what was read from here on.
+RunResult FinishFilterProcess(const FilterProcess& p);
 
 // Runs JobFilterMain in this process from a fresh state, printer data and status lines captured,
 // the PPD environment variable set to ppd (unset when empty). The job's state (names, NUp...)

@@ -313,12 +313,9 @@ TEST(PassThroughSignals, TerminationDuringSecondPageStopsAfterItsEnd) {
   const std::string rest = page(2) + page(3) + "%%EOF\n";
   ASSERT_EQ(write(p.stdinFd, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
   close(p.stdinFd);
-  out += ReadAll(p.stdoutFd);
-  const std::string err = ReadAll(p.stderrFd);
-  close(p.stdoutFd);
-  close(p.stderrFd);
-  RunResult r;
-  WaitProcess(p.pid, r);
+  const RunResult r = FinishFilterProcess(p);
+  out += r.out;
+  const std::string& err = r.err;
 
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_TRUE(SameBytes(first + page(2) + "\x04" + kTrailer, out));
