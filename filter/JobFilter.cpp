@@ -221,16 +221,9 @@ int JobFilterMain(int argc, char* argv[]) {
   // The job file is opened before anything is sent, so that a job that cannot be read fails
   // instead of printing as an empty one; from here on it is read as standard input.
   if (argc == 7) {
-    int fd = open(argv[6], O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    struct stat st {};
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-      close(fd);
-      fd = -1;
-      errno = EISDIR;
-    }
+    const int fd = OpenPSInput(argc, argv);
     if (fd < 0 || (fd != STDIN_FILENO && dup2(fd, STDIN_FILENO) < 0)) {
       fprintf(gStatusOut, "ERROR: cannot open the job file %s: %s\n", argv[6], strerror(errno));
-      ErrLine("ERR: cannot open the job file %s", argv[6]);
       if (fd >= 0) close(fd);
       CloseDebugLogs();
       return 1;

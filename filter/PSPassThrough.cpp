@@ -1,6 +1,7 @@
 #include "PSPassThrough.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__x86_64__)
@@ -647,8 +648,18 @@ PSCopyResult CopyPSLines(int fd, const PSCopyOptions& options) {
 
 int OpenPSInput(int argc, char* argv[]) {
   if (argc != 7) return STDIN_FILENO;
-  const int fd = open(argv[6], O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) ErrLine("ERR: cannot open the job file %s", argv[6]);
+  int fd = open(argv[6], O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  struct stat st {};
+  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    fd = -1;
+    errno = EISDIR;
+  }
+  if (fd < 0) {
+    const int why = errno;  // kept for the caller's message
+    ErrLine("ERR: cannot open the job file %s", argv[6]);
+    errno = why;
+  }
   return fd;
 }
 

@@ -96,8 +96,8 @@ struct BlockMapperVariant {
 const BlockMapperVariant* AvailableBlockMappers(int* count);
 
 // Opens the job's PostScript: argument 6 when there are 7 arguments, else standard input. Returns
-// the descriptor, or -1 (logged) when the file cannot be opened. ClosePSInput leaves standard input
-// open.
+// the descriptor, or -1 (logged, errno set) when the file cannot be opened or is a folder.
+// ClosePSInput leaves standard input open.
 int OpenPSInput(int argc, char* argv[]);
 void ClosePSInput(int fd);
 
