@@ -381,6 +381,22 @@ ErrorPolicy abort-job
         tag = f"[Job {job_id}] "
         return "".join(l + "\n" for l in self.error_log().splitlines() if tag in l)
 
+    def wait_page_log_total(self, job_id, timeout=60.0):
+        """Polls until cupsd has finished the job off (its "total" line in the page log); returns it.
+
+        A cancelled job is "canceled" as soon as the cancel is taken, while cupsd still reads the
+        page lines that its filters wrote before they stopped: only the total line says it has
+        counted them all.
+        """
+        deadline = time.monotonic() + timeout
+        while True:
+            total = self.page_log_total(job_id)
+            if total is not None:
+                return total
+            if time.monotonic() > deadline:
+                raise TimeoutError(f"no total line for job {job_id} in the page log after {timeout:.0f} s")
+            time.sleep(0.02)
+
     def page_log_total(self, job_id):
         """The page count that the page log holds for a job ("total N" at the job's end), or None."""
         total = None

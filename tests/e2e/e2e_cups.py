@@ -523,7 +523,11 @@ class CancelTest(CupsTestCase):
             out = fifo.read_to_end()
         finally:
             fifo.close()
-        attrs = self.finished(job, h.JOB_CANCELED)
+        self.finished(job, h.JOB_CANCELED)
+        # The count is complete once cupsd has finished the job off, not when it turned "canceled".
+        total = self.server.wait_page_log_total(job)
+        attrs = self.server.job_attributes(job)
+        self.assertEqual(attrs.get("job-impressions-completed"), str(total))
         self.assertLess(len(out), os.path.getsize(self.big) // 4, "the job went on long after the cancel")
         # CUPS keeps no document file of the job, and jobfilter left no spool file behind.
         self.assertEqual(glob.glob(self.server.path("spool", "d%05d-*" % job)), [])
