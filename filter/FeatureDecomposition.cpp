@@ -202,6 +202,15 @@ int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[]) {
     ReportSpoolFailure("cannot read the spool file", spool.path(), spool.error());
     return 0;
   }
-  CopySpoolBack(spoolFd, 0, pageEnds, argc > 4 ? argv[4] : nullptr);
+  const SpoolCopyResult copied = CopySpoolBack(spoolFd, 0, pageEnds, argc > 4 ? argv[4] : nullptr);
+  // Part of the job has gone out, but not all of it: the job fails rather than pass as printed.
+  if (copied.readError != 0) {
+    ReportSpoolFailure("cannot read the spool file", spool.path(), copied.readError);
+    return 0;
+  }
+  if (pageEnds.failed()) {
+    ReportSpoolFailure("cannot read the page ends in", pageEnds.failedPath(), pageEnds.error());
+    return 0;
+  }
   return 1;
 }

@@ -23,5 +23,6 @@ std::string GetSubString(const char* line, size_t first, size_t last);
 // attributes, the enter-PostScript command and the spooled PostScript with a page line for each
 // page as it goes out (CopySpoolBack), and removes the spool file. Returns 1, or
 // 0 when the job could not be spooled (a CUPS "ERROR:" line has then been written and no
-// PostScript follows).
+// PostScript follows) or read back whole (an "ERROR:" line, and what went out ends with the
+// byte 4).
 int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[]);

@@ -137,17 +137,17 @@ bool SpoolPageEnds::StartReading() {
 }
 
 bool SpoolPageEnds::Next(uint64_t* end) {
+  if (failed_) return false;
   if (inFile_ > 0) {
     if (blockAt_ == block_.size()) {
-      // The file's entries come before those in memory; a short read ends them.
+      // The file's entries come before those in memory; without them the pages after them cannot
+      // be told apart, so a read that fails or comes short fails the list.
       block_.resize(std::min<uint64_t>(inFile_, kPageEndsInMemory));
       const size_t bytes = block_.size() * sizeof block_[0];
-      if (overflow_ == nullptr || overflow_->fd < 0 ||
-          pread(overflow_->fd, block_.data(), bytes, overflow_->readAt) != static_cast<ssize_t>(bytes)) {
-        inFile_ = 0;
-        block_.clear();
-        blockAt_ = 0;
-        return Next(end);
+      const ssize_t got = pread(overflow_->fd, block_.data(), bytes, overflow_->readAt);
+      if (got != static_cast<ssize_t>(bytes)) {
+        if (got >= 0) errno = EIO;  // the file lost its end
+        return Fail(overflow_->file.path());
       }
       overflow_->readAt += static_cast<off_t>(bytes);
       blockAt_ = 0;
@@ -168,8 +168,8 @@ namespace {
 constexpr size_t kCopyBackChunk = 1 << 20;
 
 // Sends the spool file's bytes from *at up to to, advancing *at; stops early when the job is
-// cancelled, unless untilTo. False once nothing more can reach the printer; a failed write to it
-// is noted with NotePrinterWriteError.
+// cancelled, unless untilTo. False once nothing more can reach the printer (a failed write to it
+// is noted with NotePrinterWriteError) or the spool file cannot be read (readError()).
 class SpoolSender {
  public:
   explicit SpoolSender(int fd) : fd_(fd), to_(fileno(gPrinterOut)) {}
@@ -194,7 +194,10 @@ class SpoolSender {
       if (buffer_ == nullptr) buffer_.reset(new char[kCopyBackChunk]);
       const ssize_t got = pread(fd_, buffer_.get(), n, *at);
       if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
+      if (got <= 0) {
+        readError_ = got < 0 ? errno : EIO;  // 0: the file is shorter than when the copy began
+        return false;
+      }
       if (fwrite(buffer_.get(), 1, static_cast<size_t>(got), gPrinterOut) != static_cast<size_t>(got)) {
         NotePrinterWriteError(errno);
         return false;
@@ -203,39 +206,45 @@ class SpoolSender {
     }
     return true;
   }
+  int readError() const { return readError_; }
 
  private:
   int fd_;
   int to_;
+  int readError_ = 0;
   bool kernelCopy_ = true;
   std::unique_ptr<char[]> buffer_;
 };
 
 }  // namespace
 
-int CopySpoolBack(int fd, off_t at, SpoolPageEnds& ends, const char* copies) {
+SpoolCopyResult CopySpoolBack(int fd, off_t at, SpoolPageEnds& ends, const char* copies) {
+  SpoolCopyResult result;
   struct stat st;
-  if (fstat(fd, &st) != 0) return 0;
+  if (fstat(fd, &st) != 0) {
+    result.readError = errno;
+    return result;
+  }
   if (fflush(gPrinterOut) != 0) {
     NotePrinterWriteError(errno);
-    return 0;
+    return result;
   }
   PageLines lines(gStatusOut, copies);
   SpoolSender sender(fd);
-  int pages = 0;
   off_t pageStart = 0;  // the start of the body counts as a page boundary
   uint64_t next = 0;
   bool more = ends.Next(&next);
   // Pages that ended before at went out earlier.
   while (more && next <= static_cast<uint64_t>(at)) {
-    ++pages;
+    ++result.pages;
     pageStart = static_cast<off_t>(next);
     more = ends.Next(&next);
   }
-  while (at < st.st_size) {
+  bool closeJob = false;  // stopped inside the job: the byte 4 ends it at the printer
+  while (at < st.st_size && !ends.failed()) {
     if (CancelJob && at == pageStart) {
       // Stopped at a page boundary, then the end of the PostScript job.
-      if (fputc(4, gPrinterOut) == EOF) NotePrinterWriteError(errno);
+      closeJob = true;
       break;
     }
     // After a cancel: the current page to its end, or the rest of the job after its last page.
@@ -244,15 +253,18 @@ int CopySpoolBack(int fd, off_t at, SpoolPageEnds& ends, const char* copies) {
                                : std::min<off_t>(st.st_size, at + static_cast<off_t>(kCopyBackChunk));
     const bool ok = sender.Send(&at, to, finishing);
     while (more && next <= static_cast<uint64_t>(at)) {
-      lines.page(++pages);
+      lines.page(++result.pages);
       pageStart = static_cast<off_t>(next);
       more = ends.Next(&next);
     }
     lines.flush();
     if (!ok) break;
   }
+  result.readError = sender.readError();
+  if (result.readError != 0 || ends.failed()) closeJob = PrinterWriteError == 0;
+  if (closeJob && fputc(4, gPrinterOut) == EOF) NotePrinterWriteError(errno);
   if (fflush(gPrinterOut) != 0) NotePrinterWriteError(errno);
-  return pages;
+  return result;
 }
 
 std::string SpoolDirectory() {

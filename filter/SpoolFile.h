@@ -61,7 +61,9 @@ class SpoolPageEnds {
   bool Add(uint64_t end);
   // Ends the adding; then Next gives the page ends from the first on. False after a failure.
   bool StartReading();
+  // False after the last, and when the file cannot be read back (failed() then tells).
   bool Next(uint64_t* end);
+  bool failed() const { return failed_; }
   // Where and why the file failed.
   const std::string& failedPath() const { return failedPath_; }
   int error() const { return error_; }
@@ -87,8 +89,13 @@ class SpoolPageEnds {
 // Once CancelJob is set it stops at the next page boundary (the current page is finished; the
 // start counts as one, so a job cancelled before the copy back sends nothing of it) and writes the
 // byte 4; after the last page end the rest goes out whole. Stops when the printer's pipe broke.
-// Returns the number of pages sent, those before at included.
-int CopySpoolBack(int fd, off_t at, SpoolPageEnds& ends, const char* copies);
+// When the spool file or the page ends cannot be read back it stops where it is and writes the
+// byte 4, so that the printer is not left inside the job; readError (or ends.failed()) says so.
+struct SpoolCopyResult {
+  int pages = 0;      // pages sent, those before at included
+  int readError = 0;  // errno of a failed read of the spool file (EIO for one that ended early)
+};
+SpoolCopyResult CopySpoolBack(int fd, off_t at, SpoolPageEnds& ends, const char* copies);
 
 // Folder of the spool file: TMPDIR when set and not empty, else "/tmp".
 std::string SpoolDirectory();

@@ -269,4 +269,69 @@ TEST(DecompositionCopyBack, PageEndsBeyondTheMemoryGoToAFileAndBack) {
   EXPECT_TRUE(FolderEntries(place.dir).empty());
 }
 
+// A spool file or a page-ends file that cannot be read back stops the copy where it is: the byte 4
+// ends the job at the printer, no page line is written for a page not known to have gone out, and
+// the caller learns why (the job then fails instead of passing as printed).
+TEST(DecompositionCopyBack, AFailedReadBackStopsWithTheByte4AndSaysWhy) {
+  SpoolPlace place;
+  ScopedEnv tmpdir("TMPDIR", place.dir.c_str());
+  TempDir dir;
+  // 70000 pages of "ep\n": two blocks of page ends go to the file, the rest stay in memory.
+  constexpr uint64_t kPages = 70000;
+  std::string spool;
+  for (uint64_t i = 0; i < kPages; ++i) spool += "ep\n";
+  spool += "\x04";
+  WriteFile(dir.file("spool"), spool);
+  struct Case {
+    const char* name;
+    int open;            // how the test opens the spool file
+    off_t endsFileKeep;  // bytes of the page-ends file left (-1: all of it)
+    int readError;
+    bool endsFailed;
+    uint64_t pageLines;  // the pages reported, from the first on
+  };
+  const Case cases[] = {
+      {"unreadable spool file", O_WRONLY, -1, EBADF, false, 0},
+      {"page ends cut inside the second block", O_RDONLY, 32768 * 8 + 8 * 100, 0, true, 32768},
+      {"page ends cut inside the first block", O_RDONLY, 8 * 5, 0, true, 0},
+      {"nothing wrong", O_RDONLY, -1, 0, false, kPages},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JobFilterResetState();
+    SpoolPageEnds ends;
+    for (uint64_t i = 1; i <= kPages; ++i) ASSERT_TRUE(ends.Add(3 * i));
+    ASSERT_TRUE(ends.StartReading());
+    const std::vector<std::string> endsFiles = FolderEntries(place.dir);
+    ASSERT_EQ(endsFiles.size(), 1u);
+    if (c.endsFileKeep >= 0) {
+      ASSERT_EQ(truncate((place.dir + "/" + endsFiles[0]).c_str(), c.endsFileKeep), 0);
+    }
+    const int fd = open(dir.file("spool").c_str(), c.open);
+    ASSERT_GE(fd, 0);
+    CapturedStreams streams;
+    const SpoolCopyResult result = CopySpoolBack(fd, 0, ends, "1");
+    close(fd);
+    EXPECT_EQ(result.readError, c.readError);
+    EXPECT_EQ(ends.failed(), c.endsFailed);
+    if (c.endsFailed) {
+      EXPECT_EQ(ends.error(), EIO);
+    }
+    EXPECT_EQ(result.pages, static_cast<int>(c.pageLines));
+    std::string pageLines;
+    for (uint64_t i = 1; i <= c.pageLines; ++i) pageLines += "PAGE:" + std::to_string(i) + " 1\n";
+    EXPECT_TRUE(streams.status() == pageLines) << streams.status().substr(0, 200);
+    const std::string printed = streams.printed();
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed.back(), '\x04');
+    // Never more than the spool file, and never a byte that is not in it.
+    EXPECT_LE(printed.size(), spool.size() + 1);
+    EXPECT_EQ(spool.compare(0, printed.size() - 1, printed, 0, printed.size() - 1), 0);
+    if (c.readError == 0 && !c.endsFailed) {
+      EXPECT_TRUE(SameBytes(spool, printed));
+    }
+  }
+  JobFilterResetState();
+}
+
 }  // namespace
