@@ -561,6 +561,43 @@ class CancelTest(CupsTestCase):
         self.check_page_boundary(out, attrs)
 
 
+class SpoolLostTest(CupsTestCase):
+    """The spool file of a decomposition job loses its bytes while the copy back sends it (a failing
+    disk, someone cleaning the temporary folder): the job fails with jobfilter's error line instead
+    of passing as printed, and what reached the printer ends with the byte 4 and the end of job.
+    The FIFO device holds jobfilter in the copy back, as in CancelTest, while the test empties the file.
+    """
+
+    PAGES = 20000
+
+    @classmethod
+    def prepare(cls):
+        cls.big = os.path.join(cls.tmp.name, "big.ps")
+        big_job(cls.big, cls.PAGES)
+
+    def test_job_fails_and_the_printer_gets_the_end_of_job(self):
+        fifo = h.FifoDevice(self.server.path("out", "lost.fifo"))
+        try:
+            self.server.add_queue("lost", os.path.join(PPD_DIR, DECOMP), device=fifo.path, options=QUEUE_OPTIONS)
+            job = self.server.submit("lost", self.big, hold(5), "Big job", "alice")
+            fifo.read_until(ENTER_PS + b"%!PS-Adobe-3.0\n")
+            h.wait_output_blocked(self.server.filter_pid(job, "jobfilter"), fifo)
+            spooled = glob.glob(self.server.path("tmp", "**", "zt*.job"), recursive=True)
+            self.assertEqual(len(spooled), 1, spooled)
+            os.truncate(spooled[0], 0)
+            out = fifo.read_to_end()
+        finally:
+            fifo.close()
+        attrs = self.server.wait_job(job)
+        log = self.server.job_log(job)
+        self.assertIn(h.STATE_NUMBERS.get(attrs.get("job-state")), (h.JOB_STOPPED, h.JOB_ABORTED),
+                      f"{attrs}\n{log[-4000:]}")
+        self.assertRegex(log, r"cannot read the spool file \S*zt\S*\.job: Input/output error")
+        self.assertTrue(out.endswith(b"\x04" + EOJ), out[-200:])
+        self.assertLess(len(out), os.path.getsize(self.big) // 2, "the whole job went out")
+        self.assertEqual(glob.glob(self.server.path("tmp", "**", "zt*.job"), recursive=True), [])
+
+
 def main():
     """The command line of this suite and of the suites that import it: --jobfilter, --ppd-dir and
     unittest's arguments, for the tests of the running script."""
