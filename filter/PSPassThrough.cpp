@@ -417,8 +417,7 @@ class LineCopier {
     bool firstRead = true;
     for (;;) {
       // Hand over what was written before waiting for more input.
-      output_.flush();
-      status_.flush();
+      handOver();
       const ssize_t got = ReadSome(fd, buf + held, readSize_);
       if (got <= 0) {  // end of input; a read error ends it the same way
         if (firstRead) {
@@ -453,6 +452,7 @@ class LineCopier {
     output_.flush();
     // The stream's own flag covers a fragment that went to it directly.
     if (output_.error == 0 && ferror(options_.out)) output_.error = EIO;
+    handOver();
     result_.writeFailed = output_.error != 0;
     result_.writeError = output_.error;
     return result_;
@@ -536,10 +536,22 @@ class LineCopier {
     return true;
   }
 
+  // The bytes written so far go to the printer, then the page lines of the pages among them; the
+  // pages of bytes that failed to go are not counted.
+  void handOver() {
+    output_.flush();
+    if (output_.error != 0) {
+      status_.discard();
+    } else {
+      status_.flush();
+    }
+  }
+
   // The page just counted ends in the output where the input's bytes before at end.
   void reportPage(const char* at) { reportPageAt(output_.written + static_cast<uint64_t>(at - unwritten_)); }
   void reportPageAt(uint64_t outputLength) {
-    if (options_.copies != nullptr) status_.page(result_.pages);
+    // Once a write has failed, no later page reaches the printer: CUPS must not count it.
+    if (options_.copies != nullptr && output_.error == 0) status_.page(result_.pages);
     if (options_.pageEnd != nullptr) options_.pageEnd(result_.pages, outputLength, options_.pageEndContext);
   }
 
@@ -618,6 +630,8 @@ void PageLines::page(int number) {
   p[len - 1] = '\n';
   len_ += len;
 }
+
+void PageLines::discard() { len_ = 0; }
 
 void PageLines::flush() {
   if (len_ == 0) return;

@@ -75,6 +75,7 @@ class PageLines {
   PageLines& operator=(const PageLines&) = delete;
   void page(int number);
   void flush();
+  void discard();  // forgets the lines gathered since the last flush
 
  private:
   FILE* out_;

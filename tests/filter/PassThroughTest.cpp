@@ -322,11 +322,21 @@ TEST(PassThroughSignals, TerminationDuringSecondPageStopsAfterItsEnd) {
   EXPECT_EQ(err, "PAGE:1 1\nPAGE:2 1\n");
 }
 
+// The job comes through a pipe, as from the filter in front of it in CUPS: it is still read to its
+// end, so that filter does not fail as well, and no page is counted, since none reached the printer.
 TEST(PassThroughSignals, BrokenOutputPipeGivesExitStatusOne) {
-  const RunResult r = RunFilterIntoBrokenPipe(FilterArgs("", DataPath("job-ep.ps")));
+  int in[2];
+  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+  const std::string job = ReadFile(DataPath("job-ep.ps"));
+  ASSERT_EQ(write(in[1], job.data(), job.size()), static_cast<ssize_t>(job.size()));
+  close(in[1]);
+  const RunResult r = RunFilterIntoBrokenPipe(FilterArgs(), "/proc/self/fd/" + std::to_string(in[0]));
   EXPECT_EQ(r.termSignal, 0);
   EXPECT_EQ(r.exitStatus, 1);
-  EXPECT_EQ(r.err, "PAGE:1 1\nPAGE:2 1\n");  // the job is still read to its end
+  EXPECT_EQ(r.err, "");
+  char rest = 0;
+  EXPECT_EQ(read(in[0], &rest, 1), 0) << "the job was not read to its end";
+  close(in[0]);
 }
 
 
@@ -369,9 +379,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A SIGPIPE that comes early fails the job, as a broken pipe does.
         EarlySignalCase{"PipeSignalBeforeTheFirstRead", {SIGPIPE}, {SIGPIPE}, false, 1, "job-ep.pjl",
                         "PAGE:1 1\nPAGE:2 1\n"},
-        EarlySignalCase{"BrokenPipeWithThePipeSignalBlocked", {SIGPIPE}, {}, true, 1, nullptr, "PAGE:1 1\nPAGE:2 1\n"},
-        EarlySignalCase{"BrokenPipeWithBothBlocked", {SIGPIPE, SIGTERM}, {}, true, 1, nullptr,
-                        "PAGE:1 1\nPAGE:2 1\n"}),
+        // The pipe is broken from the start: no page reaches the printer, none is counted.
+        EarlySignalCase{"BrokenPipeWithThePipeSignalBlocked", {SIGPIPE}, {}, true, 1, nullptr, ""},
+        EarlySignalCase{"BrokenPipeWithBothBlocked", {SIGPIPE, SIGTERM}, {}, true, 1, nullptr, ""}),
     CaseName<EarlySignalCase>);
 
 // ---- Jobs laid out n-up ----

@@ -64,6 +64,8 @@ TEST_P(WriteErrors, FailTheJobWithAnErrorLine) {
   EXPECT_TRUE(r.err.size() >= reason.size() && r.err.compare(r.err.size() - reason.size(), reason.size(), reason) == 0)
       << Escaped(r.err);
   EXPECT_TRUE(std::filesystem::is_empty(spool)) << "the spool file is removed";
+  // Not a byte reached the printer: CUPS is told of no page.
+  EXPECT_EQ(r.err.find("PAGE:"), std::string::npos) << Escaped(r.err);
 }
 
 constexpr char kPrinterError[] = "ERROR: cannot write to the printer: No space left on device\n";
@@ -81,6 +83,40 @@ INSTANTIATE_TEST_SUITE_P(
         WriteErrorCase{"SpoolFullShortSpans", false, true, "/dev/null", 256, kSpoolError, kTooLarge},
         WriteErrorCase{"SpoolFullLongSpans", true, true, "/dev/null", 100 * 1024, kSpoolError, kTooLarge}),
     CaseName<WriteErrorCase>);
+
+// The printer takes the first bytes of the job, then no more: the pages handed over before the
+// failure are counted, none of the rest. The job's reads are 256 KiB; its pages of 300,000 bytes
+// each end in reads 2, 3, 4 and 5, and a page counts once the bytes of its read have gone.
+TEST(WriteErrorPages, OnlyPagesHandedOverBeforeTheFailureAreCounted) {
+  TempDir dir;
+  std::string job = "%!PS-Adobe-3.0\n";
+  for (int page = 1; page <= 4; ++page) {
+    job += "%%Page: " + std::to_string(page) + " " + std::to_string(page) + "\n";
+    const size_t end = 300000 * static_cast<size_t>(page) - 3;
+    while (job.size() + 60 < end) job += "% a comment line that fills the page, sixty bytes long....\n";
+    job += std::string(end - job.size() - 1, '%') + "\nep\n";
+  }
+  job += "%%EOF\n";
+  WriteFile(dir.file("job.ps"), job);
+  const struct {
+    unsigned long limit;  // bytes the printer takes
+    int pages;
+  } cases[] = {{500000, 0}, {800000, 2}, {1100000, 3}, {2000000, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("the printer takes " + std::to_string(c.limit) + " bytes");
+    const std::string out = dir.file("out");
+    WriteFile(out, "");
+    const RunResult r = RunFilterWithOutput(FilterArgs("", dir.file("job.ps")), "", out, dir.file("spool"), c.limit);
+    EXPECT_EQ(r.exitStatus, c.pages == 4 ? 0 : 1) << Escaped(r.err);
+    std::string pages;
+    for (int page = 1; page <= c.pages; ++page) pages += "PAGE:" + std::to_string(page) + " 1\n";
+    std::string reported;
+    for (size_t at = r.err.find("PAGE:"); at != std::string::npos; at = r.err.find("PAGE:", at + 1)) {
+      reported += r.err.substr(at, r.err.find('\n', at) + 1 - at);
+    }
+    EXPECT_EQ(reported, pages);
+  }
+}
 
 // A passing error: the output's file takes nothing until the first page end, then everything
 // again (a full disk that is freed). The failure is reported, and nothing lands behind the gap.
