@@ -449,9 +449,6 @@ class LineCopier {
     if (options_.closingByte4 && output_.last != 4 && output_.error == 0 && fputc(4, options_.out) == EOF) {
       output_.fail();
     }
-    output_.flush();
-    // The stream's own flag covers a fragment that went to it directly.
-    if (output_.error == 0 && ferror(options_.out)) output_.error = EIO;
     handOver();
     result_.writeFailed = output_.error != 0;
     result_.writeError = output_.error;
@@ -540,6 +537,8 @@ class LineCopier {
   // pages of bytes that failed to go are not counted.
   void handOver() {
     output_.flush();
+    // The stream's own flag covers a fragment that went to it directly.
+    if (output_.error == 0 && ferror(options_.out)) output_.error = EIO;
     if (output_.error != 0) {
       status_.discard();
     } else {
