@@ -13,6 +13,7 @@
 #include "PPDKeywords.h"
 #include "PrintSettingsKeys.h"
 #include "PrinterEncoding.h"
+#include "SlashDecimal.h"
 #include "TicketTables.h"
 #include "Watermark.h"
 
@@ -162,7 +163,8 @@ void numstrtochar(char* text, int size) {
     const int value = LeadingInt(text + at, text + stop);
     LogLine("LOG: numstrtochar char = %.*s", static_cast<int>(stop - at), text + at);
     LogLine("LOG: numstrtochar atoi val = %d", value);
-    text[out] = value <= 256 ? static_cast<char>(static_cast<uint8_t>(value & 0xFF)) : '\0';
+    text[out] =
+        static_cast<char>(zt::slashdecimal::ByteOf(value, zt::slashdecimal::LargePiece::kLowByteUpTo256));
     text[out + 1] = '\0';
     ++out;
     at = stop + 1;

@@ -1,4 +1,4 @@
-// Prefix lookup of PPD attributes, shared by the filter's units.
+// The contract's prefix lookup of PPD attributes under the name the filter's units use.
 #pragma once
 
 #include <cups/ppd.h>

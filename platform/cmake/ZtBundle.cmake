@@ -21,6 +21,13 @@ function(zt_add_pde_bundle NAME)
   endif()
   set(bundle ${ARG_OUTPUT_DIR}/${NAME}.plugin)
 
+  # The private library as seen from the installed bundle's Contents/Linux folder.
+  zt_install_relative(rel "${ZT_PLUGIN_DIR}/${NAME}.plugin/Contents/Linux" "${ZT_PRIVATE_LIB_DIR}")
+  if(IS_ABSOLUTE "${rel}")
+    set(rpath "${rel}")
+  else()
+    set(rpath "$ORIGIN/${rel}")
+  endif()
   add_library(${NAME} MODULE ${ARG_SOURCES})
   set_target_properties(${NAME} PROPERTIES
     PREFIX "" SUFFIX ".so"
@@ -28,7 +35,7 @@ function(zt_add_pde_bundle NAME)
     CXX_VISIBILITY_PRESET hidden
     C_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
-    INSTALL_RPATH "${CMAKE_INSTALL_FULL_LIBDIR}/zentro")
+    INSTALL_RPATH "${rpath}")
   target_link_libraries(${NAME} PRIVATE zplatform ${ARG_LIBRARIES})
   # Symbols of static libraries linked in stay private to the bundle too.
   target_link_options(${NAME} PRIVATE -Wl,--exclude-libs,ALL)

@@ -43,3 +43,18 @@ left=$(cd "$root" && find . -type f)
 [ ! -e "$root$shared" ] || fail "uninstall left $shared"
 left=$(cd "$root" && find . -path '*zentro*' | sed 's|^\.||')
 [ -z "$left" ] || fail "folders of ours left after uninstall: $left"
+
+# Installed under another prefix, printdialog finds its own plug-ins and library there (from where
+# it is, not from the configured prefix).
+other=/opt/zt-elsewhere
+DESTDIR="$root" cmake --install "$build" --prefix "$other" >/dev/null
+[ -x "$root$other/bin/printdialog" ] || fail "no $other/bin/printdialog"
+outside=$(cd "$root" && find . -type f | sed 's|^\.||' | grep -v -e "^$other/" -e "^$filterdir/" -e "^$ppddir/" || true)
+[ -z "$outside" ] || fail "installed outside the prefix $other and CUPS's folders: $outside"
+src=$(sed -n 's/^ZentroPrint_SOURCE_DIR:STATIC=//p' "$build/CMakeCache.txt")
+panels=$(HOME="$root" ZT_PREFERENCES_SYSTEM_DIR="$root/none" "$root$other/bin/printdialog" \
+  --ppd "$src/ppd/zentro-cp5000.ppd" --list) || fail "printdialog under $other did not run"
+for kind in com.zentro.print.pde.ZentroFCHueGuard com.zentro.print.pde.ZentroFCJobType; do
+  echo "$panels" | grep -q "($kind)" || fail "printdialog under $other did not load $kind"
+done
+ldd "$root$other/bin/printdialog" | grep -q "$root$other/.*libzplatform.so" || fail "printdialog under $other does not use its own library"

@@ -28,8 +28,8 @@
 #include "FuzzSupport.h"
 #include "InputStringChecker.h"
 #include "PlatformUtilities.h"
-#include "XSPLib/xspenclib.h"
 #include "XspStrings.h"
+#include "xspenclib.h"
 
 using namespace zt::fuzz;
 using namespace ztpde;

@@ -13,7 +13,7 @@ struct PpdCloser {
 };
 using PpdPtr = std::unique_ptr<ppd_file_t, PpdCloser>;
 
-// Opens tests/common/data/<name>.
+// Opens tests/framework/data/<name>.
 PpdPtr OpenFixturePpd(const std::string& name);
 
 // A minimal valid PPD with the given lines (e.g. "*ZTLocalizableFileIndex: \"2\"\n") after its header.

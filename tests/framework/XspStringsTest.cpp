@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "XSPLib/xspenclib.h"
 #include "XspStrings.h"
+#include "xspenclib.h"
 
 namespace {
 

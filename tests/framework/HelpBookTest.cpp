@@ -24,7 +24,7 @@ class HelpBook : public zt::test::LocalizedTest {
     home_ = tmp_.path();
     home_env_ = std::make_unique<zt::test::ScopedEnv>("HOME", home_.c_str());
     xdg_env_ = std::make_unique<zt::test::ScopedEnv>("XDG_CONFIG_HOME", nullptr);
-    books_ = fs::canonical(fs::path(ZT_TEST_DATA) / "common/data/help-books");
+    books_ = fs::canonical(fs::path(ZT_TEST_DATA) / "framework/data/help-books");
     Ref<NSMutableDictionary> registered = NSMutableDictionary::dictionary();
     for (const char* book : {"Printer Help", "Fallback Help"}) {
       Ref<NSMutableDictionary> entry = NSMutableDictionary::dictionary();

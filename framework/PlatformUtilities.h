@@ -15,9 +15,9 @@ namespace ZT_PDE_PREFIX {
 
 // ---- PPD access -----------------------------------------------------------------------------
 
-// The first attribute in the PPD's list whose keyword begins with name (case-sensitive), or null;
-// null also for a null or empty name. spec is not used. Unlike ppdFindAttr, "ZTHardDisk" also finds
-// a longer keyword that begins with it when that one comes first. The PPD must not be null.
+// zt::FindPPDAttrByPrefix (the contract's lookup, which the filter uses too) under the panels' name:
+// the first attribute whose keyword begins with name, null also for a null or empty name or a null
+// PPD. spec is not used.
 ppd_attr_t* ppdFindAttr_ALT(ppd_file_t* ppd, const char* name, const char* spec);
 
 // The value of the first attribute that begins with name, read as UTF-8; null without a PPD, without
@@ -39,20 +39,6 @@ Ref<NSString> CopyEncodedString(CFStringRef string, CFStringEncoding encoding);
 // Null (with a message on standard error) for a null string, a text of more than 255 bytes, or
 // bytes that are not valid in the encoding.
 Ref<NSString> CopyDecodedString(CFStringRef string, CFStringEncoding encoding);
-
-// ---- Slash-decimal texts --------------------------------------------------------------------
-
-// Whether a converted text holds one of the bytes that the print settings cannot carry as they are:
-// comma, apostrophe, backslash or slash.
-bool NeedsSlashDecimal(const std::string& bytes);
-
-// "/" and the signed decimal value of each byte ("a,b" gives "/97/44/98"), at most maxLength
-// characters: encoding stops before the first byte whose group would not fit.
-std::string SlashDecimalFromBytes(const std::string& bytes, size_t maxLength);
-
-// The bytes of a slash-decimal text: each piece after a slash read as atoi reads it, 256 and more
-// giving 255, else its low 8 bits; a piece that gives 0 ends the text ("/97//98" gives "a").
-std::string BytesFromSlashDecimal(const std::string& text);
 
 // ---- System version -------------------------------------------------------------------------
 

@@ -9,7 +9,7 @@
 namespace zt::test {
 
 PpdPtr OpenFixturePpd(const std::string& name) {
-  const std::string path = std::string(ZT_TEST_DATA) + "/common/data/" + name;
+  const std::string path = std::string(ZT_TEST_DATA) + "/framework/data/" + name;
   PpdPtr ppd(ppdOpenFile(path.c_str()));
   EXPECT_NE(ppd, nullptr) << "cannot open " << path;
   return ppd;

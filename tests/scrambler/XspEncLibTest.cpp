@@ -1,4 +1,4 @@
-#include "XSPLib/xspenclib.h"
+#include "xspenclib.h"
 
 #include <gtest/gtest.h>
 

@@ -21,6 +21,8 @@
 
 #include "FindRow.h"
 #include "PPDKeywords.h"
+#include "PPDLookup.h"
+#include "SlashDecimal.h"
 #include "TicketCharsets.h"
 
 namespace ZT_PDE_PREFIX {
@@ -28,13 +30,7 @@ namespace ZT_PDE_PREFIX {
 // ---- PPD access -----------------------------------------------------------------------------
 
 ppd_attr_t* ppdFindAttr_ALT(ppd_file_t* ppd, const char* name, const char* /*spec*/) {
-  if (name == nullptr || *name == '\0') return nullptr;
-  const size_t length = std::strlen(name);
-  for (int i = 0; i < ppd->num_attrs; ++i) {
-    ppd_attr_t* attr = ppd->attrs[i];
-    if (std::strncmp(attr->name, name, length) == 0) return attr;
-  }
-  return nullptr;
+  return zt::FindPPDAttrByPrefix(ppd, name);
 }
 
 namespace {
@@ -71,56 +67,6 @@ CFStringEncoding GetEncodingInfoFromPPD(ppd_file_t* ppd) {
   return row != nullptr ? row->encoding : kCFStringEncodingShiftJIS_X0213;
 }
 
-// ---- Slash-decimal texts --------------------------------------------------------------------
-
-bool NeedsSlashDecimal(const std::string& bytes) {
-  return bytes.find_first_of(",'\\/") != std::string::npos;
-}
-
-std::string SlashDecimalFromBytes(const std::string& bytes, size_t maxLength) {
-  std::string text;
-  for (char byte : bytes) {
-    const std::string group = "/" + std::to_string(static_cast<int>(static_cast<signed char>(byte)));
-    if (text.size() + group.size() > maxLength) break;
-    text += group;
-  }
-  return text;
-}
-
-namespace {
-
-// atoi's reading of a number (white space, sign, digits), held to a range that cannot overflow.
-long long ReadDecimal(const char* piece) {
-  while (*piece == ' ' || (*piece >= '\t' && *piece <= '\r')) ++piece;
-  bool negative = false;
-  if (*piece == '+' || *piece == '-') negative = *piece++ == '-';
-  long long value = 0;
-  for (; *piece >= '0' && *piece <= '9'; ++piece) {
-    if (value < (1LL << 40)) value = value * 10 + (*piece - '0');
-  }
-  return negative ? -value : value;
-}
-
-}  // namespace
-
-std::string BytesFromSlashDecimal(const std::string& text) {
-  std::string bytes;
-  size_t start = text.find('/');
-  if (start == std::string::npos) return bytes;
-  ++start;
-  for (;;) {
-    const size_t end = text.find('/', start);
-    const std::string piece = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    const long long value = ReadDecimal(piece.c_str());
-    const unsigned char byte = value >= 256 ? 0xFF : static_cast<unsigned char>(value & 0xFF);
-    if (byte == 0) break;  // the text is NUL-terminated here
-    bytes += static_cast<char>(byte);
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return bytes;
-}
-
 // ---- Ticket-string encoding -----------------------------------------------------------------
 
 namespace {
@@ -139,8 +85,8 @@ Ref<NSString> CopyEncodedString(CFStringRef string, CFStringEncoding encoding) {
     std::fputs("CopyEncodedString : CFStringGetCString failed.\n", stderr);
     return nullptr;
   }
-  if (!NeedsSlashDecimal(bytes)) return Ref<NSString>(string);
-  const std::string text = SlashDecimalFromBytes(bytes, kMaxSlashDecimalLength);
+  if (!zt::slashdecimal::NeedsEncoding(bytes)) return Ref<NSString>(string);
+  const std::string text = zt::slashdecimal::Encode(bytes, kMaxSlashDecimalLength);
   return CFStringCreateWithCString(kCFAllocatorDefault, text.c_str(), encoding);
 }
 
@@ -157,7 +103,7 @@ Ref<NSString> CopyDecodedString(CFStringRef string, CFStringEncoding encoding) {
     std::fputs("CopyDecodedString : CFStringGetCString failed.\n", stderr);
     return nullptr;
   }
-  const std::string bytes = BytesFromSlashDecimal(text);
+  const std::string bytes = zt::slashdecimal::Decode(text, zt::slashdecimal::LargePiece::kSaturate);
   return CFStringCreateWithCString(kCFAllocatorDefault, bytes.c_str(), encoding);
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "XSPLib/xspenclib.h"
+#include "xspenclib.h"
 
 namespace ZT_PDE_PREFIX {
 

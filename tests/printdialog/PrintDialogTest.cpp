@@ -20,7 +20,8 @@ struct Result {
 // Runs printdialog with the fixture folder and the letter PPD unless the arguments name others.
 Result printdialog(std::vector<std::string> args, bool defaults = true) {
   if (defaults) {
-    args.insert(args.begin(), {"--plugins", ZT_HOST_PLUGINS, "--ppd", std::string(ZT_TEST_DATA) + "/host/data/Letter.ppd"});
+    args.insert(args.begin(),
+                {"--plugins", ZT_FIXTURE_PLUGINS, "--ppd", std::string(ZT_TEST_DATA) + "/printdialog/data/Letter.ppd"});
   }
   args.insert(args.begin(), PRINTDIALOG);
   const zt::test::ProcessResult run = zt::test::RunProcess(args);
@@ -180,10 +181,18 @@ TEST_F(PrintDialog, BadCommandLinesAndPrinters) {
       {{"-d", "Q", "--ppd", "x.ppd"}, 2, "-d and --ppd name two printers"},
       {{"-d", "Q/"}, 2, "bad queue name \"Q/\""},
       {{"--ppd", "/nonexistent.ppd"}, 1, "cannot read the PPD /nonexistent.ppd"},
-      {{"--ppd", std::string(ZT_TEST_DATA) + "/host/data/Letter.ppd", "--plugins", "/nonexistent"}, 1, "cannot read the plug-in folder"},
-      {{"--ppd", std::string(ZT_TEST_DATA) + "/host/data/Letter.ppd", "--print", "/etc/hostname"}, 2, "--print needs a CUPS queue"},
-      {{"--ppd", std::string(ZT_TEST_DATA) + "/host/data/Letter.ppd", "--type", "noequals"}, 2, "bad argument --type (ID=TEXT)"},
-      {{"--ppd", std::string(ZT_TEST_DATA) + "/host/data/Letter.ppd", "--choose", "noequals"}, 2, "bad argument --choose noequals"},
+      {{"--ppd", std::string(ZT_TEST_DATA) + "/printdialog/data/Letter.ppd", "--plugins", "/nonexistent"},
+       1,
+       "cannot read the plug-in folder"},
+      {{"--ppd", std::string(ZT_TEST_DATA) + "/printdialog/data/Letter.ppd", "--print", "/etc/hostname"},
+       2,
+       "--print needs a CUPS queue"},
+      {{"--ppd", std::string(ZT_TEST_DATA) + "/printdialog/data/Letter.ppd", "--type", "noequals"},
+       2,
+       "bad argument --type (ID=TEXT)"},
+      {{"--ppd", std::string(ZT_TEST_DATA) + "/printdialog/data/Letter.ppd", "--choose", "noequals"},
+       2,
+       "bad argument --choose noequals"},
   };
   for (const Case& c : cases) {
     Result r = printdialog(c.args, false);

@@ -19,6 +19,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -124,19 +125,33 @@ bool savedOption(const char* name) {
   return true;
 }
 
+// The installed plug-in folder, found from where this program is, so that an install under any
+// prefix finds its own plug-ins; the configured folder when /proc/self/exe cannot be read.
+std::string defaultPluginDir() {
+  const std::string relative = ZT_PLUGINS_FROM_BIN;
+  if (!relative.empty() && relative[0] == '/') return relative;
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return ZT_PLUGIN_FULL_DIR;
+  std::string dir(self, static_cast<size_t>(n));
+  dir.resize(dir.rfind('/') + 1);
+  return std::filesystem::path(dir + relative).lexically_normal().string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string pluginDir = defaultPluginDir();
   Arguments args;
   std::string error;
-  if (printdialog::parseArguments(std::vector<std::string>(argv + 1, argv + argc), ZT_PLUGIN_DIR, args, error) != 0) {
+  if (printdialog::parseArguments(std::vector<std::string>(argv + 1, argv + argc), pluginDir, args, error) != 0) {
     warn(error);
     fputs(printdialog::shortUsage().c_str(), stderr);
     fputs("Try 'printdialog --help' for more information.\n", stderr);
     return 2;
   }
   if (args.stop == Arguments::Stop::Help) {
-    fputs(printdialog::usage(ZT_PLUGIN_DIR).c_str(), stdout);
+    fputs(printdialog::usage(pluginDir).c_str(), stdout);
     return 0;
   }
   if (args.stop == Arguments::Stop::Version) {

@@ -21,8 +21,8 @@ Ref<NSObject> ReadPlist(const fs::path& path) {
                                                                                 nullptr, nullptr);
 }
 
-fs::path Fixture(const std::string& name) { return fs::path(ZT_TEST_DATA) / "common/data/help-cache" / name; }
-fs::path Expected(const std::string& name) { return fs::path(ZT_TEST_DATA) / "common/data/expected" / name; }
+fs::path Fixture(const std::string& name) { return fs::path(ZT_TEST_DATA) / "framework/data/help-cache" / name; }
+fs::path Expected(const std::string& name) { return fs::path(ZT_TEST_DATA) / "framework/data/expected" / name; }
 
 // A home folder of its own, holding a help cache made from a fixture.
 class HelpCache : public ::testing::Test {

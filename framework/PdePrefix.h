@@ -1,7 +1,7 @@
 // The framework is compiled once into each plug-in, inside a namespace named by that plug-in's
 // class-name prefix (com_zentro_print_pde_ZentroFCHueGuard_, com_zentro_print_pde_ZentroFCJobType_).
 // Two plug-ins loaded into one print dialog therefore never share a class, a function or a static
-// cache of the framework. The prefix comes from zt_add_pde_framework() in common/CMakeLists.txt.
+// cache of the framework. The prefix comes from zt_add_pde_framework() in framework/CMakeLists.txt.
 #pragma once
 
 #ifndef ZT_PDE_PREFIX
