@@ -97,6 +97,14 @@ std::string shown(const std::string& arg) {
   return out;
 }
 
+// "--" and a word of letters, digits and hyphens, as our options are: a mistyped option, no secret.
+bool looksLikeLongOption(const std::string& arg) {
+  if (arg.size() < 3 || arg.size() > 40 || arg.compare(0, 2, "--") != 0 || !isalpha(static_cast<unsigned char>(arg[2])))
+    return false;
+  return std::all_of(arg.begin() + 2, arg.end(),
+                     [](char c) { return isalnum(static_cast<unsigned char>(c)) || c == '-'; });
+}
+
 bool split(const std::string& arg, std::string& id, std::string& value) {
   size_t eq = arg.find('=');
   if (eq == std::string::npos || eq == 0) return false;
@@ -129,7 +137,11 @@ int parseArguments(const std::vector<std::string>& args, const std::string& defa
     const std::string& a = args[i];
     const OptionSpec* o = find(a);
     if (!o) {
-      error = a.size() > 1 && a[0] == '-' ? "unknown option " + shown(a) : "unexpected argument \"" + shown(a) + "\"";
+      // A stray argument may be a password typed in the wrong place: only an argument shaped like
+      // a long option is repeated, else its position is named.
+      const std::string where = "(argument " + std::to_string(i + 1) + ")";
+      if (looksLikeLongOption(a)) error = "unknown option " + a;
+      else error = a.size() > 1 && a[0] == '-' ? "unknown option " + where : "unexpected argument " + where;
       return 2;
     }
     std::string v, id, value;

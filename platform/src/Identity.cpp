@@ -1,5 +1,6 @@
 // Identity services over the user and group databases.
 #include <ApplicationServices/ApplicationServices.h>
+#include <zplat/BoundedFile.h>
 #include <zplat/Identity.h>
 
 #include <grp.h>
@@ -36,12 +37,28 @@ struct Account {
   std::vector<std::string> members;
 };
 
+// An account file named in the environment, read whole within bounds (a device or a FIFO named
+// there is refused, not read for ever) and handed to fgetpwent/fgetgrent from memory; null when
+// it cannot be read, with one line saying why.
+FILE* openAccountFile(const char* path) {
+  std::string bytes, why;
+  zplat::FileRead r = zplat::readBoundedFile(path, zplat::kMaxParsedFileSize, bytes, &why);
+  if (r == zplat::FileRead::Refused) NSLog("%s ignored: %s", path, why.c_str());
+  // fmemopen's own buffer (one byte more: it takes no empty one), so the file outlives bytes.
+  FILE* f = r == zplat::FileRead::Read ? fmemopen(nullptr, bytes.size() + 1, "w+") : nullptr;
+  if (f) {
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    rewind(f);
+  }
+  return f;
+}
+
 // Every entry of the database (the test file when one is named).
 std::vector<Account> users() {
   std::vector<Account> out;
   const char* file = getenv("ZT_PASSWD_FILE");
   if (file && *file) {
-    FILE* f = fopen(file, "r");
+    FILE* f = openAccountFile(file);
     if (!f) return out;
     while (struct passwd* pw = fgetpwent(f)) out.push_back({pw->pw_name, pw->pw_uid, pw->pw_gid, {}});
     fclose(f);
@@ -62,7 +79,7 @@ std::vector<Account> groups() {
   };
   const char* file = getenv("ZT_GROUP_FILE");
   if (file && *file) {
-    FILE* f = fopen(file, "r");
+    FILE* f = openAccountFile(file);
     if (!f) return out;
     while (struct group* gr = fgetgrent(f)) add(gr);
     fclose(f);

@@ -1,11 +1,12 @@
 // System facts: the computer name.
 #include <SystemConfiguration/SystemConfiguration.h>
+#include <zplat/BoundedFile.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 
 ZP_IMPLEMENT_CLASS(OpaqueSCDynamicStore, "SCDynamicStore") {}
 
@@ -30,9 +31,17 @@ static std::string unquote(const std::string& v) {
   return out;
 }
 
+// Far above the few lines of /etc/machine-info.
+constexpr size_t kMaxMachineInfoSize = 64 * 1024;
+
 Ref<NSString> SCDynamicStoreCopyComputerName(SCDynamicStoreRef, CFStringEncoding* nameEncoding) {
   const char* env = getenv("ZT_MACHINE_INFO");
-  std::ifstream in(env && *env ? env : "/etc/machine-info");
+  const char* path = env && *env ? env : "/etc/machine-info";
+  // Read within bounds: a few lines of key=value, never a device or a FIFO read for ever.
+  std::string bytes, why;
+  zplat::FileRead r = zplat::readBoundedFile(path, kMaxMachineInfoSize, bytes, &why);
+  if (r == zplat::FileRead::Refused) NSLog("%s ignored: %s", path, why.c_str());
+  std::istringstream in(bytes);
   std::string line, value;
   bool found = false;
   while (std::getline(in, line)) {

@@ -14,6 +14,8 @@ import grp
 import os
 import pty
 import select
+import shlex
+import signal
 import subprocess
 import sys
 import time
@@ -161,6 +163,57 @@ class PasswordInputTest(d.DialogTestCase):
         self.assertNotIn(b"4711", seen)  # not echoed
         self.assertIn((P + "PrintTypePassword=" + scrambled("4711")).encode(), seen)
 
+    def test_stopped_and_continued_at_the_prompt(self):
+        """Ctrl-Z at the prompt and `fg` in an interactive shell: the digits typed before the stop
+        are kept, the prompt shows again, and echo is off again for the rest."""
+        pid, fd = pty.fork()
+        if pid == 0:
+            env = dialog_env(self.tmp.name)
+            env.update(PS1="shell$ ", TERM="dumb")
+            os.execve("/bin/bash", ["bash", "--norc", "--noprofile", "-i"], env)
+        seen = b""
+
+        def read_until(token, count=1, timeout=30):
+            nonlocal seen
+            deadline = time.monotonic() + timeout
+            while seen.count(token) < count and time.monotonic() < deadline:
+                if select.select([fd], [], [], 0.2)[0]:
+                    try:
+                        seen += os.read(fd, 4096)
+                    except OSError:
+                        break
+            return seen.count(token) >= count
+
+        prompt = b'text for the field "password": '
+        try:
+            self.assertTrue(read_until(b"shell$ "), seen)
+            os.write(fd, shlex.join(self.command()).encode() + b"\n")
+            self.assertTrue(read_until(prompt), seen)
+            os.write(fd, b"8351")
+            time.sleep(0.3)
+            os.write(fd, b"\x1a")  # Ctrl-Z
+            self.assertTrue(read_until(b"Stopped"), seen)
+            self.assertTrue(read_until(b"shell$ ", 2), seen)
+            os.write(fd, b"fg\n")
+            self.assertTrue(read_until(prompt, 2), seen)
+            os.write(fd, b"2906\n")
+            self.assertTrue(read_until(P.encode() + b"DocumentName"), seen)
+            os.write(fd, b"echo status=$?\n")
+            self.assertTrue(read_until(b"status=0\r\n"), seen)
+            os.write(fd, b"exit\n")
+        finally:
+            deadline = time.monotonic() + 10
+            while os.waitpid(pid, os.WNOHANG) == (0, 0):
+                if time.monotonic() > deadline:
+                    os.kill(pid, signal.SIGKILL)  # the shell and its stopped job
+                    os.waitpid(pid, 0)
+                    break
+                read_until(b"never", timeout=0.2)
+            os.close(fd)
+        for digits in (b"8351", b"2906"):
+            self.assertNotIn(digits, seen)  # never echoed, neither before the stop nor after it
+        self.assertIn((P + "PrintTypePassword=" + scrambled("83512906")).encode(), seen)
+
 
 class SavedOptionsTest(e2e.CupsTestCase):
     """-d QUEUE starts from the queue's saved options (lpoptions, per user and per instance), and
@@ -194,6 +247,24 @@ class SavedOptionsTest(e2e.CupsTestCase):
         lines = self.options("-d", "CP5000/draft")
         self.assertIn("sides=two-sided-long-edge", lines)
         self.assertIn("media=A4", lines)  # an instance starts from the queue's own options
+
+    def test_hold_and_accounting_options_start_the_panels(self):
+        """The queue's saved hold and accounting options (our PPD options, the standard job
+        attributes) and -o start the panels as the filter would take them for the job."""
+        env = self.server.env()
+        subprocess.run(["lpoptions", "-p", "CP5000/held", "-o", "ZTJobType=Secure", "-o", "ZTHoldKey=Custom.0042",
+                        "-o", "ZTHoldDocName=Custom.Memo", "-o", "job-account-id=sales"],
+                       check=True, capture_output=True, env=env)
+        lines = self.options("-d", "CP5000/held", "-o", "ZTHoldUserName=Custom.carol")
+        for setting in ("PrintType=5", "PrintTypeUserName=carol", "PrintTypePassword=" + scrambled("0042"),
+                        "DocumentNameType=2", "DocumentName=Memo", "JBAManageTypeListTicketKey=2",
+                        "JBAGroupIDTextEditTicket=sales"):
+            self.assertIn(P + setting, lines)
+        # The panels' own keys on the command line win over the options, as in the filter.
+        lines = self.options("-d", "CP5000/held", "-o", P + "PrintType=1")
+        self.assertIn(P + "PrintType=1", lines)
+        self.assertNotIn(P + "PrintTypePassword=" + scrambled("0042"), lines)
+        self.assertIn(P + "JBAGroupIDTextEditTicket=sales", lines)  # the other section still follows them
 
 
 class StoredDefaultsTest(d.DialogTestCase):

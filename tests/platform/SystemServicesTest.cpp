@@ -13,9 +13,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "TestFiles.h"
+#include "TestProcesses.h"
 
 namespace {
 
@@ -254,6 +256,32 @@ TEST(SystemFacts, ComputerNameIsThePrettyHostName) {
   }
   setenv("ZT_MACHINE_INFO", (dir + "/absent").c_str(), 1);
   EXPECT_EQ(SCDynamicStoreCopyComputerName(nullptr, nullptr), nullptr);
+  unsetenv("ZT_MACHINE_INFO");
+}
+
+// A device, a FIFO or a huge file named for the machine's or the accounts' file is refused at
+// once, not read without end (nothing writes the FIFO: opening it must not wait either).
+TEST(SystemFacts, HostileFilesAreReadWithinBounds) {
+  zt::test::TempDir tmp("zplat-sys-hostile");
+  const std::string fifo = tmp.path().string() + "/fifo", huge = tmp.path().string() + "/huge";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  {
+    std::ofstream out(huge);
+    out << "PRETTY_HOSTNAME=Huge\n" << std::string(2 << 20, '#') << "\n";
+  }
+  for (const std::string& file : {std::string("/dev/zero"), fifo, huge}) {
+    setenv("ZT_MACHINE_INFO", file.c_str(), 1);
+    EXPECT_EQ(SCDynamicStoreCopyComputerName(nullptr, nullptr), nullptr) << file;
+    for (const char* accounts : {"ZT_PASSWD_FILE", "ZT_GROUP_FILE"}) {
+      zt::test::ScopedEnv named(accounts, file.c_str());
+      Ref<OpaqueCSIdentityQuery> q = CSIdentityQueryCreateForName(
+          nullptr, NSSTR("root"), kCSIdentityQueryStringEquals,
+          strcmp(accounts, "ZT_PASSWD_FILE") == 0 ? kCSIdentityClassUser : kCSIdentityClassGroup,
+          CSGetLocalIdentityAuthority());
+      ASSERT_TRUE(q && CSIdentityQueryExecute(q, 0, nullptr)) << file;
+      EXPECT_EQ(CSIdentityQueryCopyResults(q)->count(), 0u) << file << " " << accounts;
+    }
+  }
   unsetenv("ZT_MACHINE_INFO");
 }
 

@@ -176,8 +176,13 @@ TEST_F(PrintDialog, BadCommandLinesAndPrinters) {
       {{"--options"}, 2, "name a printer"},
       {{"--ppd"}, 2, "missing FILE after --ppd"},
       {{"--foo"}, 2, "unknown option --foo"},
-      {{"--foo\n\x1b[2Jbar"}, 2, "unknown option --foo\\x0A\\x1B[2Jbar\n"},  // one line, no terminal controls
-      {{"stray"}, 2, "unexpected argument \"stray\""},
+      // A stray argument may be a password typed in the wrong place: only a long option's shape
+      // is repeated, else the message names the argument's position (and never a terminal control).
+      {{"--foo\n\x1b[2Jbar"}, 2, "unknown option (argument 1)\n"},
+      {{"stray"}, 2, "unexpected argument (argument 1)\n"},
+      {{"-d", "Q", "s3cret"}, 2, "unexpected argument (argument 3)\n"},
+      {{"-d", "Q", "-s3cret"}, 2, "unknown option (argument 3)\n"},
+      {{"-d", "Q", "--s3cret!"}, 2, "unknown option (argument 3)\n"},
       {{"-d", "Q", "--ppd", "x.ppd"}, 2, "-d and --ppd name two printers"},
       {{"-d", "Q/"}, 2, "bad queue name \"Q/\""},
       {{"--ppd", "/nonexistent.ppd"}, 1, "cannot read the PPD /nonexistent.ppd"},
@@ -198,6 +203,7 @@ TEST_F(PrintDialog, BadCommandLinesAndPrinters) {
     Result r = printdialog(c.args, false);
     EXPECT_EQ(r.status, c.status) << c.err;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("s3cret"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
   }
 }
