@@ -25,7 +25,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-# shellcheck source=lib/common.sh
+# shellcheck source=bench/lib/common.sh
 . bench/lib/common.sh
 JOBFILTER=$(jobfilter_in "$BUILD")
 DECOMP_PPD=tests/filter/data/decomp.ppd

@@ -21,7 +21,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-# shellcheck source=lib/common.sh
+# shellcheck source=bench/lib/common.sh
 . bench/lib/common.sh
 JOBFILTER=$(jobfilter_in "$BUILD")
 PSTOPS="$(cups-config --serverbin)/filter/pstops"

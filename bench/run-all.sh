@@ -28,6 +28,7 @@ machine() {
   local cpu mem os
   cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -1)
   mem=$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
+  # shellcheck source=/dev/null
   os=$(. /etc/os-release && echo "$PRETTY_NAME")
   echo "$cpu, $(nproc) cores, $mem RAM; $os, Linux $(uname -r);" \
        "/tmp on $(df -T /tmp | awk 'NR == 2 { print $2 }'); CUPS $(dpkg-query -W -f='${Version}' cups-daemon 2>/dev/null || echo '?');" \

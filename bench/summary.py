@@ -52,7 +52,8 @@ def main():
     found = [r[:4] + ((r[4] or pstops.get(r[0], "")),) + r[5:] for r in found]
     print("| job | path | seconds | vs cat | pstops vs cat | jobfilter peak KiB |")
     print("|---|---|---|---|---|---|")
-    for mb, path, secs, vs_cat, ps, kib in sorted(found, key=lambda r: (int(r[0]) if r[0].isdigit() else 0, r[1] != "ordinary")):
+    for mb, path, secs, vs_cat, ps, kib in sorted(found, key=lambda r: (int(r[0]) if r[0].isdigit() else 0,
+                                                                        r[1] != "ordinary")):
         print(f"| {mb} MB | {path} | {secs} | {vs_cat} | {ps} | {kib} |")
 
 

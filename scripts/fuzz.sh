@@ -99,7 +99,9 @@ for t in "${targets[@]}"; do
     for log in "$logs"/*.log; do
       if grep -q -E "ERROR: |property failed|runtime error" "$log"; then tail -n 60 "$log" >&2; fi
     done
-    ls -1 "$WORK/artifacts" | grep "^$t-" | sed "s|^|  artifact: $WORK/artifacts/|" >&2
+    for artifact in "$WORK/artifacts/$t-"*; do
+      if [ -e "$artifact" ]; then echo "  artifact: $artifact" >&2; fi
+    done
     summary+=("$t: FAILED after $runs executions")
     continue
   fi

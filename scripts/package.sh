@@ -84,6 +84,7 @@ EOF
 {
   echo '#!/bin/sh'
   echo 'set -e'
+  # shellcheck disable=SC2016 # the postinst's own "$1", written as it is
   echo 'if [ "$1" = configure ]; then'
   echo "  set -- \"\${DPKG_ROOT:-}$shared\" \"\${DPKG_ROOT:-}/etc/cups\" lpadmin"
   sed -n '/^dir=/,$p' scripts/shared-preferences.sh | sed 's/^/  /; s/  set -eu//'

@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   cups cups-client cups-bsd cups-filters cups-ipp-utils ghostscript poppler-utils python3
   clang libclang-rt-14-dev
+  clang-format-14 clang-tidy-14 shellcheck flake8
   hyperfine time
   lintian man-db dpkg-dev
 )

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Sets everything up, then builds and runs every test twice: once in an ordinary build and
-# once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# once under AddressSanitizer and UndefinedBehaviorSanitizer; then short fuzz runs. The builds
+# are those of CMakePresets.json (ordinary, sanitizer, fuzz). CI runs scripts/lint.sh first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+# .ci/run has set up already (and run scripts/lint.sh) when it sets ZT_SETUP_DONE.
+[ -n "${ZT_SETUP_DONE:-}" ] || bash scripts/setup.sh
 
 JOBS=${JOBS:-$(nproc)}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}

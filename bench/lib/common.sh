@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the benchmarks (sourced): the generated job, the build of the program and the timing.
 # The caller sets RUNS (runs per measurement) and WORK (a scratch folder).
 

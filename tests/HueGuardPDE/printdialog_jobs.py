@@ -98,7 +98,8 @@ class Machine:
     def env(self, base=None):
         env = dict(base if base is not None else os.environ)
         env.update(HOME=self.tmpdir, ZT_HELP_OPENER="", ZT_MACHINE_INFO=os.path.join(DATA, "machine-info"),
-                   ZT_GROUP_FILE=self.groups, ZT_ADMIN_GROUP="admin", ZT_PREFERENCES_SYSTEM_DIR=os.path.join(self.tmpdir, "prefs-all"),
+                   ZT_GROUP_FILE=self.groups, ZT_ADMIN_GROUP="admin",
+                   ZT_PREFERENCES_SYSTEM_DIR=os.path.join(self.tmpdir, "prefs-all"),
                    ZT_PREFERENCES_USER_DIR=os.path.join(self.tmpdir, "prefs-user"))
         return env
 
@@ -138,8 +139,10 @@ class DialogToFilterTest(d.DialogTestCase):
                     expected = expected.replace(b'@PJL SET JOBATTR="@HOAD=<address>"\n', b"")
                 header = d.check_stream(self, out, expected, job.name, normalised)
                 # The clock's and the machine's lines carry what the dialog wrote.
-                self.assertEqual(DATE_LINE.search(header).group(1).decode(), settings[P + "JBADateStringTicket"])
-                self.assertEqual(TIME_LINE.search(header).group(1).decode(), settings[P + "JBATimeStringTicket"])
+                self.assertEqual(DATE_LINE.search(header).group(1).decode(),
+                                 settings[P + "JBADateStringTicket"])
+                self.assertEqual(TIME_LINE.search(header).group(1).decode(),
+                                 settings[P + "JBATimeStringTicket"])
                 if address:
                     self.assertEqual(ADDRESS_LINE.search(header).group(1).decode(), address)
 
@@ -153,9 +156,11 @@ class DialogToFilterTest(d.DialogTestCase):
 
     def test_a_refused_confirmation_keeps_the_dialog_open(self):
         # The specified ID is emptied: the alert, then Cancel brings back what the dialog opened with.
-        r = run_printdialog(["--plugins", self.machine.plugins, "--ppd", os.path.join(ARGS.ppd_dir, e2e.ORDINARY),
+        r = run_printdialog(["--plugins", self.machine.plugins, "--ppd",
+                             os.path.join(ARGS.ppd_dir, e2e.ORDINARY),
                              "--panel", "Job Accounting", "--click", "settings",
-                             "--choose", "userDialogAccountMode=Specified user ID", "--type", "userInputUserID=",
+                             "--choose", "userDialogAccountMode=Specified user ID",
+                             "--type", "userInputUserID=",
                              "--click", "userOK", "--answer", "OK", "--click", "userCancel", "--options"],
                             self.machine.env())
         self.assertIn("Enter a user ID, or choose the login name as the job owner.", r.stderr)
@@ -169,7 +174,8 @@ class CupsdPrintTest(e2e.CupsTestCase):
 
     @classmethod
     def prepare(cls):
-        cls.machine = Machine(cls.tmp.name, [ARGS.plugin] + ([ARGS.other_plugin] if ARGS.other_plugin else []))
+        cls.machine = Machine(cls.tmp.name,
+                              [ARGS.plugin] + ([ARGS.other_plugin] if ARGS.other_plugin else []))
         cls.device = cls.server.add_queue("accounted", os.path.join(ARGS.ppd_dir, e2e.ORDINARY))
 
     def test_accounted_job_reaches_the_printer(self):

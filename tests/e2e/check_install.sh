@@ -13,7 +13,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 serverbin=$(cups-config --serverbin)
 [ "$filterdir" = "$serverbin/filter" ] || fail "jobfilter installs to $filterdir, CUPS runs filters from $serverbin/filter"
 f="$root$filterdir/jobfilter"
-[ -f "$f" ] && [ -x "$f" ] || fail "no program $f"
+if [ ! -f "$f" ] || [ ! -x "$f" ]; then fail "no program $f"; fi
 [ "$(stat -c %a "$f")" = 755 ] || fail "$f has mode $(stat -c %a "$f"), cupsd wants 755"
 for ppd in zentro-cp5000.ppd zentro-cp7000.ppd; do
   p="$root$ppddir/$ppd"
@@ -33,7 +33,7 @@ done
 case $shared in "$prefix"/*|/var/*) ;; *) fail "the shared preferences folder $shared is outside the prefix $prefix" ;; esac
 [ -d "$root$shared" ] || fail "no shared preferences folder $shared"
 [ "$(stat -c %a "$root$shared")" = 2775 ] || fail "$shared has mode $(stat -c %a "$root$shared"), not 2775"
-outside=$(cd "$root" && find . -type f | sed 's|^\.||' | grep -v -e "^$prefix/" -e "^$filterdir/" -e "^$ppddir/" || true)
+outside=$(cd "$root" || exit 1; find . -type f | sed 's|^\.||' | grep -v -e "^$prefix/" -e "^$filterdir/" -e "^$ppddir/" || true)
 [ -z "$outside" ] || fail "installed outside the prefix and CUPS's folders: $outside"
 
 # The uninstall target removes every installed file, and our folders once empty.
@@ -49,7 +49,7 @@ left=$(cd "$root" && find . -path '*zentro*' | sed 's|^\.||')
 other=/opt/zt-elsewhere
 DESTDIR="$root" cmake --install "$build" --prefix "$other" >/dev/null
 [ -x "$root$other/bin/printdialog" ] || fail "no $other/bin/printdialog"
-outside=$(cd "$root" && find . -type f | sed 's|^\.||' | grep -v -e "^$other/" -e "^$filterdir/" -e "^$ppddir/" || true)
+outside=$(cd "$root" || exit 1; find . -type f | sed 's|^\.||' | grep -v -e "^$other/" -e "^$filterdir/" -e "^$ppddir/" || true)
 [ -z "$outside" ] || fail "installed outside the prefix $other and CUPS's folders: $outside"
 src=$(sed -n 's/^ZentroPrint_SOURCE_DIR:STATIC=//p' "$build/CMakeCache.txt")
 panels=$(HOME="$root" ZT_PREFERENCES_SYSTEM_DIR="$root/none" "$root$other/bin/printdialog" \

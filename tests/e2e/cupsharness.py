@@ -28,7 +28,8 @@ import time
 
 SYSTEM_SERVERBIN = "/usr/lib/cups"
 # CUPS's own default page log line: printer user job-id [time] page-or-"total N" copies ...
-PAGE_LOG_FORMAT = "%p %u %j %T %P %C %{job-billing} %{job-originating-host-name} %{job-name} %{media} %{sides}"
+PAGE_LOG_FORMAT = ("%p %u %j %T %P %C %{job-billing} %{job-originating-host-name} %{job-name} %{media} "
+                   "%{sides}")
 CUPSD = "/usr/sbin/cupsd"
 
 # Job states (RFC 8011).
@@ -325,7 +326,7 @@ ErrorPolicy abort-job
         r = subprocess.run(["ipptool", "-c", "-d", f"job_id={job_id}",
                             f"ipp://{self.server}/jobs/{job_id}", GET_JOB_TEST],
                            capture_output=True, text=True, env=self.env())
-        lines = [l for l in r.stdout.splitlines() if l.strip()]
+        lines = [line for line in r.stdout.splitlines() if line.strip()]
         if r.returncode != 0 or len(lines) < 2:
             raise RuntimeError(f"ipptool get-job {job_id} failed: {r.stdout}{r.stderr}")
         names, values = list(csv.reader(lines[:2]))
@@ -379,7 +380,7 @@ ErrorPolicy abort-job
 
     def job_log(self, job_id):
         tag = f"[Job {job_id}] "
-        return "".join(l + "\n" for l in self.error_log().splitlines() if tag in l)
+        return "".join(line + "\n" for line in self.error_log().splitlines() if tag in line)
 
     def wait_page_log_total(self, job_id, timeout=60.0):
         """Polls until cupsd has finished the job off (its "total" line in the page log); returns it.

@@ -98,23 +98,26 @@ def run(args, home, plugins=None):
         p.returncode = os.waitstatus_to_exitcode(status)
         out.seek(0)
         err.seek(0)
-        return p.returncode, out.read().decode(errors="replace"), err.read().decode(errors="replace"), usage.ru_maxrss
+        return (p.returncode, out.read().decode(errors="replace"), err.read().decode(errors="replace"),
+                usage.ru_maxrss)
 
 
 def drawing(stdout):
     """The panels drawn by --draw, without the settings written after them."""
-    return [l for l in stdout.splitlines() if l.startswith(("panel ", " "))]
+    return [line for line in stdout.splitlines() if line.startswith(("panel ", " "))]
 
 
 def settled(stdout):
     """printdialog's output without the clock's values."""
-    return [l for l in stdout.splitlines() if "DateStringTicket=" not in l and "TimeStringTicket=" not in l]
+    return [line for line in stdout.splitlines()
+            if "DateStringTicket=" not in line and "TimeStringTicket=" not in line]
 
 
 # Both panels drawn and every setting written: what each run must give.
 SHOW_BOTH = ("--show", "Job Accounting", "--draw", "--show", "Job Type", "--draw", "--options")
 # The accounting defaults saved in the user's and in the shared scope.
-SAVE_BOTH = ("--show", "Job Accounting", "--click", "saveDefaults", "--choose", "hueGuardMode=Administrator mode",
+SAVE_BOTH = ("--show", "Job Accounting", "--click", "saveDefaults", "--choose",
+             "hueGuardMode=Administrator mode",
              "--click", "saveDefaults")
 
 
@@ -172,7 +175,8 @@ class HostileFilesTest(unittest.TestCase):
                     # dialog works on.
                     self.assertEqual(status, 1, err)
                     stores = [line for line in err.splitlines() if "cannot store the defaults in " in line]
-                    self.assertEqual(len(stores), len([f for f in files if "help" not in os.path.basename(f)]), err)
+                    self.assertEqual(len(stores),
+                                     len([f for f in files if "help" not in os.path.basename(f)]), err)
                     self.assertEqual(len(err.splitlines()), len(files) + len(stores), err)
                     self.check_run(run(SHOW_BOTH, home), None, files)
                     continue
@@ -205,7 +209,8 @@ class HostileFilesTest(unittest.TestCase):
         for what, rel in files.items():
             for kind in KINDS:
                 with self.subTest(file=what, kind=kind):
-                    plugins = self.bundle_copy(what.replace(" ", "-") + "-" + kind.replace("/", "_").replace(" ", "-"))
+                    name = what.replace(" ", "-") + "-" + kind.replace("/", "_").replace(" ", "-")
+                    plugins = self.bundle_copy(name)
                     path = os.path.join(plugins, rel)
                     remove(path)
                     make_file(kind, path, self.tmp)
@@ -213,7 +218,7 @@ class HostileFilesTest(unittest.TestCase):
                     status, _, err, rss = run(("--show", "Job Type", "--draw", "--options"), home, plugins)
                     self.assertIn(status, (0, 1, 2), err)
                     self.assertLess(rss, MAX_RSS_KIB)
-                    self.assertEqual(sum(" ignored: " in l for l in err.splitlines()), 1, err)
+                    self.assertEqual(sum(" ignored: " in line for line in err.splitlines()), 1, err)
                     self.assertIn(rel, err)
                     # The other panel is untouched.
                     status, out, err, _ = run(("--show", "Job Accounting", "--draw"), home, plugins)
@@ -227,8 +232,10 @@ class SecretRefusalsTest(unittest.TestCase):
 
     CASES = (
         # (what, actions before typing, the password field, a refused text)
-        ("job type: too long", ("--show", "Job Type", "--choose", "jobType=Secure print"), "password", "4711471147114"),
-        ("job type: no digits", ("--show", "Job Type", "--choose", "jobType=Secure print"), "password", "47x1q"),
+        ("job type: too long", ("--show", "Job Type", "--choose", "jobType=Secure print"), "password",
+         "4711471147114"),
+        ("job type: no digits", ("--show", "Job Type", "--choose", "jobType=Secure print"), "password",
+         "47x1q"),
         ("job type: disabled", ("--show", "Job Type"), "password", "4711"),
         ("user settings: too long", ("--show", "Job Accounting", "--click", "settings",
                                      "--choose", "userDialogAccountMode=Specified user ID"),
@@ -236,7 +243,8 @@ class SecretRefusalsTest(unittest.TestCase):
         ("user settings: not allowed", ("--show", "Job Accounting", "--click", "settings",
                                         "--choose", "userDialogAccountMode=Specified user ID"),
          "userPassword", "47\u00e911"),
-        ("administrator settings: too long", ("--show", "Job Accounting", "--choose", "hueGuardMode=Administrator mode",
+        ("administrator settings: too long", ("--show", "Job Accounting", "--choose",
+                                              "hueGuardMode=Administrator mode",
                                               "--click", "settings"), "adminPassword", "4711471147114"),
     )
 

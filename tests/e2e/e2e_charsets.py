@@ -91,8 +91,8 @@ class DialogToFilterTest(d.DialogTestCase):
     def test_names_reach_the_printer_in_its_bytes(self):
         for name, ppd in self.ppds.items():
             with self.subTest(printer=name):
-                r = d.run_printdialog(ARGS.printdialog, ["--plugins", self.plugins, "--ppd", ppd] + list(ACTIONS)
-                                      + ["--options"], dialog_env(self.tmp.name))
+                r = d.run_printdialog(ARGS.printdialog, ["--plugins", self.plugins, "--ppd", ppd]
+                                      + list(ACTIONS) + ["--options"], dialog_env(self.tmp.name))
                 options = d.dialog_options(self, r)
                 settings = dict(options)
                 # The names travel in slash-decimal form, as the panels write a comma.
@@ -141,7 +141,7 @@ class HeldJobRefusalTest(e2e.CupsTestCase):
                 state = h.STATE_NUMBERS.get(attrs.get("job-state"), 0)
                 log = self.server.job_log(self.ids[queue])
                 self.assertIn(state, (h.JOB_STOPPED, h.JOB_ABORTED), f"{attrs}\n{log[-4000:]}")
-                self.assertIn(f"Held job not printed: its ", log)
+                self.assertIn("Held job not printed: its ", log)
                 self.assertIn(f"({P}{field})", log)
                 device = self.devices[queue]
                 self.assertEqual(e2e.read(device) if os.path.exists(device) else b"", b"")

@@ -235,7 +235,8 @@ def render(postscript, tmpdir, tag):
                         "-sOutputFile=" + pattern, src], capture_output=True, text=True, timeout=120)
     log = r.stdout + r.stderr
     if r.returncode != 0 or "Error" in log:
-        raise AssertionError(f"Ghostscript failed on the job's PostScript (exit {r.returncode}):\n{log[-3000:]}")
+        raise AssertionError(f"Ghostscript failed on the job's PostScript (exit {r.returncode}):\n"
+                             f"{log[-3000:]}")
     pages = []
     for path in sorted(glob.glob(os.path.join(tmpdir, tag + "-*.ppm"))):
         pages.append(read_ppm(path))
@@ -549,13 +550,13 @@ class CancelTest(CupsTestCase):
 
     def test_ordinary_path(self):
         out, _, attrs = self.cancel_while_printing("cancel_plain", ORDINARY, hold(5), b"%%Page: 2 2\n",
-                                            feeders=("pstops",))
+                                                   feeders=("pstops",))
         self.check_page_boundary(out, attrs)
 
     def test_decomposition_path(self):
         # Stop reading once the copy back from the spool file has begun.
         out, spooled, attrs = self.cancel_while_printing("cancel_decomp", DECOMP, hold(5),
-                                                  ENTER_PS + b"%!PS-Adobe-3.0\n")
+                                                         ENTER_PS + b"%!PS-Adobe-3.0\n")
         self.assertEqual(len(spooled), 1, "the job was not spooled in cupsd's temporary folder")
         # Stopped at a page end, then the byte 4 and the end of job, as on the ordinary path.
         self.check_page_boundary(out, attrs)
@@ -578,7 +579,8 @@ class SpoolLostTest(CupsTestCase):
     def test_job_fails_and_the_printer_gets_the_end_of_job(self):
         fifo = h.FifoDevice(self.server.path("out", "lost.fifo"))
         try:
-            self.server.add_queue("lost", os.path.join(PPD_DIR, DECOMP), device=fifo.path, options=QUEUE_OPTIONS)
+            self.server.add_queue("lost", os.path.join(PPD_DIR, DECOMP), device=fifo.path,
+                                  options=QUEUE_OPTIONS)
             job = self.server.submit("lost", self.big, hold(5), "Big job", "alice")
             fifo.read_until(ENTER_PS + b"%!PS-Adobe-3.0\n")
             h.wait_output_blocked(self.server.filter_pid(job, "jobfilter"), fifo)
@@ -623,6 +625,7 @@ def run_tests(argv):
         print("no test ran")
         return 1
     return 0 if result.wasSuccessful() else 1
+
 
 if __name__ == "__main__":
     main()

@@ -14,10 +14,8 @@ Usage: e2e_pages.py --jobfilter PATH --ppd-dir DIR [unittest arguments]
 import os
 import subprocess
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import cupsharness as h  # noqa: E402
 import e2e_cups as e  # noqa: E402
 
 STOCK_MODEL = "drv:///sample.drv/generic.ppd"
@@ -83,7 +81,8 @@ class PageQuotaTest(e.CupsTestCase):
         for queue, ppd in OUR_QUEUES.items():
             with self.subTest(queue=queue):
                 self.server.add_queue(queue, os.path.join(e.PPD_DIR, ppd),
-                                      options=e.QUEUE_OPTIONS + ("job-page-limit=3", "job-quota-period=86400"))
+                                      options=e.QUEUE_OPTIONS
+                                      + ("job-page-limit=3", "job-quota-period=86400"))
                 job = self.server.submit(queue, e.FIXTURE, (), "first", "alice")
                 attrs = self.finished(job)
                 self.assertEqual(attrs.get("job-impressions-completed"), str(e.FIXTURE_PAGES))

@@ -92,7 +92,8 @@ JOBS = (
          ("ZTHoldDocName", "Custom.Memo"), ("ZTAccounting", "Custom.acct-9"), ("ZTAccountGroup", "Custom.g1"),
          ("ZTAccountPassword", "Custom.abcd"))),
     Job("std_server_default", CP5000, defaults=SERVER_DEFAULTS),
-    Job("std_server_default_overridden", CP5000, (("ZTAccounting", "Custom.acct-7"),), defaults=SERVER_DEFAULTS),
+    Job("std_server_default_overridden", CP5000, (("ZTAccounting", "Custom.acct-7"),),
+        defaults=SERVER_DEFAULTS),
     # `lpadmin -o NAME=VALUE` rewrites the default in the queue's copy of the PPD.
     Job("std_ppd_default", CP5000, defaults=(("ZTAccounting", "Login"),)),
     # The panels' held-job keys win over job-password and the job type; accounting comes from the
@@ -103,10 +104,12 @@ JOBS = (
 
 REFUSALS = (
     Job("std_refused_hashed", CP5000, (("job-password", PIN), ("job-password-encryption", "sha2-256")),
-        refusal="job-password-encryption must be none: a hashed job-password cannot release the job at the printer"),
+        refusal="job-password-encryption must be none: a hashed job-password cannot release the job at the "
+                "printer"),
     Job("std_refused_13_digits", CP5000, (("job-password", "1234567890123"),),
         refusal="job-password must be 1 to 12 digits"),
-    Job("std_refused_letters", CP5000, (("job-password", "48a1"),), refusal="job-password must be 1 to 12 digits"),
+    Job("std_refused_letters", CP5000, (("job-password", "48a1"),),
+        refusal="job-password must be 1 to 12 digits"),
     Job("std_refused_ipp_letters", CP5000, (("job-password", "48a1"),), ipp=True,
         refusal="job-password must be 1 to 12 digits"),
     # A name that the Latin-1 printer cannot hold would leave the job without its hold.
@@ -149,7 +152,7 @@ class StandardAttributesTest(base.CupsTestCase):
     def message(self, job_id):
         r = subprocess.run(["ipptool", "-c", f"ipp://{self.server.server}/jobs/{job_id}", GET_JOB_MESSAGE],
                            capture_output=True, text=True, env=self.server.env())
-        lines = [l for l in r.stdout.splitlines() if l.strip()]
+        lines = [line for line in r.stdout.splitlines() if line.strip()]
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
         return dict(zip(*list(csv.reader(lines[:2]))))
 
@@ -198,7 +201,8 @@ class StandardAttributesTest(base.CupsTestCase):
                 self.assertIn("job-state (enum)", seen, "the reply carries the job's attributes")
                 for secret in secrets:
                     self.assertNotIn(secret, seen)
-                listed = subprocess.run(nobody + ["lpstat", "-h", self.server.server, "-l", "-W", "all", "-o"],
+                listed = subprocess.run(nobody + ["lpstat", "-h", self.server.server, "-l", "-W", "all",
+                                                  "-o"],
                                         capture_output=True, text=True, env=self.server.env())
                 self.assertIn(name, listed.stdout)
                 for secret in secrets:
@@ -277,7 +281,7 @@ class PolicyServer(h.CupsServer):
         # Root asks through the local socket: a member of the system group may read every job.
         r = subprocess.run(["ipptool", "-c", "-d", f"job_id={job_id}", self.socket_uri(f"/jobs/{job_id}"),
                             h.GET_JOB_TEST], capture_output=True, text=True, env=self.env())
-        lines = [l for l in r.stdout.splitlines() if l.strip()]
+        lines = [line for line in r.stdout.splitlines() if line.strip()]
         if r.returncode != 0 or len(lines) < 2:
             raise RuntimeError(f"ipptool get-job {job_id} failed: {r.stdout}{r.stderr}")
         return dict(zip(*list(csv.reader(lines[:2]))))
@@ -295,8 +299,9 @@ class PrivatePolicyTest(unittest.TestCase):
             raise unittest.SkipTest(f"cupsd cannot start here: {e}")
         try:
             cls.server.add_queue("policy", os.path.join(base.PPD_DIR, CP5000))
-            cls.job = cls.server.submit("policy", base.FIXTURE, (("ZTHoldKey", "Custom.0042"), ("ZTAccounting", "Login"),
-                                                                  ("ZTAccountPassword", "Custom.abcd")), user="alice")
+            secrets = (("ZTHoldKey", "Custom.0042"), ("ZTAccounting", "Login"),
+                       ("ZTAccountPassword", "Custom.abcd"))
+            cls.job = cls.server.submit("policy", base.FIXTURE, secrets, user="alice")
             cls.server.wait_job(cls.job)
         except BaseException:
             cls.server.stop()
@@ -329,7 +334,8 @@ class PrivatePolicyTest(unittest.TestCase):
 
     def test_every_user_still_lists_the_jobs(self):
         env = dict(self.server.env(), CUPS_SERVER=self.server.socket)
-        r = subprocess.run(["runuser", "-u", "nobody", "--", "lpstat", "-W", "all", "-o"], capture_output=True,
+        r = subprocess.run(["runuser", "-u", "nobody", "--", "lpstat", "-W", "all", "-o"],
+                           capture_output=True,
                            text=True, env=env)
         self.assertIn(f"policy-{self.job}", r.stdout, r.stderr)
 

@@ -110,7 +110,8 @@ class WatermarkJobsTest(e.CupsTestCase):
         self.assertRegex(log, r"Started filter \S+/pdftops ")
         # poppler's pages end in showpage lines; the block goes in front of each.
         self.assertEqual(postscript.count(b"\nshowpage\n"), e.FIXTURE_PAGES)
-        self.assertEqual(postscript.count(b"gsave initgraphics\n1.00 0.50 0.50 setrgbcolor\n"), e.FIXTURE_PAGES)
+        self.assertEqual(postscript.count(b"gsave initgraphics\n1.00 0.50 0.50 setrgbcolor\n"),
+                         e.FIXTURE_PAGES)
         self.assertEqual(len(pages), e.FIXTURE_PAGES)
         for n, page in enumerate(pages, 1):
             with self.subTest(page=n):
@@ -135,7 +136,8 @@ class WatermarkJobsTest(e.CupsTestCase):
             with self.subTest(page=n):
                 self.assert_watermarked(page, n)
                 # the text's black lines
-                self.assertGreater(e.count_colour(page, (0, 0, 0), tolerance=60), 100, f"page {n} has no text")
+                self.assertGreater(e.count_colour(page, (0, 0, 0), tolerance=60), 100,
+                                   f"page {n} has no text")
 
     def test_cairo_postscript_every_page(self):
         postscript, pages = self.pages("cairo_every")

@@ -85,14 +85,17 @@ class PackageTest(unittest.TestCase):
     def test_unpacked_filter_and_dialog_run(self):
         with tempfile.TemporaryDirectory(prefix="zt-deb-root-") as root:
             subprocess.run(["dpkg-deb", "-x", DEB, root], check=True)
-            packaged = sample_job(root + "/usr/lib/cups/filter/jobfilter", root + "/usr/share/ppd/zentro/zentro-cp5000.ppd")
+            packaged = sample_job(root + "/usr/lib/cups/filter/jobfilter",
+                                  root + "/usr/share/ppd/zentro/zentro-cp5000.ppd")
             built = sample_job(ARGS.jobfilter, os.path.join(ARGS.source, "ppd", "zentro-cp5000.ppd"))
             self.assertEqual(packaged.returncode, 0, packaged.stderr)
-            self.assertTrue(packaged.stdout.startswith(b"\x1b%-12345X@PJL COMMENT ===from OS X===\n"), packaged.stdout[:80])
+            self.assertTrue(packaged.stdout.startswith(b"\x1b%-12345X@PJL COMMENT ===from OS X===\n"),
+                            packaged.stdout[:80])
             self.assertIn(b"@PJL SET HOLD=STORE\n", packaged.stdout)
             self.assertTrue(packaged.stdout.endswith(b"\x1b%-12345X@PJL EOJ\n"), packaged.stdout[-80:])
             self.assertEqual(packaged.stdout, built.stdout)  # byte for byte what the build's filter writes
-            lib = os.path.dirname([os.path.join(d, f) for d, _, fs in os.walk(root) for f in fs if f == "libzplatform.so"][0])
+            libs = [os.path.join(d, f) for d, _, fs in os.walk(root) for f in fs if f == "libzplatform.so"]
+            lib = os.path.dirname(libs[0])
             r = subprocess.run([root + "/usr/bin/printdialog", "--plugins", lib + "/PDEs",
                                 "--ppd", root + "/usr/share/ppd/zentro/zentro-cp5000.ppd", "--list"],
                                capture_output=True, text=True, timeout=60,
@@ -101,7 +104,8 @@ class PackageTest(unittest.TestCase):
             self.assertIn('panel "Job Accounting"', r.stdout)
             self.assertIn('panel "Job Type"', r.stdout)
             # The manual page reads.
-            r = subprocess.run(["man", "-l", root + "/usr/share/man/man1/printdialog.1.gz"], capture_output=True,
+            r = subprocess.run(["man", "-l", root + "/usr/share/man/man1/printdialog.1.gz"],
+                               capture_output=True,
                                text=True, env=dict(os.environ, MANPAGER="cat", MANWIDTH="80"))
             self.assertIn("With ID=- the text is the next line of standard", " ".join(r.stdout.split()))
 
@@ -118,7 +122,8 @@ class PackageTest(unittest.TestCase):
             shared = root + "/var/lib/zentro/Preferences"
             st = os.stat(shared)
             self.assertEqual(oct(st.st_mode & 0o7777), oct(0o2775))
-            if shutil.which("getent") and subprocess.run(["getent", "group", "lpadmin"], capture_output=True).returncode == 0:
+            if shutil.which("getent") and subprocess.run(["getent", "group", "lpadmin"],
+                                                         capture_output=True).returncode == 0:
                 import grp
                 self.assertEqual(grp.getgrgid(st.st_gid).gr_name, "lpadmin")
             with open(os.path.join(shared, "com.zentro.print.plist"), "w") as f:
@@ -133,6 +138,7 @@ class PackageTest(unittest.TestCase):
             self.assertEqual(files, [])
             self.assertFalse(os.path.exists(root + "/var/lib/zentro"))
             self.assertFalse(os.path.exists(root + "/usr"))
+
 
 def main():
     global ARGS, DEB, OUT

@@ -19,7 +19,6 @@ import signal
 import subprocess
 import sys
 import time
-import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -64,15 +63,21 @@ class MistakenScriptTest(e2e.CupsTestCase):
             ("refused password", SECURE + ("--type", "password=12ab"), 'the field "password" refused'),
             ("typo in an item", ("--panel", "Job Type", "--choose", "jobType=Secure prnt"),
              'the pop-up "jobType" has no item "Secure prnt"'),
-            ("typo in a panel", ("--panel", "Job Typ", "--choose", "jobType=Secure print"), 'no panel "Job Typ"'),
-            ("no such control", ("--panel", "Job Type", "--type", "username=bob"), 'no text field "username"'),
+            ("typo in a panel", ("--panel", "Job Typ", "--choose", "jobType=Secure print"),
+             'no panel "Job Typ"'),
+            ("no such control", ("--panel", "Job Type", "--type", "username=bob"),
+             'no text field "username"'),
             ("no such button", ("--panel", "Job Accounting", "--click", "setings"), 'no button "setings"'),
-            ("disabled field", ("--panel", "Job Type", "--type", "userName=bob"), 'the field "userName" is disabled'),
-            ("answer without an alert", ("--panel", "Job Type", "--answer", "OK"), 'no alert to answer with "OK"'),
+            ("disabled field", ("--panel", "Job Type", "--type", "userName=bob"),
+             'the field "userName" is disabled'),
+            ("answer without an alert", ("--panel", "Job Type", "--answer", "OK"),
+             'no alert to answer with "OK"'),
             ("unanswered alert", ("--panel", "Job Accounting", "--click", "settings",
-                                  "--choose", "userDialogAccountMode=Specified user ID", "--type", "userInputUserID=",
+                                  "--choose", "userDialogAccountMode=Specified user ID",
+                                  "--type", "userInputUserID=",
                                   "--click", "userOK", "--click", "userCancel"), "no --answer follows"),
-            ("dialog left open", ("--panel", "Job Accounting", "--click", "settings", "--type", "userGroupID=sales"),
+            ("dialog left open", ("--panel", "Job Accounting", "--click", "settings", "--type",
+                                  "userGroupID=sales"),
              "is still open after the last action"),
             ("nothing shown to draw", ("--draw",), "no panel is shown to draw"),
             ("file to print missing", SECURE + ("--type", "password=1234"), "cannot print /nonexistent.ps"),
@@ -81,19 +86,24 @@ class MistakenScriptTest(e2e.CupsTestCase):
         for what, actions, message in cases:
             with self.subTest(what):
                 document = "/nonexistent.ps" if what == "file to print missing" else e2e.FIXTURE
-                r = d.run_printdialog(ARGS.printdialog, ["--plugins", ARGS.plugins, "-d", "CP5000"] + list(actions)
-                                      + ["--print", document], dialog_env(self.home, self.server.env()), check=False)
+                r = d.run_printdialog(ARGS.printdialog, ["--plugins", ARGS.plugins, "-d",
+                                                         "CP5000"] + list(actions)
+                                      + ["--print", document], dialog_env(self.home,
+                                                                          self.server.env()), check=False)
                 self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
                 self.assertIn(message, r.stderr)
                 self.assertNotIn("request id", r.stdout)
                 self.assertEqual(self.all_jobs(), before, "a job was created")
                 # The same script asked for the settings writes none.
                 if document == e2e.FIXTURE:
-                    r = d.run_printdialog(ARGS.printdialog, ["--plugins", ARGS.plugins, "-d", "CP5000"] + list(actions)
-                                          + ["--options"], dialog_env(self.home, self.server.env()), check=False)
+                    r = d.run_printdialog(ARGS.printdialog, ["--plugins", ARGS.plugins, "-d",
+                                                             "CP5000"] + list(actions)
+                                          + ["--options"], dialog_env(self.home,
+                                                                      self.server.env()), check=False)
                     self.assertEqual(r.returncode, 1)
                     self.assertNotIn(P, r.stdout)
-        self.assertFalse(os.path.exists(self.device) and os.path.getsize(self.device), "the printer got bytes")
+        self.assertFalse(os.path.exists(self.device) and os.path.getsize(self.device),
+                         "the printer got bytes")
 
     def test_a_good_script_still_prints(self):
         r = d.run_printdialog(ARGS.printdialog, ["--plugins", ARGS.plugins, "-d", "Good"] + list(SECURE)
@@ -109,7 +119,8 @@ class PasswordInputTest(d.DialogTestCase):
     PREFIX = "zt-cli-password-"
 
     def command(self):
-        return [ARGS.printdialog, "--plugins", ARGS.plugins, "--ppd", os.path.join(e2e.PPD_DIR, e2e.ORDINARY)] + \
+        return [ARGS.printdialog, "--plugins", ARGS.plugins, "--ppd", os.path.join(e2e.PPD_DIR,
+                                                                                   e2e.ORDINARY)] + \
             list(SECURE) + ["--type", "password=-", "--options"]
 
     def test_from_a_pipe(self):
@@ -252,7 +263,8 @@ class SavedOptionsTest(e2e.CupsTestCase):
         """The queue's saved hold and accounting options (our PPD options, the standard job
         attributes) and -o start the panels as the filter would take them for the job."""
         env = self.server.env()
-        subprocess.run(["lpoptions", "-p", "CP5000/held", "-o", "ZTJobType=Secure", "-o", "ZTHoldKey=Custom.0042",
+        subprocess.run(["lpoptions", "-p", "CP5000/held", "-o", "ZTJobType=Secure", "-o",
+                        "ZTHoldKey=Custom.0042",
                         "-o", "ZTHoldDocName=Custom.Memo", "-o", "job-account-id=sales"],
                        check=True, capture_output=True, env=env)
         lines = self.options("-d", "CP5000/held", "-o", "ZTHoldUserName=Custom.carol")
@@ -277,12 +289,15 @@ class StoredDefaultsTest(d.DialogTestCase):
         top = os.path.join(self.tmp.name, name)
         os.makedirs(top)
         env = dialog_env(top)
-        env.update(ZT_PREFERENCES_SYSTEM_DIR=os.path.join(top, "all"), ZT_PREFERENCES_USER_DIR=os.path.join(top, "user"))
-        r = d.run_printdialog(ARGS.printdialog, ["--plugins", ARGS.plugins, "--ppd", os.path.join(e2e.PPD_DIR, e2e.ORDINARY),
-                                                 "--printer", "CP5000", "--panel", "Job Accounting"] + list(actions)
-                              + ["--options"], env, check=False)
+        env.update(ZT_PREFERENCES_SYSTEM_DIR=os.path.join(top, "all"),
+                   ZT_PREFERENCES_USER_DIR=os.path.join(top, "user"))
+        r = d.run_printdialog(ARGS.printdialog, ["--plugins", ARGS.plugins, "--ppd",
+                                                 os.path.join(e2e.PPD_DIR, e2e.ORDINARY),
+                                                 "--printer", "CP5000", "--panel", "Job Accounting"]
+                              + list(actions) + ["--options"], env, check=False)
         stored = sorted(os.path.relpath(os.path.join(dirpath, f), top)
-                        for dirpath, _, files in os.walk(top) for f in files if not f.startswith("help-cache"))
+                        for dirpath, _, files in os.walk(top)
+                        for f in files if not f.startswith("help-cache"))
         return r, top, stored
 
     def test_stored_only_when_the_run_succeeds(self):
@@ -302,22 +317,25 @@ class StoredDefaultsTest(d.DialogTestCase):
         env = dialog_env(top)
         env.update(ZT_PREFERENCES_SYSTEM_DIR=os.path.join(top, "all", "Preferences"),
                    ZT_PREFERENCES_USER_DIR=os.path.join(top, "user"), ZT_ADMIN_GROUP=admin_group)
-        r = d.run_printdialog(ARGS.printdialog, ["--plugins", ARGS.plugins, "--ppd", os.path.join(e2e.PPD_DIR, e2e.ORDINARY),
-                                                 "--printer", "CP5000", "--panel", "Job Accounting", "--click",
-                                                 "saveDefaults", "--options"], env, check=False)
+        r = d.run_printdialog(ARGS.printdialog, ["--plugins", ARGS.plugins, "--ppd",
+                                                 os.path.join(e2e.PPD_DIR, e2e.ORDINARY),
+                                                 "--printer", "CP5000", "--panel", "Job Accounting",
+                                                 "--click", "saveDefaults", "--options"], env, check=False)
         return r, top
 
     def test_an_administrators_store_that_cannot_be_written_fails_the_run(self):
         r, top = self.save_with_blocked_all_users_folder("blocked", grp.getgrgid(os.getegid()).gr_name)
         self.assertEqual(r.returncode, 1)
-        self.assertIn("printdialog: cannot store the defaults in " + os.path.join(top, "all", "Preferences", "ByHost"),
+        self.assertIn("printdialog: cannot store the defaults in " + os.path.join(top, "all", "Preferences",
+                                                                                  "ByHost"),
                       r.stderr)
         self.assertEqual(r.stdout, "")
 
     def test_outside_the_administrators_group_only_the_own_defaults_are_stored(self):
         r, top = self.save_with_blocked_all_users_folder("not-admin", "zt-no-such-group")
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertIn("printdialog: the all-users defaults in " + os.path.join(top, "all", "Preferences", "ByHost"),
+        self.assertIn("printdialog: the all-users defaults in " + os.path.join(top, "all", "Preferences",
+                                                                               "ByHost"),
                       r.stderr)
         self.assertIn('only members of the group "zt-no-such-group" can store them', r.stderr)
         self.assertIn(P + "JBAManageTypeListTicketKey=", r.stdout)

@@ -34,7 +34,7 @@ def options(pairs):
 
 def sample_options():
     lines = (ROOT / "samples" / "sample-options.txt").read_text().splitlines()
-    return " ".join(l for l in lines if l and not l.startswith("#")).encode()
+    return " ".join(line for line in lines if line and not line.startswith("#")).encode()
 
 
 ACCOUNTING = [
@@ -114,43 +114,54 @@ def job_seeds():
                                       (ROOT / "samples" / "sample-job.ps").read_bytes()),
         "accounting-utf8": job(4 | (7 << 3), options(ACCOUNTING), b"user1", b"Report", fixture("utf8.ppd"),
                                fixture("job-ep.ps")),
-        "admin-limits": job(0, options(ADMIN), b"root", b"A rather long document title", fixture("ticket-limits.ppd"),
+        "admin-limits": job(0, options(ADMIN), b"root", b"A rather long document title",
+                            fixture("ticket-limits.ppd"),
                             fixture("job-ep.ps")),
         "hold-stdin": job(2, options(HOLD), b"alice", b"Minutes\r", fixture("encoding_base.ppd"), crlf),
         "hold-named": job(1, options(HOLD_NAMED), b"bob", b"Plan", fixture("utf8.ppd"), fixture("job-ep.ps")),
         "watermark-ep": job(4, options(WATERMARK), b"carol", b"Draft", b"", fixture("wm-pgsave-ep.ps")),
-        "watermark-endp-first": job(4 | (2 << 3), options(WATERMARK + [(W + "WMARKOnlyFirstTicket", "1")]), b"carol",
+        "watermark-endp-first": job(4 | (2 << 3), options(WATERMARK + [(W + "WMARKOnlyFirstTicket", "1")]),
+                                    b"carol",
                                     b"Draft", fixture("plain.ppd"), fixture("wm-pm-endp.ps")),
         "watermark-showpage": job(4 | (5 << 3), options(WATERMARK + [(W + "WMARKTextTicket", "(a\x1b\rb)")]),
                                   b"carol", b"Draft", fixture("wm-showpage.ppd"), fixture("wm-showpage.ps")),
         "decomposition-features": job(0x80, options(ACCOUNTING + HOLD + WATERMARK), b"dave", b"Features",
                                       BPP8_PPD, FEATURES_PS),
-        "decomposition-golden": job(4 | (3 << 3), options(HOLD_NAMED), b"gina", b"Golden", fixture("golden-decomp.ppd"),
+        "decomposition-golden": job(4 | (3 << 3), options(HOLD_NAMED), b"gina", b"Golden",
+                                    fixture("golden-decomp.ppd"),
                                     fixture("golden-decomp.ps")),
-        "decomposition-prefix": job(1, b"", b"erin", b"t", fixture("decomp-prefix.ppd"), fixture("job-ep.ps")),
-        "logs-passwords": job(1, options(ACCOUNTING[:-4] + [(P + "JBAUserPasswordTextEditTicket", "U2VjcmV0MTIz"),
-                                                       (P + "JBAUserIDListCtrlTicket", "1")] +
-                                         [(k, "S2VlcDQ1Njc4" if k.endswith("Password") else v) for k, v in HOLD]),
+        "decomposition-prefix": job(1, b"", b"erin", b"t", fixture("decomp-prefix.ppd"),
+                                    fixture("job-ep.ps")),
+        "logs-passwords": job(1, options(ACCOUNTING[:-4]
+                                         + [(P + "JBAUserPasswordTextEditTicket", "U2VjcmV0MTIz"),
+                                            (P + "JBAUserIDListCtrlTicket", "1")] +
+                                         [(k, "S2VlcDQ1Njc4" if k.endswith("Password") else v)
+                                          for k, v in HOLD]),
                               b"ivan", b"Payroll", fixture("plain.ppd"), fixture("job-ep.ps")),
         "decomposition-keyword-control-bytes": job(0, b"", b"judy", b"t",
                                                    fixture("plain.ppd") + b"*ZTPSDeco\x1a\x1ampMode: True\n",
                                                    fixture("job-ep.ps")),
         # a held job whose user name the printer's Latin-1 cannot hold: refused, nothing printed
-        "hold-refused": job(0, options([(k, "\u5c71\u7530" if k.endswith("UserName") else v) for k, v in HOLD]),
+        "hold-refused": job(0, options([(k, "\u5c71\u7530" if k.endswith("UserName") else v)
+                                        for k, v in HOLD]),
                             b"alice", b"Plan", fixture("plain.ppd"), fixture("job-ep.ps")),
         # "Jos\u00e9,A" in the Shift_JIS bytes the panels write, to a Mac OS Roman printer
-        "hold-shift-jis-bytes": job(0, options([(k, "/74/111/115/-123/126/44/65" if k.endswith("UserName") else v)
-                                                for k, v in HOLD]), b"alice", b"Plan",
-                                    fixture("encoding_base.ppd") + b'*ZTPrinterLanguageEncoding: "MacStandard"\n',
+        "hold-shift-jis-bytes": job(0, options([(k, "/74/111/115/-123/126/44/65" if k.endswith("UserName")
+                                                 else v) for k, v in HOLD]), b"alice", b"Plan",
+                                    fixture("encoding_base.ppd")
+                                    + b'*ZTPrinterLanguageEncoding: "MacStandard"\n',
                                     fixture("job-ep.ps")),
         # held and accounted from the standard job attributes and our PPD options, on a sample PPD
-        "standard-attributes": job(1, b"job-password=4821 job-account-id=sales job-accounting-user-id=acct-7",
+        "standard-attributes": job(1, b"job-password=4821 job-account-id=sales "
+                                      b"job-accounting-user-id=acct-7",
                                    b"alice", b"Q1 report", SAMPLE_PPD, fixture("job-ep.ps")),
         "ppd-options": job(1, b"ZTJobType=PrivateMailbox ZTHoldKey=Custom.0042 ZTHoldUserName=Custom.carol "
-                              b"ZTHoldDocName=Custom.Memo ZTAccounting=Custom.acct-9 ZTAccountGroup=Custom.g1 "
+                              b"ZTHoldDocName=Custom.Memo ZTAccounting=Custom.acct-9 "
+                              b"ZTAccountGroup=Custom.g1 "
                               b"ZTAccountPassword=Custom.Pw4d8s9Q", b"bob", b"Plan", SAMPLE_PPD,
                            fixture("job-ep.ps")),
-        "refused-hashed-pin": job(0, b"job-password=4821 job-password-encryption=md5", b"alice", b"t", SAMPLE_PPD,
+        "refused-hashed-pin": job(0, b"job-password=4821 job-password-encryption=md5", b"alice", b"t",
+                                  SAMPLE_PPD,
                                   fixture("job-ep.ps")),
         "no-header": job(0, b"copies=2", b"frank", b"plain", b"", fixture("job-ep.ps")),
         "long-line": job(4 | (15 << 3), b"", b"u", b"t", b"", b"%!PS\n" + b"x" * 8100 + b"\nshowpage\n\x04"),
@@ -159,7 +170,8 @@ def job_seeds():
 
 def text_seeds():
     seeds = {}
-    slash = [("letters", 0, b"/47/97/98/44"), ("high-bytes", 0, b"/-29/-127/-126"), ("too-big", 0, b"/300/65"),
+    slash = [("letters", 0, b"/47/97/98/44"), ("high-bytes", 0, b"/-29/-127/-126"),
+             ("too-big", 0, b"/300/65"),
              ("slash", 0, b"/"), ("byte-256", 0, b"/256/65"), ("plain", 0, b"abc"),
              ("small-unterminated", 0x80 | 6, b"/1/2/34"), ("spaces-signs", 16, b"/ +65/-0/x/66")]
     for name, size, text in slash:
@@ -178,8 +190,8 @@ def text_seeds():
         ("log-windows", (7, 9, 9, 25, 5, 3, 5, 1024, 32), b"1,1,3", "€uro"),
     ]
     for name, (c1, c2, le, lv, key, kw, flags, out, limit), value, text in conv:
-        seeds[f"convert-{name}"] = (bytes([1, c1, c2, le, lv, key, kw, flags]) + struct.pack("<Hh", out, limit)
-                                    + value + b"\0" + text.encode())
+        seeds[f"convert-{name}"] = (bytes([1, c1, c2, le, lv, key, kw, flags])
+                                    + struct.pack("<Hh", out, limit) + value + b"\0" + text.encode())
     for i, value in enumerate(LIMITS + ["Bytes 1,16", "Byte32", "Char,,1,,,2"]):
         seeds[f"limit-{i}"] = b"\2" + value.encode()
     return seeds
@@ -199,7 +211,8 @@ def panel_seeds():
     for name, enc, text in tickets:
         seeds[f"ticket-{name}"] = bytes([0, enc, 0]) + text.encode()
     seeds["ticket-lone-surrogate"] = bytes([0, 0, 1]) + utf16("a/") + b"\x00\xd8"
-    b64 = [("password", 255, b"MTIzNA=="), ("white-space", 16, b"S\n2\nY\nE\nR\nQ\n=\n=\n"), ("short-cap", 2, b"S2YERQ=="),
+    b64 = [("password", 255, b"MTIzNA=="), ("white-space", 16, b"S\n2\nY\nE\nR\nQ\n=\n=\n"),
+           ("short-cap", 2, b"S2YERQ=="),
            ("bad-char", 9, b"S2Y*RQ=="), ("odd", 9, b"S2YER")]
     for name, cap, text in b64:
         seeds[f"b64-{name}"] = bytes([1, 0, cap]) + text
@@ -209,6 +222,7 @@ def panel_seeds():
     for name, enc, text in passwords:
         seeds[f"scramble-{name}"] = bytes([1, 2, enc, 0]) + text.encode()
     seeds["unscramble-any"] = bytes([1, 3, 0, 0]) + b"GxRFRkY=\x80"
+
     def checker(limit, lists, texts):
         out = bytes([2, limit, len(lists)])
         for ranges in lists:
@@ -218,6 +232,7 @@ def panel_seeds():
         return out
     seeds["checker-user-name"] = checker(33, [[(0x20, 0x7E), (0xA0, 0xFF)]], ["alice", "é", "€", "x" * 33])
     seeds["checker-digits"] = checker(13, [[(0x30, 0x39)]], ["1234", "12a4", "1234567890123"])
+
     def readings(which, limit, scope, texts, admin=False):
         out = bytes([3, which | (4 if admin else 0)]) + limit.encode() + b"\0" + scope.encode() + b"\0"
         for t in texts:
@@ -229,7 +244,8 @@ def panel_seeds():
     seeds["readings-two-scopes"] = readings(2, "", "48,57,65,70", ["09AF", "09AG"])
     seeds["readings-malformed"] = readings(3, "-4,8", "48,57,65", ["abc"])
     seeds["readings-wide"] = readings(2, "", "32,65568", ["a~", "\u4e00"])
-    seeds["checker-replace"] = checker(0, [[(0x20, 0x7E)], [(0xD800, 0xDFFF), (0xFFF0, 0xFFFF)]], ["a", "\U0001F600"])
+    seeds["checker-replace"] = checker(0, [[(0x20, 0x7E)], [(0xD800, 0xDFFF), (0xFFF0, 0xFFFF)]],
+                                       ["a", "\U0001F600"])
     return seeds
 
 
@@ -303,14 +319,17 @@ def ticket_keys():
     return sorted(full[name] for name in names if name in full)
 
 
-ENCODINGS = ["UTF-8", "UTF8", "ISOLatin1", "JIS83-RKSJ", "ISOLatin2", "MacStandard", "ISOLatin5", "WindowsANSI"]
+ENCODINGS = ["UTF-8", "UTF8", "ISOLatin1", "JIS83-RKSJ", "ISOLatin2", "MacStandard", "ISOLatin5",
+             "WindowsANSI"]
 LANGUAGES = ["English", "Japanese", "Korean", "Czech", "Turkish", "SimpChinese"]
 LIMITS = ["Byte,1,8", "Char 4 32", "2,1,8", "1,0,0", "Byte,20,10", "Byte 16", "Byte,0,99999999999"]
 PS_LINES = ["ep", "endp", "showpage", "bp", "%%EndSetup", "%%EndPageSetup", "%%BeginProlog", "%%EndProlog"]
-FEATURE_WORDS = ["%%BeginFeature: ", "*ZTColorMode", "*ZTRGBImageType", "*ZTRGBInputProfile", "*ZTRGBCorrection",
-                 "*ZTEngineScreen", "*ZTFrameMode", "*ZTTonerSaver", "*ZTColorDensityCyanLow", "*ZTRGBBCorrection",
-                 "Color", "Black", "None", "Photo", "Perceptual", "AdobeRGB", "SRGB", "Auto", "Screen1", "True",
-                 "False", "+3", "-3", "TSCR=", "GSCR=", "ISCR=", "TTRC=", "GTRC=", "ITRC=", "TCPR=", "GCPR=", "ICPR="]
+FEATURE_WORDS = ["%%BeginFeature: ", "*ZTColorMode", "*ZTRGBImageType", "*ZTRGBInputProfile",
+                 "*ZTRGBCorrection",
+                 "*ZTEngineScreen", "*ZTFrameMode", "*ZTTonerSaver", "*ZTColorDensityCyanLow",
+                 "*ZTRGBBCorrection", "Color", "Black", "None", "Photo", "Perceptual", "AdobeRGB", "SRGB",
+                 "Auto", "Screen1", "True", "False", "+3", "-3", "TSCR=", "GSCR=", "ISCR=", "TTRC=", "GTRC=",
+                 "ITRC=", "TCPR=", "GCPR=", "ICPR="]
 
 
 def dict_entry(value):
@@ -337,7 +356,7 @@ def job_dict():
                                                      "*LanguageVersion: "]
     values += [k + "=" for k in ppd_keywords()] + sample_ppd_words() + job_attributes() + IPP_WORDS
     values += ENCODINGS + LANGUAGES + LIMITS
-    values += [f"\n{l}\n" for l in PS_LINES] + FEATURE_WORDS + ["\r\n", "\x04", "\x1b%-12345X"]
+    values += [f"\n{line}\n" for line in PS_LINES] + FEATURE_WORDS + ["\r\n", "\x04", "\x1b%-12345X"]
     return values
 
 
@@ -368,7 +387,8 @@ def plist_seeds():
 
 
 def plist_dict():
-    words = ["<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<plist version=\"1.0\">", "</plist>", "<!--", "-->",
+    words = ["<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<plist version=\"1.0\">", "</plist>", "<!--",
+             "-->",
              "<![CDATA[", "]]>", "&amp;", "&lt;", "&#x", ";", "bplist00"]
     for tag in ["dict", "array", "key", "string", "integer", "real", "data", "date"]:
         words += [f"<{tag}>", f"</{tag}>"]
@@ -386,9 +406,11 @@ if __name__ == "__main__":
     write_corpus("text", text_seeds())
     write_corpus("panel", panel_seeds())
     write_corpus("args", args_seeds())
-    write_dict("args", ["-d", "--ppd", "--printer", "-o", "--plugins", "--options", "--summary", "--list", "--print",
+    write_dict("args", ["-d", "--ppd", "--printer", "-o", "--plugins", "--options", "--summary", "--list",
+                        "--print",
                         "-t", "--show", "--panel", "--draw", "--type", "--choose", "--click", "--answer",
-                        "--help-button", "--help", "-h", "--version", "=", "=-", "/", "#1", "no", "'", "\"", " "])
+                        "--help-button", "--help", "-h", "--version", "=", "=-", "/", "#1", "no", "'", "\"",
+                        " "])
     write_dict("panel", ["/", "/-", ",", "'", "\\", "=", "==", "\n", "/256", "/300", "MTIzNA==", "S2YERQ=="])
     write_corpus("plist", plist_seeds())
     write_dict("plist", plist_dict())

@@ -42,7 +42,8 @@ class PrintTest(unittest.TestCase):
                               capture_output=True, text=True, env=env)
 
     def options_of(self, job_id):
-        r = subprocess.run(["ipptool", "-c", "-d", f"job_id={job_id}", f"ipp://{self.cups.server}/jobs/{job_id}",
+        r = subprocess.run(["ipptool", "-c", "-d", f"job_id={job_id}",
+                            f"ipp://{self.cups.server}/jobs/{job_id}",
                             os.path.join(DATA, "get-job-options.test")],
                            capture_output=True, text=True, env=self.cups.env())
         lines = [line for line in r.stdout.splitlines() if line.strip()]
