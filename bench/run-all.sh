@@ -2,21 +2,22 @@
 # The performance record: runs every benchmark under bench/ in one go, sums their figures up in one
 # small table (ordinary and decomposition path against cat and against CUPS's pstops, peak memory,
 # at two job sizes) and writes it with the machine it ran on and the benchmarks' own output to
-# bench/last-run.md; with --readme also into the README's "Performance record" section.
+# bench/last-run.md; with --record also into the record of docs/performance.md (--readme is its
+# former name).
 #
-#   bash bench/run-all.sh [--readme] [--runs N]
+#   bash bench/run-all.sh [--record] [--runs N]
 #
 # Takes a few minutes and about 1.2 GB in /tmp while a benchmark runs. Not part of the test run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-README=0
+RECORD=0
 RUNS=3
 while [ $# -gt 0 ]; do
   case "$1" in
-    --readme) README=1; shift ;;
+    --record|--readme) RECORD=1; shift ;;
     --runs) RUNS=$2; shift 2 ;;
-    *) echo "usage: $0 [--readme] [--runs N]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--record] [--runs N]" >&2; exit 2 ;;
   esac
 done
 
@@ -72,18 +73,19 @@ OUT=bench/last-run.md
 } > "$OUT"
 cat "$OUT"
 
-if [ "$README" = 1 ]; then
-  # Replace what stands between the two markers of the README's section.
-  python3 - "$OUT" <<'EOF'
+if [ "$RECORD" = 1 ]; then
+  # Replace what stands between the two markers of the record.
+  python3 - "$OUT" docs/performance.md <<'EOF'
 import sys
 record = open(sys.argv[1]).read().rstrip("\n")
-text = open("README.md").read()
+path = sys.argv[2]
+text = open(path).read()
 begin, end = "<!-- bench-record:begin -->", "<!-- bench-record:end -->"
 if begin not in text or end not in text:
-    sys.exit("README.md has no bench-record markers")
+    sys.exit(path + " has no bench-record markers")
 head, rest = text.split(begin, 1)
 _, tail = rest.split(end, 1)
-open("README.md", "w").write(head + begin + "\n" + record + "\n" + end + tail)
+open(path, "w").write(head + begin + "\n" + record + "\n" + end + tail)
 EOF
-  echo "README.md updated" >&2
+  echo "docs/performance.md updated" >&2
 fi
