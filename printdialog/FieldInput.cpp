@@ -98,6 +98,7 @@ bool readFieldText(FILE* in, FILE* err, const std::string& id, std::string& out,
   const bool terminal = isatty(fileno(in)) && tcgetattr(fileno(in), &prompt.saved) == 0;
   if (terminal) startPrompt(in, err, id);
   std::string line;
+  line.reserve(kLongestTypedText);  // never moved, so that the one buffer is wiped at the end
   bool ended = false, tooLong = false;
   for (;;) {
     int c = getc(in);

@@ -122,9 +122,9 @@ class CupsdPrintTest(e2e.CupsTestCase):
 
     def test_secure_job_reaches_the_printer(self):
         job = JOBS[0]
-        r = d.run_printdialog(ARGS.printdialog, ["--plugins", self.plugins, "-d",
-                                                 "secure"] + list(panel_actions(job))
-                              + ["--print", e2e.FIXTURE, "-t", job.title], self.server.env())
+        r = d.run_printdialog(ARGS.printdialog, ["--plugins", self.plugins, "-d", "secure"]
+                              + list(panel_actions(job)) + ["--print", e2e.FIXTURE, "-t", job.title],
+                              self.server.env())
         self.finished(d.request_id(self, r, "secure"))
         d.check_stream(self, e2e.read(self.device), d.expected_header(EXPECTED, job), job.name)
 
@@ -139,8 +139,8 @@ class InstallTest(unittest.TestCase):
                 "Resources/English.lproj/MailboxPrint.nib", "Resources/English.lproj/Localizable.strings",
                 "Resources/English.lproj/SecureJobHelp/ZentroSecurePrintHelp/SecureJobType.html"))
             r = run_printdialog(["--plugins", root + ARGS.plugin_dir, "--ppd",
-                                 os.path.join(ARGS.ppd_dir,
-                                              e2e.ORDINARY), "--show", "Job Type", "--summary"], root)
+                                 os.path.join(ARGS.ppd_dir, e2e.ORDINARY), "--show", "Job Type", "--summary"],
+                                root)
             self.assertIn('panel "Job Type" (com.zentro.print.pde.ZentroFCJobType)', r.stdout)
             self.assertIn("Job Type\n  Job type: Normal print\n", r.stdout)
 

@@ -86,20 +86,17 @@ class MistakenScriptTest(e2e.CupsTestCase):
         for what, actions, message in cases:
             with self.subTest(what):
                 document = "/nonexistent.ps" if what == "file to print missing" else e2e.FIXTURE
-                r = d.run_printdialog(ARGS.printdialog, ["--plugins", ARGS.plugins, "-d",
-                                                         "CP5000"] + list(actions)
-                                      + ["--print", document], dialog_env(self.home,
-                                                                          self.server.env()), check=False)
+                env = dialog_env(self.home, self.server.env())
+                r = d.run_printdialog(ARGS.printdialog, ["--plugins", ARGS.plugins, "-d", "CP5000"]
+                                      + list(actions) + ["--print", document], env, check=False)
                 self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
                 self.assertIn(message, r.stderr)
                 self.assertNotIn("request id", r.stdout)
                 self.assertEqual(self.all_jobs(), before, "a job was created")
                 # The same script asked for the settings writes none.
                 if document == e2e.FIXTURE:
-                    r = d.run_printdialog(ARGS.printdialog, ["--plugins", ARGS.plugins, "-d",
-                                                             "CP5000"] + list(actions)
-                                          + ["--options"], dialog_env(self.home,
-                                                                      self.server.env()), check=False)
+                    r = d.run_printdialog(ARGS.printdialog, ["--plugins", ARGS.plugins, "-d", "CP5000"]
+                                          + list(actions) + ["--options"], env, check=False)
                     self.assertEqual(r.returncode, 1)
                     self.assertNotIn(P, r.stdout)
         self.assertFalse(os.path.exists(self.device) and os.path.getsize(self.device),
@@ -119,9 +116,9 @@ class PasswordInputTest(d.DialogTestCase):
     PREFIX = "zt-cli-password-"
 
     def command(self):
-        return [ARGS.printdialog, "--plugins", ARGS.plugins, "--ppd", os.path.join(e2e.PPD_DIR,
-                                                                                   e2e.ORDINARY)] + \
-            list(SECURE) + ["--type", "password=-", "--options"]
+        ppd = os.path.join(e2e.PPD_DIR, e2e.ORDINARY)
+        return ([ARGS.printdialog, "--plugins", ARGS.plugins, "--ppd", ppd] + list(SECURE)
+                + ["--type", "password=-", "--options"])
 
     def test_from_a_pipe(self):
         r = subprocess.run(self.command(), input="4711\n", capture_output=True, text=True,
