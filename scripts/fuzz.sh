@@ -57,12 +57,11 @@ done
 
 BUILD=$ROOT/build-fuzz
 WORK=$BUILD/fuzz-work
-SANITIZERS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 BUILD_JOBS=${JOBS:-$(nproc)}
 
 echo "== fuzz build (clang, ASan + UBSan) =="
-cmake -S . -B "$BUILD" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_C_FLAGS=$SANITIZERS" "-DCMAKE_CXX_FLAGS=$SANITIZERS" -DZT_FUZZ=ON "-DZT_WERROR=${ZT_WERROR:-OFF}" >/dev/null
+# The preset fuzz of CMakePresets.json (clang, these sanitizers, ZT_FUZZ=ON) in build-fuzz/.
+cmake --preset fuzz "-DZT_WERROR=${ZT_WERROR:-OFF}" >/dev/null
 cmake --build "$BUILD" -j "$BUILD_JOBS" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
