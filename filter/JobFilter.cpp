@@ -23,6 +23,7 @@
 #include "PPDKeywords.h"
 #include "PSPassThrough.h"
 #include "PrinterEncoding.h"
+#include "QueueDefaults.h"
 #include "TicketRecords.h"
 #include "Watermark.h"
 
@@ -251,6 +252,7 @@ int JobFilterMain(int argc, char* argv[]) {
 
   // The standard job attributes and our PPD options stand in for a section the panels left out.
   std::string ticketOptions;
+  if (!CheckQueueDefaults(argv[5], ppd)) return RefuseJob(argc, ppd);  // a PIN any user reads as a default
   if (!ComposeTicketOptions(argv[5], argv[2], ppd, ticketOptions)) return RefuseJob(argc, ppd);
   char* ticketArgv[7] = {};
   for (int i = 0; i < argc; ++i) ticketArgv[i] = argv[i];
