@@ -276,8 +276,8 @@ class OtherUserTest(SecrecyTestCase):
         # CUPS_USER: the credentials that her client sends on the local socket name the owner too.
         with self.subTest(claimed=self.alice, how="CUPS_USER"):
             env = dict(self.server.env(), CUPS_USER=self.alice)
-            r = as_user(mallory, ["ipptool", "-tv", "-d", f"reader={self.alice}", self.server.uri("/"), GET_JOBS],
-                        env)
+            cmd = ["ipptool", "-tv", "-d", f"reader={self.alice}", self.server.uri("/"), GET_JOBS]
+            r = as_user(mallory, cmd, env)
             self.assert_no_secret(r.stdout + r.stderr, "Get-Jobs with CUPS_USER")
         with self.subTest(reader="lpstat"):
             r = as_user(mallory, ["lpstat", "-l", "-W", "all", "-o"], self.server.env())
