@@ -12,7 +12,8 @@ or cancel the owner's held job fail and leave it held with its PIN, while the ow
 still release and cancel their jobs; refused jobs leave no PIN in error_log; a password that is
 only a queue default never reaches the printer; zentro-cups-check tells what is still open.
 
-Usage: e2e_secrecy.py --jobfilter PATH --ppd-dir DIR [--check PATH] [unittest arguments]
+Usage: e2e_secrecy.py --jobfilter PATH --ppd-dir DIR [unittest arguments]
+(ZT_CUPS_CHECK=PATH names the zentro-cups-check to try.)
 Exits 77 (skipped) when cupsd cannot start or the users cannot be made here.
 """
 
@@ -39,7 +40,6 @@ GET_JOB = os.path.join(TESTS, "get-job-attributes.test")
 CHANGE_JOB = os.path.join(TESTS, "change-job.test")
 STOCK_PPD = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"
 P = base.P
-CHECK = None  # zentro-cups-check, when given
 XSP_KEY = os.environ.get("ZT_XSP_KEY", "zT7q").encode("ascii")
 
 
@@ -427,20 +427,66 @@ class QueueDefaultTest(SecrecyTestCase):
                     self.assertIn(f'@JOEP={base_scrambled("mine7")}'.encode(), out)
 
 
+@unittest.skipUnless(os.environ.get("ZT_CUPS_CHECK"), "no zentro-cups-check given (ZT_CUPS_CHECK)")
+class CheckCommandTest(SecrecyTestCase):
+    """zentro-cups-check names what is open on a server set up as the README says, then nothing
+    once the administrator has done what it says; and everything on a server without the policy."""
+
+    @classmethod
+    def prepare(cls):
+        for queue in ("good", "open_policy", "public_defaults"):
+            cls.add_our_queue(queue)
+        cls.server.run(["lpadmin", "-p", "open_policy", "-o", "printer-op-policy=default"])
+        cls.server.run(["lpadmin", "-p", "public_defaults",
+                        "-o", "ZTAccountPassword-default=Custom.sitepw42", "-o", "ZTHoldKey=Custom.4711"])
+        cls.server.add_queue("stock", STOCK_PPD)
+        cls.server.run(["lpadmin", "-p", "stock", "-o", "printer-op-policy=default"])
+
+    def check(self, server, *args):
+        r = subprocess.run([os.environ["ZT_CUPS_CHECK"], "-h", server.socket] + list(args),
+                           capture_output=True, text=True, env=server.env(), timeout=60)
+        return r.returncode, r.stdout + r.stderr
+
+    def test_what_is_open_and_then_nothing(self):
+        status, out = self.check(self.server)
+        self.assertEqual(status, 1, out)
+        for line in ("ok: LogDebugHistory 0", "ok: DefaultPolicy zentro",
+                     'ok: queue good: policy "zentro"',
+                     'OPEN: queue open_policy: policy "default" lets a claimed user name do Get-Job-Attributes',
+                     'OPEN: queue open_policy: policy "default" answers Get-Jobs unauthenticated',
+                     "OPEN: queue public_defaults: every user reads its server default ZTAccountPassword-default",
+                     "OPEN: queue public_defaults: every user reads its PPD's default of ZTHoldKey"):
+            self.assertIn(line, out)
+        self.assertNotIn("stock", out)  # not one of ours
+        self.assertNotIn("sitepw42", out)
+        # The configuration file as given, the same answer.
+        self.assertEqual(self.check(self.server, "-c", self.server.path("root", "cupsd.conf")), (status, out))
+        self.server.run(["lpadmin", "-p", "open_policy", "-o", "printer-op-policy=zentro"])
+        self.server.run(["lpadmin", "-p", "public_defaults", "-R", "ZTAccountPassword-default",
+                         "-o", "ZTHoldKey=None"])
+        status, out = self.check(self.server, "-q")
+        self.assertEqual((status, out.splitlines()[-1].split(" (")[0]), (0, "nothing open"), out)
+
+    def test_a_server_without_the_policy(self):
+        server = SecrecyServer("", filters={"jobfilter": base.JOBFILTER})
+        server.start()
+        try:
+            server.add_queue("ours", os.path.join(base.PPD_DIR, base.ORDINARY))
+            status, out = self.check(server, "-q")
+        finally:
+            server.stop()
+        self.assertEqual(status, 1, out)
+        for line in ("OPEN: LogDebugHistory 200", "OPEN: DefaultPolicy default answers Get-Jobs",
+                     'OPEN: queue ours: policy "default" keeps no job value private'):
+            self.assertIn(line, out)
+        self.assertNotIn("ok:", out)
+
+
 def base_scrambled(text):
     """The Base64 text of the bytes exclusive-or the build's key, as the printer takes a password."""
     data = text.encode("utf-8")
     return base64.b64encode(bytes(b ^ XSP_KEY[i % 4] for i, b in enumerate(data))).decode("ascii")
 
 
-def main():
-    global CHECK
-    if "--check" in sys.argv:
-        i = sys.argv.index("--check")
-        CHECK = sys.argv[i + 1]
-        del sys.argv[i:i + 2]
-    base.main()
-
-
 if __name__ == "__main__":
-    main()
+    base.main()
