@@ -450,12 +450,13 @@ class CheckCommandTest(SecrecyTestCase):
     def test_what_is_open_and_then_nothing(self):
         status, out = self.check(self.server)
         self.assertEqual(status, 1, out)
-        for line in ("ok: LogDebugHistory 0", "ok: DefaultPolicy zentro",
-                     'ok: queue good: policy "zentro"',
-                     'OPEN: queue open_policy: policy "default" lets a claimed user name do Get-Job-Attributes',
-                     'OPEN: queue open_policy: policy "default" answers Get-Jobs unauthenticated',
-                     "OPEN: queue public_defaults: every user reads its server default ZTAccountPassword-default",
-                     "OPEN: queue public_defaults: every user reads its PPD's default of ZTHoldKey"):
+        open_policy = 'OPEN: queue open_policy: policy "default" '
+        public = "OPEN: queue public_defaults: every user reads its "
+        for line in ("ok: LogDebugHistory 0", "ok: DefaultPolicy zentro", 'ok: queue good: policy "zentro"',
+                     open_policy + "lets a claimed user name do Get-Job-Attributes",
+                     open_policy + "answers Get-Jobs unauthenticated",
+                     public + "server default ZTAccountPassword-default",
+                     public + "PPD's default of ZTHoldKey"):
             self.assertIn(line, out)
         self.assertNotIn("stock", out)  # not one of ours
         self.assertNotIn("sitepw42", out)
