@@ -34,6 +34,7 @@ import e2e_cups as base  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 POLICY_FILE = os.path.join(HERE, "..", "..", "cups", "cupsd-zentro.conf")
+README = os.path.join(HERE, "..", "..", "README.md")
 TESTS = os.path.join(base.DATA, "secrecy")
 GET_JOBS = os.path.join(TESTS, "get-jobs.test")
 GET_JOB = os.path.join(TESTS, "get-job-attributes.test")
@@ -481,6 +482,26 @@ class CheckCommandTest(SecrecyTestCase):
                      'OPEN: queue ours: policy "default" keeps no job value private'):
             self.assertIn(line, out)
         self.assertNotIn("ok:", out)
+
+
+class ReadmeTest(unittest.TestCase):
+    """The README shows the policy as it ships, and the commands that apply it."""
+
+    def test_readme_shows_the_shipped_policy(self):
+        with open(README, encoding="utf-8") as f:
+            readme = f.read()
+        m = re.search(r"^    JobPrivateAccess default\n(?:    .*\n)+", readme, re.M)
+        self.assertIsNotNone(m, "the README shows no policy lines")
+        shown = [line.strip() for line in m.group(0).splitlines()]
+        with open(POLICY_FILE, encoding="utf-8") as f:
+            shipped = [line.strip() for line in f if line.strip() and not line.lstrip().startswith("#")]
+        start = shipped.index(shown[0])
+        self.assertEqual(shipped[start:start + len(shown)], shown)
+        for command in ("sudo sh -c 'cat /usr/share/zentro/cupsd-zentro.conf >> /etc/cups/cupsd.conf'",
+                        "sudo lpadmin -p CP5000 -o printer-op-policy=zentro", "sudo zentro-cups-check"):
+            self.assertIn(command, readme)
+        for setting in ("LogDebugHistory 0", "DefaultPolicy zentro"):
+            self.assertIn(setting, shipped)
 
 
 def base_scrambled(text):

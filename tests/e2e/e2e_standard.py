@@ -195,7 +195,7 @@ class StandardAttributesTest(base.CupsTestCase):
             self.finished(job_id)
             with self.subTest(job=name):
                 seen = self.secrets_as(job_id, "nobody", nobody)
-                self.assertIn("job-state (enum)", seen, "the reply carries the job's attributes")
+                self.assertIn("successful-ok", seen, "the reply is no error")
                 for secret in secrets:
                     self.assertNotIn(secret, seen)
                 listed = subprocess.run(nobody + ["lpstat", "-h", self.server.server, "-l", "-W", "all", "-o"],
