@@ -128,11 +128,11 @@ bool ReadConfig(const char* path, Config& config) {
       policy = &config.policies[text.substr(0, text.find('>'))];
     } else if (name == "</policy>") {
       policy = nullptr;
-    } else if (policy != nullptr && (name == "<limit" || name == "<limitexcept")) {
+    } else if (policy != nullptr && name == "<limit") {
       policy->limits.emplace_back();
       limit = &policy->limits.back();
       for (const std::string& op : Words(text.substr(0, text.find('>')))) limit->operations.insert(Upper(op));
-    } else if (name == "</limit>" || name == "</limitexcept>") {
+    } else if (name == "</limit>") {
       limit = nullptr;
     } else if (limit != nullptr) {
       if (name == "authtype") limit->authType = text;

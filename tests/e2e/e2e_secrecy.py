@@ -245,6 +245,11 @@ class OtherUserTest(SecrecyTestCase):
         for n, (name, options, secrets) in enumerate(secret_jobs()):
             cls.jobs[name] = cls.print_as(cls.alice, ("cp5000", "cp7000")[n % 2], options)
             cls.secrets += secrets
+        # The same other spellings on a job that runs: the filter refuses it (or, before it knew
+        # them, prints it); either way its values stay the owner's.
+        spellings = secret_jobs()[3]
+        cls.jobs["other_spellings_run"] = cls.print_as(cls.alice, "cp7000", spellings[1], extra=())
+        cls.server.wait_job(cls.jobs["other_spellings_run"])
         # Jobs that the owner and root release or cancel.
         cls.mine = {what: cls.print_as(cls.alice, "cp5000", secret_jobs()[0][1])
                     for what in ("alice_release", "alice_cancel", "root_release", "root_cancel")}
