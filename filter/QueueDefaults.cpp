@@ -204,8 +204,10 @@ bool ReadServerDefaults(const char* resource, const char* queue, PublicQueueValu
           strcmp(name + length - (sizeof kDefaultSuffix - 1), kDefaultSuffix) != 0) {
         continue;
       }
-      ippAttributeString(attr, value, sizeof value);
-      AddValue(known, std::string(name, length - (sizeof kDefaultSuffix - 1)).c_str(), value);
+      // Texts as they are (ippAttributeString would escape them), numbers as text.
+      const char* text = ippGetString(attr, 0, nullptr);
+      if (text == nullptr) text = ippAttributeString(attr, value, sizeof value) > 0 ? value : "";
+      AddValue(known, std::string(name, length - (sizeof kDefaultSuffix - 1)).c_str(), text);
     }
   }
   ippDelete(response);

@@ -399,6 +399,8 @@ class QueueDefaultTest(SecrecyTestCase):
          "s3cr", True),
         ("same_as_default", (("ZTHoldKey-default", "Custom.246802"),),
          (("ZTJobType", "Secure"), ("ZTHoldKey", "Custom.246802")), "246802", True),
+        ("same_with_spaces", (("ZTAccountPassword-default", "'Custom.p w\"9'"),),
+         (("ZTAccounting", "Login"), ("ZTAccountPassword", 'Custom.p w"9')), 'p w"9', True),
         ("own_value", (("ZTAccountPassword-default", "Custom.sitepw43"),),
          (("ZTAccounting", "Login"), ("ZTAccountPassword", "Custom.mine7")), "sitepw43", False),
     )
