@@ -84,26 +84,31 @@ INSTANTIATE_TEST_SUITE_P(
                    "ZTHoldDocName=Custom.Memo",
                    "ppd-hold.pjl"},
         SourceCase{"PPDProof", "ZTJobType=Proof", "ppd-proof.pjl"},
-        SourceCase{"PPDAccounting", "ZTAccounting=Custom.acct-9 ZTAccountGroup=Custom.g1 ZTAccountPassword=Custom.abcd",
+        SourceCase{"PPDAccounting",
+                   "ZTAccounting=Custom.acct-9 ZTAccountGroup=Custom.g1 ZTAccountPassword=Custom.abcd",
                    "ppd-accounting.pjl"},
         SourceCase{"PPDAccountingLogin", "ZTAccounting=Login", "ppd-accounting-login.pjl"},
         // our PPD options over the attributes
         SourceCase{"PasscodeOverJobPassword", "job-password=5555 ZTHoldKey=Custom.1234", "job-password.pjl"},
-        SourceCase{"EnteredIDOverAttribute", "ZTAccounting=Custom.acct-7 job-accounting-user-id=other "
-                   "ZTAccountGroup=Custom.sales job-account-id=other", "account-ids.pjl"},
+        SourceCase{"EnteredIDOverAttribute",
+                   "ZTAccounting=Custom.acct-7 job-accounting-user-id=other "
+                   "ZTAccountGroup=Custom.sales job-account-id=other",
+                   "account-ids.pjl"},
         // the login choice gives no ID, so the attribute's ID stands
-        SourceCase{"LoginChoiceKeepsAttribute", "ZTAccounting=Login job-accounting-user-id=acct-7 job-account-id=sales",
+        SourceCase{"LoginChoiceKeepsAttribute",
+                   "ZTAccounting=Login job-accounting-user-id=acct-7 job-account-id=sales",
                    "account-ids.pjl"},
         // the panels' keys win, section by section
         SourceCase{"PanelHoldWins", kPanelHold + " job-password=9999 ZTJobType=Proof", "panel-hold.pjl"},
         SourceCase{"PanelAccountingWins", kPanelAccounting + " ZTAccounting=Custom.other job-account-id=x",
                    "panel-accounting.pjl"},
-        SourceCase{"PanelVersionKeyAlone", P + "SecureVersion=201 job-password=1234", ""},
         SourceCase{"PanelAccountingBesideJobPassword", kPanelAccounting + " job-password=1234",
                    "panel-accounting-job-password.pjl"},
         // nothing asked for: the job is as before
-        SourceCase{"NormalChoices", "ZTJobType=Normal ZTAccounting=None ZTHoldUserName=Custom.x "
-                   "ZTAccountGroup=Custom.g", ""},
+        SourceCase{"NormalChoices",
+                   "ZTJobType=Normal ZTAccounting=None ZTHoldUserName=Custom.x "
+                   "ZTAccountGroup=Custom.g",
+                   ""},
         SourceCase{"EmptyAttributes", "job-account-id= job-accounting-user-id=", ""},
         SourceCase{"Latin1Printer", "job-password=1234 ZTHoldUserName=Custom.Jos\xC3\xA9", "latin1.pjl",
                    kSampleCP7000}),
@@ -116,44 +121,103 @@ struct RefusalCase {
   std::string options;
   std::string error;  // the whole status output
   std::string ppd = kSampleCP5000;
+  std::string user = "alice";
 };
 
 class Refusals : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(Refusals, NothingPrintedAndOneErrorLine) {
   const RefusalCase& c = GetParam();
-  const RunResult r =
-      RunFilterInProcess({"jobfilter", "42", "alice", "Q1 report", "1", c.options, DataPath("job-ep.ps")}, c.ppd);
+  const RunResult r = RunFilterInProcess(
+      {"jobfilter", "42", c.user, "Q1 report", "1", c.options, DataPath("job-ep.ps")}, c.ppd);
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_TRUE(SameBytes("", r.out));
   EXPECT_TRUE(SameBytes(c.error, r.err));
 }
 
 const std::string kBadPin = "ERROR: job-password must be 1 to 12 digits\n";
+const std::string kSecureNeedsPasscode =
+    "ERROR: Job Type (ZTJobType) \"Secure Print\" needs a passcode (Passcode (ZTHoldKey) or job-password)\n";
+const std::string kBadAccountPassword =
+    "ERROR: Accounting Password (ZTAccountPassword) cannot be sent: the printer takes 4 to 12 bytes in its "
+    "character "
+    "set, and it is shorter, longer or has characters that the set lacks\n";
+const std::string kLoginNotSent =
+    "ERROR: Accounted job not printed: its user ID (" + P +
+    "JBAUserIDListCtrlTicket), the CUPS user name as Job Accounting \"Login Name\" or "
+    "the accounting panel chose, cannot be sent: it is empty or has characters that "
+    "the printer's character set lacks; the job is not accounted, so it is not "
+    "printed\n";
+const std::string kPasscodeConflict =
+    "ERROR: the job carries a passcode (job-password) but its held-printing settings from the print dialog "
+    "say to "
+    "print at once; it is neither printed unheld nor held under settings it did not choose\n";
+// The panels' keys for printing at once, as the job-type panel always writes them.
+const std::string kPanelNormal = P + "SecureVersion=201 " + P + "PrintType=1 " + P +
+                                 "PrintTypeUserName=alice " + P + "PrintTypePassword= " + P +
+                                 "DocumentNameType=1";
 
 INSTANTIATE_TEST_SUITE_P(
     Values, Refusals,
     testing::Values(
-        RefusalCase{"HashedPassword", "job-password=1234 job-password-encryption=md5",
-                    "ERROR: job-password-encryption must be none: a hashed job-password cannot release the job "
-                    "at the printer\n"},
+        RefusalCase{
+            "HashedPassword", "job-password=1234 job-password-encryption=md5",
+            "ERROR: job-password-encryption must be none: a hashed job-password cannot release the job "
+            "at the printer\n"},
         RefusalCase{"ThirteenDigits", "job-password=1234567890123", kBadPin},
         RefusalCase{"NotDigits", "job-password=12a4", kBadPin},
         RefusalCase{"Empty", "job-password=", kBadPin},
         RefusalCase{"SignedNumber", "job-password=+1234", kBadPin},
         RefusalCase{"ThirteenDigitPasscode", "ZTHoldKey=Custom.1234567890123",
-                    "ERROR: ZTHoldKey must be 1 to 12 digits\n"},
-        RefusalCase{"SecureWithoutPasscode", "ZTJobType=Secure",
-                    "ERROR: ZTJobType Secure needs a passcode (ZTHoldKey or job-password)\n"},
-        RefusalCase{"MailboxWithoutPasscode", "ZTJobType=PrivateMailbox job-account-id=sales",
-                    "ERROR: ZTJobType PrivateMailbox needs a passcode (ZTHoldKey or job-password)\n"},
+                    "ERROR: Passcode (ZTHoldKey) must be 1 to 12 digits\n"},
+        RefusalCase{"SecureWithoutPasscode", "ZTJobType=Secure", kSecureNeedsPasscode},
+        RefusalCase{
+            "MailboxWithoutPasscode", "ZTJobType=PrivateMailbox job-account-id=sales",
+            "ERROR: Job Type (ZTJobType) \"Private Mailbox\" needs a passcode (Passcode (ZTHoldKey) or "
+            "job-password)\n"},
         RefusalCase{"LongAccountPassword", "ZTAccounting=Login ZTAccountPassword=Custom.1234567890abc",
-                    "ERROR: ZTAccountPassword cannot be sent: it is longer than the printer takes (12 bytes) or "
-                    "has characters that the printer's character set lacks\n"},
+                    kBadAccountPassword},
+        RefusalCase{"ShortAccountPassword", "ZTAccounting=Login ZTAccountPassword=Custom.ab",
+                    kBadAccountPassword},
         RefusalCase{"AccountPasswordNotLatin1", "ZTAccounting=Login ZTAccountPassword=Custom.\xE5\xB1\xB1",
-                    "ERROR: ZTAccountPassword cannot be sent: it is longer than the printer takes (12 bytes) or "
-                    "has characters that the printer's character set lacks\n",
-                    kSampleCP7000}),
+                    kBadAccountPassword, kSampleCP7000},
+        // 17 bytes where *ZTJAUserIDLimit says 16: a cut ID would charge another user
+        RefusalCase{
+            "LongUserID", "ZTAccounting=Custom.abcdefghijklmnopq",
+            "ERROR: Job Accounting (ZTAccounting) cannot be sent: it is longer than the printer takes "
+            "(16 bytes) or has characters that the printer's character set lacks; the job is not "
+            "accounted, so it is not printed\n"},
+        RefusalCase{
+            "LongAccountID", "job-account-id=" + std::string(39, 'a'),
+            "ERROR: job-account-id cannot be sent: it is longer than the printer takes (32 bytes) or has "
+            "characters that the printer's character set lacks; the job is not accounted, so it is not "
+            "printed\n"},
+        RefusalCase{"AccountingUserNotLatin1", "job-accounting-user-id=\xC5\x81ukasz",
+                    "ERROR: job-accounting-user-id cannot be sent: it is longer than the printer takes (16 "
+                    "bytes) or has characters that the printer's character set lacks; the job is not "
+                    "accounted, so it is not printed\n",
+                    kSampleCP7000},
+        RefusalCase{"LoginNameNotLatin1", "job-account-id=sales", kLoginNotSent, kSampleCP7000,
+                    "\xC5\x81ukasz"},
+        // a passcode beside the panels' keys for printing at once: neither printed unheld nor held
+        RefusalCase{"PanelNormalWithJobPassword", kPanelNormal + " job-password=4821", kPasscodeConflict},
+        RefusalCase{
+            "PanelNormalWithPasscode", kPanelNormal + " ZTHoldKey=Custom.4821",
+            "ERROR: the job carries a passcode (Passcode (ZTHoldKey)) but its held-printing settings from "
+            "the print dialog say to print at once; it is neither printed unheld nor held under settings "
+            "it did not choose\n"},
+        RefusalCase{"PanelVersionKeyAlone", P + "SecureVersion=201 job-password=1234", kPasscodeConflict},
+        // the panels' secure job without a password, where the sample says the printer needs one
+        RefusalCase{"PanelSecureWithoutPassword",
+                    P + "SecureVersion=201 " + P + "PrintType=5 " + P + "PrintTypeUserName=bob " + P +
+                        "PrintTypePassword= " + P + "DocumentNameType=1",
+                    "ERROR: Held job not printed: its password (" + P +
+                        "PrintTypePassword), set as the job-type panel's Password, Passcode (ZTHoldKey) or "
+                        "job-password, is empty, and this printer holds no such job without one "
+                        "(*ZTPTAllowNullPassword)\n"},
+        RefusalCase{"PanelAccountingVersionAlone", P + "JBAVersion=201 job-account-id=sales",
+                    "ERROR: the job asks for accounting (job attributes or Job Accounting options), but its "
+                    "accounting settings from the print dialog choose no user; the job is not printed\n"}),
     CaseName<RefusalCase>);
 
 // ---- Logs ----
