@@ -322,7 +322,9 @@ constexpr PolicyRow kPolicies[] = {
 
 AccountingPolicy AccountingPolicyOf(ppd_file_t* ppd) {
   const ppd_attr_t* attr = ppd != nullptr ? ppdFindAttr(ppd, kw::kZTAccountingPolicy, nullptr) : nullptr;
-  const PolicyRow* row = attr != nullptr ? zt::FindRow(kPolicies, &PolicyRow::value, attr->value) : nullptr;
+  const PolicyRow* row =
+      attr != nullptr ? zt::FindRow(kPolicies, &PolicyRow::value, static_cast<const char*>(attr->value))
+                      : nullptr;
   return row != nullptr ? row->policy : AccountingPolicy::Optional;
 }
 

@@ -54,14 +54,28 @@ struct SourceCase {
   std::string options;
   std::string expected;  // whole output of a job without PostScript, under sources/; "" for none
   std::string ppd = kSampleCP5000;
+  std::string title = "Q1 report";
 };
+
+// The CP5000 sample with a site policy (*ZTAccountingPolicy) added, as an administrator would.
+std::string PolicyPPD(const std::string& policy) {
+  static TempDir dir("zt-policy");
+  const std::string path = dir.file(policy + ".ppd");
+  WriteFile(path, ReadFile(kSampleCP5000) + "*ZTAccountingPolicy: \"" + policy + "\"\n");
+  return path;
+}
+
+// Every option of ours at its PPD default, as the GTK dialog sends a job.
+const std::string kGtkDefaults =
+    "ZTJobType=Normal ZTHoldKey=None ZTHoldUserName=Login ZTHoldDocName=Auto "
+    "ZTAccounting=None ZTAccountGroup=None ZTAccountPassword=None";
 
 class StandardSources : public testing::TestWithParam<SourceCase> {};
 
 TEST_P(StandardSources, HeaderAsIfThePanelsHadAsked) {
   const SourceCase& c = GetParam();
   const RunResult r =
-      RunFilterInProcess({"jobfilter", "42", "alice", "Q1 report", "1", c.options, "/dev/null"}, c.ppd);
+      RunFilterInProcess({"jobfilter", "42", "alice", c.title, "1", c.options, "/dev/null"}, c.ppd);
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   const std::string expected = c.expected.empty() ? kTrailer : Expected(c.expected);
   EXPECT_TRUE(SameBytes(expected, r.out)) << "sources/" << c.expected << ", whole output:\n" << Escaped(r.out);
@@ -111,7 +125,26 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         SourceCase{"EmptyAttributes", "job-account-id= job-accounting-user-id=", ""},
         SourceCase{"Latin1Printer", "job-password=1234 ZTHoldUserName=Custom.Jos\xC3\xA9", "latin1.pjl",
-                   kSampleCP7000}),
+                   kSampleCP7000},
+        // ZTHoldDocName=Auto: as much of the title as the printer takes, cut after a whole character
+        SourceCase{"TitleCut", "job-password=1234", "title-cut.pjl", kSampleCP5000, "Quarterly-report-final"},
+        SourceCase{"TitleKanjiCut", "job-password=1234", "title-kanji-cut.pjl", kSampleCP5000,
+                   "\u56DB\u534A\u671F\u55B6\u696D\u5831\u544A\u66F8\u6700\u7D42\u7248\u8349\u6848\u4E00"},
+        // the site policy: a job that asks for no accounting is accounted under its CUPS user name
+        SourceCase{"PolicyGtkDefaults", kGtkDefaults, "ppd-accounting-login.pjl", PolicyPPD("Required")},
+        SourceCase{"PolicyNothingAsked", "", "ppd-accounting-login.pjl", PolicyPPD("Required")},
+        SourceCase{"PolicyPanelVersionAlone", P + "JBAVersion=201", "ppd-accounting-login.pjl",
+                   PolicyPPD("Required")},
+        SourceCase{"PolicyPanelModeOutOfRange", kPanelAccounting + " " + P + "JBAManageTypeListTicketKey=7",
+                   "ppd-accounting-login.pjl", PolicyPPD("Required")},
+        SourceCase{"PolicyRequiredKeepsEnteredID", "ZTAccounting=Custom.acct-7 ZTAccountGroup=Custom.sales",
+                   "account-ids.pjl", PolicyPPD("Required")},
+        SourceCase{"PolicyUserIsLoginGtkDefaults", kGtkDefaults, "ppd-accounting-login.pjl",
+                   PolicyPPD("UserIsLogin")},
+        SourceCase{"PolicyUserIsLoginOwnName", "job-accounting-user-id=alice",
+                   "ppd-accounting-login-entered.pjl", PolicyPPD("UserIsLogin")},
+        // a policy the filter does not know is no policy
+        SourceCase{"PolicyUnknown", kGtkDefaults, "", PolicyPPD("Sometimes")}),
     CaseName<SourceCase>);
 
 // ---- Refusals ----
@@ -152,6 +185,12 @@ const std::string kPasscodeConflict =
     "ERROR: the job carries a passcode (job-password) but its held-printing settings from the print dialog "
     "say to "
     "print at once; it is neither printed unheld nor held under settings it did not choose\n";
+const std::string kNotTheLogin =
+    "ERROR: Accounted job not printed: this queue accounts every job under its CUPS "
+    "user name, and the job enters another user ID (" +
+    P +
+    "JBAUserIDTextEditTicket), set as Job Accounting (ZTAccounting), "
+    "job-accounting-user-id or the accounting panel's User ID\n";
 // The panels' keys for printing at once, as the job-type panel always writes them.
 const std::string kPanelNormal = P + "SecureVersion=201 " + P + "PrintType=1 " + P +
                                  "PrintTypeUserName=alice " + P + "PrintTypePassword= " + P +
@@ -215,10 +254,84 @@ INSTANTIATE_TEST_SUITE_P(
                         "PrintTypePassword), set as the job-type panel's Password, Passcode (ZTHoldKey) or "
                         "job-password, is empty, and this printer holds no such job without one "
                         "(*ZTPTAllowNullPassword)\n"},
+        RefusalCase{"PolicyOtherUserID", "job-accounting-user-id=acct-7", kNotTheLogin,
+                    PolicyPPD("UserIsLogin")},
+        RefusalCase{"PolicyOtherUserIDOption", kGtkDefaults + " ZTAccounting=Custom.bob", kNotTheLogin,
+                    PolicyPPD("UserIsLogin")},
+        RefusalCase{"PolicyPanelOtherUserID", kPanelAccounting, kNotTheLogin, PolicyPPD("UserIsLogin")},
         RefusalCase{"PanelAccountingVersionAlone", P + "JBAVersion=201 job-account-id=sales",
                     "ERROR: the job asks for accounting (job attributes or Job Accounting options), but its "
                     "accounting settings from the print dialog choose no user; the job is not printed\n"}),
     CaseName<RefusalCase>);
+
+// ---- Options that do not read cleanly ----
+
+struct ParseCase {
+  const char* label;
+  std::string options;
+  std::string error;  // the start of the one status line
+};
+
+class UncleanOptions : public testing::TestWithParam<ParseCase> {};
+
+// Direct runs with the texts cupsd writes for these jobs: nothing printed, never a job without
+// the hold it asked for.
+TEST_P(UncleanOptions, NothingPrinted) {
+  const ParseCase& c = GetParam();
+  const RunResult r = RunFilterInProcess(
+      {"jobfilter", "42", "alice", "Q1 report", "1", c.options, DataPath("job-ep.ps")}, kSampleCP5000);
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_TRUE(SameBytes("", r.out));
+  EXPECT_EQ(r.err.rfind("ERROR: " + c.error, 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  EXPECT_EQ(r.err.find("4821"), std::string::npos) << r.err;
+}
+
+const std::string kSwallows = "the value of the job's option job-account-id begins with \"{\"";
+const std::string kCut = "the job's options end in a lone backslash";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, UncleanOptions,
+    testing::Values(
+        ParseCase{"BraceSwallowsPassword", "job-account-id={sales job-password=4821", kSwallows},
+        ParseCase{"BraceSwallowsPanelKeys", "job-account-id={x " + kPanelHold, kSwallows},
+        ParseCase{"ClosedBraceAcrossOptions", "job-account-id={sales job-password=4821}", kSwallows},
+        ParseCase{"BraceAfterQuotedPart", "job-account-id='x',{y job-password=4821", kSwallows},
+        ParseCase{"UserIdBrace", "job-accounting-user-id={x job-password=4821",
+                  "the value of the job's option job-accounting-user-id begins with"},
+        // cupsd writes a NUL in a value as a backslash, and the text ends there
+        ParseCase{"NulBackslash", "job-password=4821 job-account-id=sales\\", kCut},
+        ParseCase{"NulBackslashFirst", "job-account-id=sales\\", kCut},
+        ParseCase{"UnclosedQuote", "job-account-id=\"sales job-password=4821",
+                  "the value of the job's option job-account-id opens a quote"},
+        ParseCase{"NoName", "=x job-password=4821", "the job's options hold an option without a name"},
+        ParseCase{"WholeTextInBraces", "{job-password=4821 job-account-id=sales}",
+                  "the value of the job's option"},
+        // names that CUPS keeps apart from ours, and the filter's lookups would not
+        ParseCase{"JobPasswordCase", "Job-Password=778899",
+                  "the job's option Job-Password is job-password in another case of letters"},
+        ParseCase{"HoldKeyCase", "ztholdkey=Custom.3344",
+                  "the job's option ztholdkey is ZTHoldKey in another case of letters"},
+        ParseCase{"BothSpellings", "job-password=4821 JOB-PASSWORD=1111",
+                  "the job's option JOB-PASSWORD is job-password in another case"},
+        ParseCase{"JobTypeCase", "zTJobType=Secure job-password=4821",
+                  "the job's option zTJobType is ZTJobType in another case"},
+        ParseCase{"PanelKeyCase", P + "printtypepassword=MTIzNA==",
+                  "the job's option " + P + "printtypepassword is " + P + "PrintTypePassword"}),
+    CaseName<ParseCase>);
+
+// What reads cleanly still prints: a closed brace within one value, escaped spaces, quotes.
+TEST(CleanOptions, PrintAsBefore) {
+  for (const std::string& options : {std::string("job-account-id={sales} job-password=4821"),
+                                     std::string("job-account-id=a\\ b job-password=4821"),
+                                     std::string("job-account-id=\"a b\" job-password=4821"),
+                                     std::string("job-password=4821 number-up=1")}) {
+    const RunResult r = RunFilterInProcess(
+        {"jobfilter", "42", "alice", "Q1 report", "1", options, "/dev/null"}, kSampleCP5000);
+    EXPECT_EQ(r.exitStatus, 0) << options << ": " << r.err;
+    EXPECT_NE(r.out.find("@PJL SET HOLDKEY=\"" + Scrambled("4821") + "\"\n"), std::string::npos) << options;
+  }
+}
 
 // ---- Logs ----
 
