@@ -1,6 +1,9 @@
 // Accounting and held jobs asked for with the standard job attributes and our PPD options instead
 // of the panels' keys: whole jobs on the sample PPDs compared byte for byte, the refusals, which
 // source wins, and the logs.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <string>
 
 #include "FilterTestSupport.h"
@@ -331,6 +334,35 @@ TEST(CleanOptions, PrintAsBefore) {
     EXPECT_EQ(r.exitStatus, 0) << options << ": " << r.err;
     EXPECT_NE(r.out.find("@PJL SET HOLDKEY=\"" + Scrambled("4821") + "\"\n"), std::string::npos) << options;
   }
+}
+
+// ---- A job that cannot be spooled ----
+
+// The CP7000 sample spools the job for its feature attributes. When the spool file cannot grow (a
+// full TMPDIR, here a file size limit), the printer gets nothing: no job start, no hold or
+// accounting lines, no feature commands, no end of job.
+TEST(FullSpoolFolder, HeldDecompositionJobSendsNothing) {
+  TempDir dir;
+  std::string job =
+      "%!PS-Adobe-3.0\n%%BeginFeature: *ZTColorMode Black\nuserdict /ZTColorMode /Black put\n"
+      "%%EndFeature\n%%Page: 1 1\n";
+  for (int i = 0; i < 4000; ++i) job += "%% some PostScript of the page that takes room\n";
+  job += "showpage\n%%EOF\n";
+  WriteFile(dir.file("job.ps"), job);
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 32 * 1024;
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const RunResult r = RunFilterInProcess({"jobfilter", "42", "alice", "Q1 report", "1",
+                                          "job-password=4821 job-account-id=sales", dir.file("job.ps")},
+                                         kSampleCP7000);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_TRUE(SameBytes("", r.out));
+  EXPECT_EQ(r.err.rfind("ERROR: cannot write the spool file ", 0), 0u) << r.err;
 }
 
 // ---- Logs ----
