@@ -123,23 +123,27 @@ bool JobOptions::Parse(const char* text) {
                     " in another case of letters, which CUPS keeps apart from it" + kNotPrinted);
     }
   }
-  // The same options in the same order, with cupsAddOption's merging of repeated names.
+  // The same options with the same values, in the text's order (cupsAddOption keeps its list
+  // sorted, and takes the last of repeated names).
   int count = 0;
   cups_option_t* options = nullptr;
-  for (const PlainOption& option : plain.options)
+  for (const PlainOption& option : plain.options) {
     count = cupsAddOption(option.name.c_str(), option.value.c_str(), count, &options);
-  const char* differing = nullptr;
-  for (int i = 0; i < count || i < count_; ++i) {
-    if (i >= count || i >= count_ || strcmp(options[i].name, options_[i].name) != 0 ||
-        strcmp(options[i].value, options_[i].value) != 0) {
-      differing = i < count_ ? options_[i].name : options[i].name;
+  }
+  std::string differing;
+  for (const PlainOption& option : plain.options) {
+    const char* libcups = Get(option.name.c_str());
+    if (libcups == nullptr || strcmp(libcups, cupsGetOption(option.name.c_str(), count, options)) != 0) {
+      differing = option.name;
       break;
     }
   }
-  std::string name = differing != nullptr ? differing : "";
+  for (int i = 0; differing.empty() && i < count_; ++i) {
+    if (cupsGetOption(options_[i].name, count, options) == nullptr) differing = options_[i].name;
+  }
   cupsFreeOptions(count, options);
-  if (differing == nullptr) return true;
-  return Refuse("the value of the job's option " + name +
+  if (differing.empty()) return true;
+  return Refuse("the value of the job's option " + differing +
                 " begins with \"{\" (or holds \",{\") and libcups reads the options after it into it" +
                 kNotPrinted);
 }

@@ -297,6 +297,9 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, UncleanOptions,
     testing::Values(
         ParseCase{"BraceSwallowsPassword", "job-account-id={sales job-password=4821", kSwallows},
+        // as cupsd writes a job's options: in the order of its attributes, not by name
+        ParseCase{"CupsdOrder", "finishings=3 job-account-id={sales number-up=1 job-password=4821 job-uuid=x",
+                  kSwallows},
         ParseCase{"BraceSwallowsPanelKeys", "job-account-id={x " + kPanelHold, kSwallows},
         ParseCase{"ClosedBraceAcrossOptions", "job-account-id={sales job-password=4821}", kSwallows},
         ParseCase{"BraceAfterQuotedPart", "job-account-id='x',{y job-password=4821", kSwallows},
