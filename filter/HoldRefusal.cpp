@@ -18,6 +18,7 @@
 
 namespace {
 
+namespace kw = zt::ppdkw;
 using namespace zt::choice;
 
 constexpr unsigned TypeBit(int printType) { return 1u << printType; }
@@ -26,7 +27,8 @@ constexpr unsigned TypeBit(int printType) { return 1u << printType; }
 struct HoldFieldRule {
   const char* key;      // the ticket key, named in the error line
   const char* what;     // the field in words
-  const char* setting;  // where the user sets it
+  const char* panelSetting;    // where the user sets it in the panels
+  const char* derivedSetting;  // ... with our options or the job attributes
   const char* field;    // the record's field
   size_t size;
   unsigned types;            // TypeBit of each PrintType the rule holds for
@@ -36,16 +38,16 @@ struct HoldFieldRule {
 
 constexpr HoldFieldRule kHoldFieldRules[] = {
     // Without a user name no hold line is written at all.
-    {zt::key::kPrintTypeUserName, "user name",
-     "the job-type panel's User Name, Hold User Name (ZTHoldUserName) or the CUPS user name",
-     xpjlOptionSecure.PrintTypeUserName, sizeof xpjlOptionSecure.PrintTypeUserName,
+    {zt::key::kPrintTypeUserName, "user name", "the job-type panel's User Name",
+     "Hold User Name (ZTHoldUserName), at its default the CUPS user name", xpjlOptionSecure.PrintTypeUserName,
+     sizeof xpjlOptionSecure.PrintTypeUserName,
      TypeBit(OptionPrivateMailBoxPrint) | TypeBit(OptionSamplePrint) | TypeBit(OptionPublicMailBoxPrint) |
          TypeBit(OptionSecuredPrint),
      false, false},
     // An empty password is allowed where the PPD lets the printer take jobs without one; a lost one never.
-    {zt::key::kPrintTypePassword, "password",
-     "the job-type panel's Password, Passcode (ZTHoldKey) or job-password",
-     xpjlOptionSecure.PrintTypePassword, sizeof xpjlOptionSecure.PrintTypePassword,
+    {zt::key::kPrintTypePassword, "password", "the job-type panel's Password",
+     "Passcode (ZTHoldKey) or job-password", xpjlOptionSecure.PrintTypePassword,
+     sizeof xpjlOptionSecure.PrintTypePassword,
      TypeBit(OptionPrivateMailBoxPrint) | TypeBit(OptionSecuredPrint), true, true},
 };
 
@@ -98,14 +100,21 @@ struct AccountingMode {
   const char* group;
 };
 
+// Where an entered user ID for accounting is set.
+std::string EnteredIDSetting(ppd_file_t* ppd, bool panels) {
+  if (panels) return "the accounting panel's User ID";
+  return SettingName(ppd, zt::ppdkw::kZTAccounting) + " or " + kJobAccountingUserId;
+}
+
 // "its user name (KEY), set as SETTING,": the field, its key and where the user set it.
-std::string HoldField(const HoldFieldRule& rule) {
-  return std::string("its ") + rule.what + " (" + rule.key + "), set as " + rule.setting + ",";
+std::string HoldField(const HoldFieldRule& rule, const TicketSources& sources) {
+  return std::string("its ") + rule.what + " (" + rule.key + "), set as " +
+         (sources.holdFromPanels ? rule.panelSetting : rule.derivedSetting) + ",";
 }
 
 }  // namespace
 
-bool RefuseUnsafeHoldTicket(const JobOptions& options, ppd_file_t* ppd) {
+bool RefuseUnsafeHoldTicket(const JobOptions& options, ppd_file_t* ppd, const TicketSources& sources) {
   const int type = xpjlOptionSecure.PrintType;
   if (type < 0 || type > 31) return false;
   for (const HoldFieldRule& rule : kHoldFieldRules) {
@@ -113,13 +122,13 @@ bool RefuseUnsafeHoldTicket(const JobOptions& options, ppd_file_t* ppd) {
     if (Given(options, rule.key) || !rule.onlyWhenGiven) {
       ErrLine("ERR: held job refused: %s is empty", rule.key);
       return Refuse(
-          "Held job not printed: " + HoldField(rule) +
+          "Held job not printed: " + HoldField(rule, sources) +
           " cannot be sent to the printer (missing, or empty once decoded, converted to the printer's "
           "character set and cut to its length limit)");
     }
     if (rule.unlessPPDAllowsNull && PPDRequiresHoldPassword(ppd)) {
       ErrLine("ERR: held job refused: %s is empty", rule.key);
-      return Refuse("Held job not printed: " + HoldField(rule) +
+      return Refuse("Held job not printed: " + HoldField(rule, sources) +
                     " is empty, and this printer holds no such job without one (*" +
                     zt::ppdkw::kZTPTAllowNullPassword + ")");
     }
@@ -127,7 +136,8 @@ bool RefuseUnsafeHoldTicket(const JobOptions& options, ppd_file_t* ppd) {
   return false;
 }
 
-bool RefuseUnsentAccounting(const JobOptions& options, ppd_file_t* ppd) {
+bool RefuseUnsentAccounting(const JobOptions& options, ppd_file_t* ppd, const TicketSources& sources) {
+  const bool panels = sources.accountingFromPanels;
   const XpjlOptionJBA& jba = xpjlOptionJBA;
   const AccountingMode user = {zt::key::kJBAUserIDListCtrlTicket,
                                jba.JBAUserIDListCtrlTicket,
@@ -154,25 +164,26 @@ bool RefuseUnsentAccounting(const JobOptions& options, ppd_file_t* ppd) {
   if (managed != JBAModeListUser && managed != JBAModeListAdmin) {
     return Refuse(std::string("Accounted job not printed: its accounting mode (") +
                   zt::key::kJBAManageTypeListTicketKey +
-                  "), set in the accounting panel, is neither user nor " + "administrator accounting" +
+                  "), set in the accounting panel, is neither user nor administrator accounting" +
                   notAccounted);
   }
   const AccountingMode& mode = managed == JBAModeListUser ? user : admin;
   if (mode.idType == mode.loginType) {
     if (SentEmpty(JBAAutoRetrieveUserName, sizeof JBAAutoRetrieveUserName)) {
-      return Refuse(
-          std::string("Accounted job not printed: its user ID (") + mode.idTypeKey +
-          "), the CUPS user name as Job Accounting \"Login Name\" or the accounting panel chose, cannot "
-          "be sent: it is empty or has characters that the printer's character set lacks" +
-          notAccounted);
+      return Refuse(std::string("Accounted job not printed: its user ID (") + mode.idTypeKey +
+                    "), the CUPS user name" +
+                    (panels ? std::string(", as the accounting panel chose,")
+                            : " (no user ID entered with " + EnteredIDSetting(ppd, false) + "),") +
+                    " cannot be sent: it is empty or has characters that the printer's character set lacks" +
+                    notAccounted);
     }
   } else if (mode.idType == mode.enteredType) {
     if (SentEmpty(mode.id, kTicketTextSize)) {
       return Refuse(
-          std::string("Accounted job not printed: its user ID (") + mode.idKey +
-          "), set as Job Accounting (ZTAccounting), job-accounting-user-id or the accounting panel's "
-          "User ID, cannot be sent (missing, or empty once converted to the printer's character set and "
-          "cut to its length limit)" +
+          std::string("Accounted job not printed: its user ID (") + mode.idKey + "), set as " +
+          EnteredIDSetting(ppd, panels) +
+          ", cannot be sent (missing, or empty once converted to the printer's character set and cut to its "
+          "length limit)" +
           notAccounted);
     }
     if (AccountingPolicyOf(ppd) == AccountingPolicy::UserIsLogin &&
@@ -180,9 +191,7 @@ bool RefuseUnsentAccounting(const JobOptions& options, ppd_file_t* ppd) {
       return Refuse(
           std::string("Accounted job not printed: this queue accounts every job under its CUPS user "
                       "name, and the job enters another user ID (") +
-          mode.idKey +
-          "), set as Job Accounting (ZTAccounting), job-accounting-user-id or the "
-          "accounting panel's User ID");
+          mode.idKey + "), set as " + EnteredIDSetting(ppd, panels));
     }
   } else {
     return Refuse(std::string("Accounted job not printed: its way of naming the user (") + mode.idTypeKey +
@@ -190,9 +199,10 @@ bool RefuseUnsentAccounting(const JobOptions& options, ppd_file_t* ppd) {
                   notAccounted);
   }
   if (Given(options, mode.groupKey) && SentEmpty(mode.group, kTicketTextSize)) {
-    return Refuse(std::string("Accounted job not printed: its group ID (") + mode.groupKey +
-                  "), set as Accounting Group ID (ZTAccountGroup), job-account-id or the accounting panel's "
-                  "Group ID, cannot be sent (longer than the printer takes or characters that the printer's "
+    return Refuse(std::string("Accounted job not printed: its group ID (") + mode.groupKey + "), set as " +
+                  (panels ? std::string("the accounting panel's Group ID")
+                          : SettingName(ppd, kw::kZTAccountGroup) + " or " + kJobAccountId) +
+                  ", cannot be sent (longer than the printer takes or characters that the printer's "
                   "character set lacks)" +
                   notAccounted);
   }
@@ -205,7 +215,10 @@ bool RefuseUnsentAccounting(const JobOptions& options, ppd_file_t* ppd) {
         bounded && (plain < static_cast<size_t>(lower) || plain > static_cast<size_t>(upper));
     if (outside || SentEmpty(mode.password, kTicketTextSize)) {
       return Refuse(std::string("Accounted job not printed: its password (") + mode.passwordKey +
-                    "), set as Accounting Password (ZTAccountPassword) or the accounting panel's Password, " +
+                    "), set as " +
+                    (panels ? std::string("the accounting panel's Password")
+                            : SettingName(ppd, kw::kZTAccountPassword)) +
+                    ", " +
                     (bounded ? "is not " + std::to_string(lower) + " to " + std::to_string(upper) +
                                    " bytes long, as the printer takes it (*ZTJAPasswdLimit)"
                              : std::string("cannot be sent")) +

@@ -331,12 +331,13 @@ int JobFilterMain(int argc, char* argv[]) {
   LogLine("LOG: feature decomposition mode = %d", decomposition ? 1 : 0);
 
   // The standard job attributes and our PPD options stand in for a section the panels left out.
-  if (!ComposeTicketOptions(jobOptions, argv[2], argv[3], ppd)) return RefuseJob(argc, ppd);
+  TicketSources sources;
+  if (!ComposeTicketOptions(jobOptions, argv[2], argv[3], ppd, &sources)) return RefuseJob(argc, ppd);
   const TicketPresence tickets = ReadJobTickets(jobOptions, ppd);
   // A held job that would print in the open, or an accounted one that would go unaccounted, sends
   // nothing at all.
-  if (tickets.hold && RefuseUnsafeHoldTicket(jobOptions, ppd)) return RefuseJob(argc, ppd);
-  if (tickets.accounting && RefuseUnsentAccounting(jobOptions, ppd)) return RefuseJob(argc, ppd);
+  if (tickets.hold && RefuseUnsafeHoldTicket(jobOptions, ppd, sources)) return RefuseJob(argc, ppd);
+  if (tickets.accounting && RefuseUnsentAccounting(jobOptions, ppd, sources)) return RefuseJob(argc, ppd);
 
   std::optional<HeldBackPrinterOutput> heldBack;
   if (decomposition) heldBack.emplace();

@@ -105,10 +105,11 @@ bool PanelAccountingChoosesUser(const JobOptions& options) {
                         OptionComInUserTypeEnterNameAdmin);
 }
 
-// The panels' hold keys ask for a held type.
-bool PanelHolds(const JobOptions& options) {
-  return options.Get(zt::key::kDocumentNameType) != nullptr &&
-         ChoiceIs(options, kPrintTypeKey, OptionPrivateMailBoxPrint, OptionSecuredPrint);
+// The panels' hold keys hold the job under a password (a private mailbox or a secure job).
+bool PanelHoldsUnderPassword(const JobOptions& options) {
+  if (options.Get(zt::key::kDocumentNameType) == nullptr) return false;
+  return ChoiceIs(options, kPrintTypeKey, OptionPrivateMailBoxPrint, OptionPrivateMailBoxPrint) ||
+         ChoiceIs(options, kPrintTypeKey, OptionSecuredPrint, OptionSecuredPrint);
 }
 
 const char* MarkedChoice(ppd_file_t* ppd, const char* keyword) {
@@ -334,7 +335,10 @@ std::string SettingName(ppd_file_t* ppd, const char* keyword) {
   return std::string(option->text) + " (" + keyword + ")";
 }
 
-bool ComposeTicketOptions(JobOptions& options, const char* cupsUser, const char* title, ppd_file_t* ppd) {
+bool ComposeTicketOptions(JobOptions& options, const char* cupsUser, const char* title, ppd_file_t* ppd,
+                          TicketSources* sources) {
+  TicketSources ignored;
+  if (sources == nullptr) sources = &ignored;
   if (cupsUser == nullptr) cupsUser = "";
   if (ppd != nullptr) {
     // The job's choices over the PPD's defaults, which `lpadmin -o NAME=VALUE` sets for a queue.
@@ -356,15 +360,18 @@ bool ComposeTicketOptions(JobOptions& options, const char* cupsUser, const char*
           "settings from the print dialog choose no user; the job is not printed");
     }
   }
+  sources->accountingFromPanels = panelAccounting;
   if (!panelAccounting && !AddAccountingKeys(options, ppd, required)) return false;
 
-  if (AnyPanelKey(secureTicketData, zt::key::kSecureVersion, options)) {
+  sources->holdFromPanels = AnyPanelKey(secureTicketData, zt::key::kSecureVersion, options);
+  if (sources->holdFromPanels) {
     std::string source;
-    if (JobPasscode(options, ppd, source) != nullptr && !PanelHolds(options)) {
+    if (JobPasscode(options, ppd, source) != nullptr && !PanelHoldsUnderPassword(options)) {
       return Fail(
           "the job carries a passcode (" + source +
-          ") but its held-printing settings from the print dialog say to print at once; it is neither "
-          "printed unheld nor held under settings it did not choose");
+          ") but its held-printing settings from the print dialog hold it under no password (they print "
+          "it at once, or hold it for anyone); it is neither printed so nor held under settings it did "
+          "not choose");
     }
   } else if (!AddHoldKeys(options, cupsUser, title, ppd)) {
     return false;

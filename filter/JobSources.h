@@ -17,6 +17,13 @@ using zt::guarded::kJobAccountingUserId;
 using zt::guarded::kJobPassword;
 using zt::guarded::kJobPasswordEncryption;
 
+// Where the job's accounting and hold sections came from: the panels' keys, or the standard job
+// attributes and our PPD options (then the refusals name those).
+struct TicketSources {
+  bool accountingFromPanels = true;
+  bool holdFromPanels = true;
+};
+
 // The queue's *ZTAccountingPolicy.
 enum class AccountingPolicy { Optional, Required, UserIsLogin };
 AccountingPolicy AccountingPolicyOf(ppd_file_t* ppd);
@@ -26,7 +33,8 @@ AccountingPolicy AccountingPolicyOf(ppd_file_t* ppd);
 // they choose no user, replaced). title is the job's title (for ZTHoldDocName=Auto). False, after
 // one "ERROR:" line that names the setting as the user set it (never its value), when a value
 // cannot be sent, or when the job carries a passcode that its panel keys would print unheld.
-bool ComposeTicketOptions(JobOptions& options, const char* cupsUser, const char* title, ppd_file_t* ppd);
+bool ComposeTicketOptions(JobOptions& options, const char* cupsUser, const char* title, ppd_file_t* ppd,
+                          TicketSources* sources = nullptr);
 
 // The same on an options text, written out again as a text (for the fuzz model of the job flow).
 bool ComposeTicketOptions(const char* jobOptions, const char* cupsUser, ppd_file_t* ppd, std::string& options);

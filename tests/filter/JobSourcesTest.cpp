@@ -180,20 +180,21 @@ const std::string kBadAccountPassword =
     "set, and it is shorter, longer or has characters that the set lacks\n";
 const std::string kLoginNotSent =
     "ERROR: Accounted job not printed: its user ID (" + P +
-    "JBAUserIDListCtrlTicket), the CUPS user name as Job Accounting \"Login Name\" or "
-    "the accounting panel chose, cannot be sent: it is empty or has characters that "
-    "the printer's character set lacks; the job is not accounted, so it is not "
-    "printed\n";
-const std::string kPasscodeConflict =
-    "ERROR: the job carries a passcode (job-password) but its held-printing settings from the print dialog "
-    "say to "
-    "print at once; it is neither printed unheld nor held under settings it did not choose\n";
-const std::string kNotTheLogin =
-    "ERROR: Accounted job not printed: this queue accounts every job under its CUPS "
-    "user name, and the job enters another user ID (" +
-    P +
-    "JBAUserIDTextEditTicket), set as Job Accounting (ZTAccounting), "
-    "job-accounting-user-id or the accounting panel's User ID\n";
+    "JBAUserIDListCtrlTicket), the CUPS user name (no user ID entered with Job Accounting (ZTAccounting) or "
+    "job-accounting-user-id), cannot be sent: it is empty or has characters that the printer's character set "
+    "lacks; the job is not accounted, so it is not printed\n";
+std::string PasscodeConflict(const std::string& source) {
+  return "ERROR: the job carries a passcode (" + source +
+         ") but its held-printing settings from the print dialog hold it under no password (they print it at "
+         "once, or hold it for anyone); it is neither printed so nor held under settings it did not choose\n";
+}
+const std::string kPasscodeConflict = PasscodeConflict("job-password");
+std::string NotTheLogin(const std::string& setting) {
+  return "ERROR: Accounted job not printed: this queue accounts every job under its CUPS user name, and the "
+         "job enters another user ID (" +
+         P + "JBAUserIDTextEditTicket), set as " + setting + "\n";
+}
+const std::string kNotTheLogin = NotTheLogin("Job Accounting (ZTAccounting) or job-accounting-user-id");
 // The panels' keys for printing at once, as the job-type panel always writes them.
 const std::string kPanelNormal = P + "SecureVersion=201 " + P + "PrintType=1 " + P +
                                  "PrintTypeUserName=alice " + P + "PrintTypePassword= " + P +
@@ -243,25 +244,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "\xC5\x81ukasz"},
         // a passcode beside the panels' keys for printing at once: neither printed unheld nor held
         RefusalCase{"PanelNormalWithJobPassword", kPanelNormal + " job-password=4821", kPasscodeConflict},
-        RefusalCase{
-            "PanelNormalWithPasscode", kPanelNormal + " ZTHoldKey=Custom.4821",
-            "ERROR: the job carries a passcode (Passcode (ZTHoldKey)) but its held-printing settings from "
-            "the print dialog say to print at once; it is neither printed unheld nor held under settings "
-            "it did not choose\n"},
+        RefusalCase{"PanelNormalWithPasscode", kPanelNormal + " ZTHoldKey=Custom.4821",
+                    PasscodeConflict("Passcode (ZTHoldKey)")},
+        // a proof or public mailbox job, which anyone at the printer may print, is no place for a PIN
+        RefusalCase{"PanelProofWithJobPassword",
+                    P + "SecureVersion=201 " + P + "PrintType=3 " + P + "PrintTypeUserName=bob " + P +
+                        "DocumentNameType=1 job-password=4821",
+                    kPasscodeConflict},
         RefusalCase{"PanelVersionKeyAlone", P + "SecureVersion=201 job-password=1234", kPasscodeConflict},
         // the panels' secure job without a password, where the sample says the printer needs one
-        RefusalCase{"PanelSecureWithoutPassword",
-                    P + "SecureVersion=201 " + P + "PrintType=5 " + P + "PrintTypeUserName=bob " + P +
-                        "PrintTypePassword= " + P + "DocumentNameType=1",
-                    "ERROR: Held job not printed: its password (" + P +
-                        "PrintTypePassword), set as the job-type panel's Password, Passcode (ZTHoldKey) or "
-                        "job-password, is empty, and this printer holds no such job without one "
-                        "(*ZTPTAllowNullPassword)\n"},
+        RefusalCase{
+            "PanelSecureWithoutPassword",
+            P + "SecureVersion=201 " + P + "PrintType=5 " + P + "PrintTypeUserName=bob " + P +
+                "PrintTypePassword= " + P + "DocumentNameType=1",
+            "ERROR: Held job not printed: its password (" + P +
+                "PrintTypePassword), set as the job-type panel's Password, is empty, and this printer "
+                "holds no such job without one (*ZTPTAllowNullPassword)\n"},
         RefusalCase{"PolicyOtherUserID", "job-accounting-user-id=acct-7", kNotTheLogin,
                     PolicyPPD("UserIsLogin")},
         RefusalCase{"PolicyOtherUserIDOption", kGtkDefaults + " ZTAccounting=Custom.bob", kNotTheLogin,
                     PolicyPPD("UserIsLogin")},
-        RefusalCase{"PolicyPanelOtherUserID", kPanelAccounting, kNotTheLogin, PolicyPPD("UserIsLogin")},
+        RefusalCase{"PolicyPanelOtherUserID", kPanelAccounting, NotTheLogin("the accounting panel's User ID"),
+                    PolicyPPD("UserIsLogin")},
         RefusalCase{"PanelAccountingVersionAlone", P + "JBAVersion=201 job-account-id=sales",
                     "ERROR: the job asks for accounting (job attributes or Job Accounting options), but its "
                     "accounting settings from the print dialog choose no user; the job is not printed\n"}),
