@@ -361,7 +361,9 @@ int JobFilterMain(int argc, char* argv[]) {
 
   if (ppd != nullptr) ppdClose(ppd);
 
-  // A job that was not spooled sent nothing, and gets no end of job either.
+  // A job that ended without its body, but did not fail, still sends what was held back; one that
+  // was not spooled sent nothing, and gets no end of job either.
+  if (heldBack.has_value() && !heldBack->released() && !bodyFailed && !heldBack->Release()) bodyFailed = true;
   const bool sentNothing = heldBack.has_value() && !heldBack->released();
   if (heldBack.has_value()) heldBack->Discard();
   if (!sentNothing) OutputXPJLEOJCommand();

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -90,11 +91,24 @@ const char* CaseVariantOf(const char* name) {
 
 }  // namespace
 
-JobOptions::~JobOptions() { cupsFreeOptions(count_, options_); }
+JobOptions::~JobOptions() { Clear(); }
+
+void JobOptions::Clear() {
+  cupsFreeOptions(count_, options_);
+  // cupsFreeOptions leaves the list itself when its options are all removed.
+  if (count_ == 0) free(options_);
+  options_ = nullptr;
+  count_ = 0;
+}
+
+void JobOptions::Remove(const char* name) {
+  count_ = cupsRemoveOption(name, count_, &options_);
+  // cupsAddOption starts a new list when there are no options: the old one goes now.
+  if (count_ == 0) Clear();
+}
 
 void JobOptions::ParseUnchecked(const char* text) {
-  cupsFreeOptions(count_, options_);
-  options_ = nullptr;
+  Clear();
   count_ = cupsParseOptions(text, 0, &options_);
 }
 

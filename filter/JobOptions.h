@@ -29,12 +29,14 @@ class JobOptions {
   const char* Get(const char* name) const { return cupsGetOption(name, count_, options_); }
   void Add(const char* name, const char* value) { count_ = cupsAddOption(name, value, count_, &options_); }
   void Add(const char* name, int value) { Add(name, std::to_string(value).c_str()); }
-  void Remove(const char* name) { count_ = cupsRemoveOption(name, count_, &options_); }
+  void Remove(const char* name);
 
   // The options written out again as a text that cupsParseOptions reads back as the same options.
   std::string Text() const;
 
  private:
+  void Clear();
+
   int count_ = 0;
   cups_option_t* options_ = nullptr;
 };

@@ -359,8 +359,12 @@ ROUTES = (
     Route("g_panel_no_password_lp", CP5000, PANEL_SECURE_NO_PASSWORD, refusal=NO_PASSWORD),
     Route("g_panel_no_password_ipp", CP5000, PANEL_SECURE_NO_PASSWORD, ipp=True, refusal=NO_PASSWORD),
     Route("g_secure_no_passcode_lp", CP5000, (("ZTJobType", "Secure"),), refusal="Job Type (ZTJobType)"),
+    Route("g_secure_no_passcode_ipp", CP5000, (("ZTJobType", "Secure"),), ipp=True,
+          refusal="Job Type (ZTJobType)"),
     # Accounting is never silently lost.
     Route("g_login_latin1_lp", CP7000, (("job-account-id", "sales"),), user="\u0141ukasz",
+          refusal="Accounted job not printed: its user ID"),
+    Route("g_login_latin1_ipp", CP7000, (("job-account-id", "sales"),), user="\u0141ukasz", ipp=True,
           refusal="Accounted job not printed: its user ID"),
     Route("g_long_account_id_lp", CP5000, (("job-account-id", "a" * 39),),
           refusal="job-account-id cannot be sent"),
@@ -368,6 +372,8 @@ ROUTES = (
           refusal="job-account-id cannot be sent"),
     Route("g_short_password_lp", CP5000, (("ZTAccounting", "Login"), ("ZTAccountPassword", "Custom.ab")),
           refusal="Accounting Password (ZTAccountPassword) cannot be sent"),
+    Route("g_short_password_ipp", CP5000, (("ZTAccounting", "Login"), ("ZTAccountPassword", "Custom.ab")),
+          ipp=True, refusal="Accounting Password (ZTAccountPassword) cannot be sent"),
     Route("g_short_password_panel_lp", CP5000, PANEL_SHORT_PASSWORD, refusal=NOT_ACCOUNTED),
     Route("g_short_password_panel_ipp", CP5000, PANEL_SHORT_PASSWORD, ipp=True, refusal=NOT_ACCOUNTED),
     # The site policy holds against GTK's defaults, lp overrides, IPP attributes and panel keys.
