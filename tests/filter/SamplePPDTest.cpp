@@ -74,6 +74,17 @@ TEST_P(SamplePPD, HeldJobsNeedAPasswordAndTheLabelsSayWhatTheChoicesDo) {
   }
 }
 
+// CUPS's own check of the file (the filter is not installed here: its path is not checked).
+TEST_P(SamplePPD, PassesCupstestppd) {
+  ProcessOptions options;
+  options.searchPath = true;
+  const RunResult r = RunProcess({"cupstestppd", "-I", "filters", "-W", "translations",
+                                  std::string(ZT_TEST_DATA) + "/../ppd/" + GetParam()},
+                                 options);
+  EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find(": PASS"), std::string::npos) << r.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, SamplePPD, testing::Values("zentro-cp5000.ppd", "zentro-cp7000.ppd"));
 
 }  // namespace
