@@ -285,7 +285,7 @@ const ConvertCase kConvertCases[] = {
      true, false, 1024, "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8"},
     {"sjis: kanji after ASCII cut to 8", kSJIS, kUserKey, "a\u5C71\u7530\u82B1\u5B50", 8, true, false, 1024,
      "a\x8E\x52\x93\x63\x89\xD4"},
-    {"sjis: single-byte katakana fills the last byte", kSJIS, kUserKey, "\u5C71\u7530\u82B1a", 7, true, false,
+    {"sjis: a single-byte letter after the kanji fits", kSJIS, kUserKey, "\u5C71\u7530\u82B1a", 7, true, false,
      1024,
      "\x8E\x52\x93\x63\x89\xD4"
      "a"},
