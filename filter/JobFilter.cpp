@@ -252,6 +252,7 @@ int JobFilterMain(int argc, char* argv[]) {
   // The standard job attributes and our PPD options stand in for a section the panels left out.
   std::string ticketOptions;
   if (!ComposeTicketOptions(argv[5], argv[2], ppd, ticketOptions)) return RefuseJob(argc, ppd);
+  AddWatermarkOptionKeys(ppd, ticketOptions);
   char* ticketArgv[7] = {};
   for (int i = 0; i < argc; ++i) ticketArgv[i] = argv[i];
   ticketArgv[5] = ticketOptions.data();
