@@ -455,6 +455,14 @@ const std::string kTwoUp =
     "%%Page: (1) 1\nbp\nep\nbp\nep\nESPshowpage\n%%Page: (2) 2\nbp\nep\nshowpage\nESPshowpage\n%%Trailer\n%%EOF\n";
 const std::string kSecondSide = "%%Page: (2) 2\n";
 
+// The shape of groff's PostScript: the page-end procedure's showpage on a line of its own in the
+// prolog, the pages ending in a call of it.
+const std::string kGroffLike =
+    "%!PS-Adobe-3.0\n%%Pages: 3\n%%EndComments\n%%BeginProlog\n/EP{\nlevel0 restore\nshowpage\n}def\n"
+    "/BP{/level0 save def}def\n%%EndProlog\n%%BeginSetup\n%%EndSetup\n%%Page: 1 1\n%%BeginPageSetup\nBP\n"
+    "%%EndPageSetup\n(one) show EP\n%%Page: 2 2\n%%BeginPageSetup\nBP\n%%EndPageSetup\n(two) show EP\n"
+    "%%Page: 3 3\n%%BeginPageSetup\nBP\n%%EndPageSetup\n(three) show EP\n%%Trailer\nend\n%%EOF\n";
+
 struct SheetCase {
   const char* label;
   std::string input;
@@ -493,8 +501,48 @@ INSTANTIATE_TEST_SUITE_P(
                   "PAGE:1 1\nPAGE:2 1\nPAGE:3 1\n"},
         // a page end before the first comment is a page of its own
         SheetCase{"PageEndBeforeTheFirstComment", "%!PS\nshowpage\n%%Page: 1 1\nep\nep\n", "number-up=4",
-                  false, "PAGE:1 1\nPAGE:2 1\n"}),
+                  false, "PAGE:1 1\nPAGE:2 1\n"},
+        // groff: a showpage line in the prolog's EP procedure, pages that end in EP
+        SheetCase{"ShowpageLineInTheProlog", kGroffLike, "", false, "PAGE:1 1\nPAGE:2 1\nPAGE:3 1\n"},
+        SheetCase{"ShowpageLineInThePrologSpooled", kGroffLike, "", true, "PAGE:1 1\nPAGE:2 1\nPAGE:3 1\n"},
+        SheetCase{"ShowpageLineInThePrologTwoUp", kGroffLike, "number-up=2", false,
+                  "PAGE:1 1\nPAGE:2 1\nPAGE:3 1\n"},
+        // ps2write, enscript: no page-end line at all; the trailer or the end of the job ends the last
+        SheetCase{"SectionsWithoutPageEnds",
+                  "%!PS-Adobe-3.0\n%%Page: 1 1\nS\n%%Page: 2 2\nS\n%%Trailer\n%%EOF\n", "", false,
+                  "PAGE:1 1\nPAGE:2 1\n"},
+        SheetCase{"LastSectionEndsWithTheJob", "%!PS-Adobe-3.0\n%%Page: 1 1\nS\n%%Page: 2 2\nS\n", "", true,
+                  "PAGE:1 1\nPAGE:2 1\n"},
+        // a job without "%%Page:" lines counts the prolog's page ends after all
+        SheetCase{"NoSectionsThePrologCounts", "%!PS\n%%BeginProlog\nshowpage\n%%EndProlog\nshowpage\n", "",
+                  false, "PAGE:1 1\nPAGE:2 1\n"},
+        // an embedded document's sections and page ends are not the job's
+        SheetCase{"EmbeddedDocument",
+                  "%!PS-Adobe-3.0\n%%Page: 1 1\n%%BeginDocument: a.eps\n%%Page: 1 1\nshowpage\n%%EOF\n"
+                  "%%EndDocument\nshowpage\n%%Page: 2 2\nshowpage\n%%Trailer\nshowpage\n%%EOF\n",
+                  "", false, "PAGE:1 1\nPAGE:2 1\n"}),
     CaseName<SheetCase>);
+
+// Cancelled in a page that ends inside a procedure: the page goes out whole, the next not at all.
+TEST(PassThroughSheets, CancelStopsBeforeTheNextSection) {
+  JobFilterResetState();
+  CancelJob = 1;
+  TempDir dir;
+  WriteFile(dir.file("job.ps"), kGroffLike);
+  const int in = open(dir.file("job.ps").c_str(), O_RDONLY);
+  CapturedStreams streams;
+  PSCopyOptions options;
+  options.out = gPrinterOut;
+  options.copies = "1";
+  options.closingByte4 = true;
+  const PSCopyResult result = CopyPSLines(in, options);
+  close(in);
+  EXPECT_TRUE(result.cancelled);
+  EXPECT_EQ(result.pages, 1);
+  EXPECT_TRUE(SameBytes(kGroffLike.substr(0, kGroffLike.find("%%Page: 2 2\n")) + "\x04", streams.printed()));
+  EXPECT_EQ(streams.status(), "PAGE:1 1\n");
+  JobFilterResetState();
+}
 
 // Cancelled in a job laid out n-up: the current sheet side is finished, the next one not begun.
 TEST(PassThroughSheets, CancelStopsBeforeTheNextSheetSide) {
