@@ -736,4 +736,66 @@ TEST_P(WatermarkGate, LeavesTheJobByteForByte) {
   }
 }
 
+// ---- ZTWatermark, our PPD option ----
+
+const std::string kSampleCP5000 = std::string(ZT_TEST_DATA) + "/../ppd/zentro-cp5000.ppd";
+
+size_t Occurrences(const std::string& text, const std::string& word) {
+  size_t n = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+  return n;
+}
+
+struct OptionCase {
+  const char* label;
+  std::string options;
+  std::string ppdDefault;  // the queue's default (*DefaultZTWatermark), empty for the sample's None
+  std::string shown;       // the rotation and the text drawn, empty for no watermark
+  std::string warning;     // what CUPS is told besides the page lines
+};
+
+class WatermarkOption : public testing::TestWithParam<OptionCase> {};
+
+TEST_P(WatermarkOption, DrawsItsTextWithTheDefaults) {
+  const OptionCase& c = GetParam();
+  TempDir dir;
+  std::string ppd = ReadFile(kSampleCP5000);
+  ASSERT_NE(ppd.find("*DefaultZTWatermark: None\n"), std::string::npos);
+  if (!c.ppdDefault.empty()) {
+    ppd.replace(ppd.find("*DefaultZTWatermark: None\n"), 26, "*DefaultZTWatermark: " + c.ppdDefault + "\n");
+  }
+  WriteFile(dir.file("queue.ppd"), ppd);
+  const RunResult r =
+      RunFilterProcess(FilterArgs(c.options, DataPath("wm-showpage.ps")), dir.file("queue.ppd"));
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.err, c.warning + "PAGE:1 1\nPAGE:2 1\nPAGE:3 1\n");
+  if (c.shown.empty()) {
+    EXPECT_TRUE(SameBytes(ReadFile(DataPath("wm-showpage.ps")) + "\x04" + kTrailer, r.out));
+    return;
+  }
+  // Once, in the end-of-page procedure: Helvetica-Bold 48 in light grey across a Letter page.
+  const std::string drawing = "{initgraphics\n0.70 0.70 0.70 setrgbcolor\n/Helvetica-Bold 48 selectfont\n";
+  EXPECT_EQ(Occurrences(r.out, drawing), 1u) << r.out;
+  EXPECT_EQ(Occurrences(r.out, "\n" + c.shown + " show\n"), 1u) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, WatermarkOption,
+    testing::Values(OptionCase{"CommonText", "ZTWatermark=Draft", "", "45 rotate\n(DRAFT)", ""},
+                    OptionCase{"OwnText", "ZTWatermark=\"Custom.Board (draft) \\\\ only\"", "",
+                               "45 rotate\n(Board \\(draft\\) \\\\ only)", ""},
+                    OptionCase{"None", "ZTWatermark=None", "", "", ""},
+                    OptionCase{"QueueDefault", "", "Confidential", "45 rotate\n(CONFIDENTIAL)", ""},
+                    OptionCase{"JobOverTheQueueDefault", "ZTWatermark=None", "Confidential", "", ""},
+                    // the panels' keys win, as for the other sections
+                    OptionCase{"PanelKeysWin",
+                               "ZTWatermark=Draft " ZT_WATERMARK_SETTINGS_PREFIX
+                               "WMARKNameTicket=P " ZT_WATERMARK_SETTINGS_PREFIX
+                               "WMARKTypeTicket=0 " ZT_WATERMARK_SETTINGS_PREFIX "WMARKTextTicket=(PANEL)",
+                               "", "0 rotate\n(PANEL)", ""},
+                    OptionCase{"PanelKeysOffWin",
+                               "ZTWatermark=Draft " ZT_WATERMARK_SETTINGS_PREFIX "WaterMarkVersion=1", "", "",
+                               ""}),
+    CaseName<OptionCase>);
+
 }  // namespace
