@@ -635,7 +635,7 @@ class LineCopier {
       output_.write(unwritten_, unwritten_ + pending);
       unwritten_ += pending;
       handOver();
-      if (output_.error == 0) status_.page(result_.pages);
+      if (output_.error == 0 && !status_.page(result_.pages)) status_.pageNow(result_.pages);
     }
     if (options_.pageEnd != nullptr) options_.pageEnd(result_.pages, outputLength, options_.pageEndContext);
   }
@@ -705,12 +705,7 @@ bool PageLines::page(int number) {
   } while (n != 0);
   const size_t numberLen = static_cast<size_t>(digits + sizeof digits - d);
   const size_t len = 5 + numberLen + 1 + copiesLen_ + 1;
-  if (len > sizeof buffer_ - len_) {
-    if (len_ > 0) return false;
-    fprintf(out_, "PAGE:%d %s\n", number, copies_);  // a copies text too long to gather
-    fflush(out_);
-    return true;
-  }
+  if (len > sizeof buffer_ - len_) return false;
   char* p = buffer_ + len_;
   memcpy(p, "PAGE:", 5);
   memcpy(p + 5, d, numberLen);
@@ -719,6 +714,11 @@ bool PageLines::page(int number) {
   p[len - 1] = '\n';
   len_ += len;
   return true;
+}
+
+void PageLines::pageNow(int number) {
+  fprintf(out_, "PAGE:%d %s\n", number, copies_);
+  fflush(out_);
 }
 
 void PageLines::discard() { len_ = 0; }

@@ -86,9 +86,10 @@ class PageLines {
   PageLines(const PageLines&) = delete;
   PageLines& operator=(const PageLines&) = delete;
   // Gathers the line; false (nothing gathered) when the buffer cannot take it: the owner then hands
-  // the output over, flushes and calls again. An empty buffer takes any line (one longer than the
-  // buffer is written at once then, the owner having handed over just before).
+  // the output over, flushes and calls again, or, for a line longer than the buffer (an absurd
+  // copies text), pageNow, which writes it at once.
   bool page(int number);
+  void pageNow(int number);
   void flush();
   void discard();  // forgets the lines gathered since the last flush
 

@@ -266,11 +266,10 @@ SpoolCopyResult CopySpoolBack(int fd, off_t at, SpoolPageEnds& ends, const char*
     const bool ok = sender.Send(&at, to, finishing);
     // The pages whose bytes were sent; a line goes to CUPS only once the printer has taken them.
     while (more && next <= static_cast<uint64_t>(at)) {
-      if (!lines.page(result.pages + 1)) {
-        HandOver(lines);  // a failure drops the lines, and so those that follow
-        continue;
-      }
       ++result.pages;
+      // A full buffer goes to CUPS first (unless the printer failed: then no line goes).
+      if (!lines.page(result.pages) && HandOver(lines) && !lines.page(result.pages))
+        lines.pageNow(result.pages);
       pageStart = static_cast<off_t>(next);
       more = ends.Next(&next);
     }
