@@ -223,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
                        w.WMARKColorBTicket = 1.0f;
                      },
                      ExampleBlock(kPgsaveLine, "0.75 0.50 1.00", "221.15 268.72", "45", "(DRAFT)")},
-        // a missing density gives white, and missing colours are used as they are
+        // the overlay writes the record as it is: the reader has put the defaults in first
+        // (WatermarkDefaults below), so a job never gets these values
         FragmentCase{"MissingDensityAndColour", kWatermarkEndPageEp,
                      [](PsOptionWatermark& w) {
                        w.WMARKDensityTicket = 0;
@@ -424,6 +425,67 @@ const std::string kTrailer = "\x1b%-12345X@PJL EOJ\n";
 RunResult RunJob(const PsOptionWatermark& w, const char* job) {
   return RunFilterProcess(FilterArgs(WatermarkOptions(w), DataPath(job)));
 }
+
+// ---- Defaults for the settings that cannot be drawn ----
+
+struct DefaultCase {
+  const char* label;
+  void (*change)(PsOptionWatermark&);  // of the example's settings, as the job options give them
+  std::string colour, font, moveto;    // the block's lines that the defaults decide
+};
+
+class WatermarkDefaults : public testing::TestWithParam<DefaultCase> {};
+
+TEST_P(WatermarkDefaults, ReplaceWhatCannotBeDrawn) {
+  const DefaultCase& c = GetParam();
+  PsOptionWatermark w = ExampleSettings();
+  c.change(w);
+  const RunResult r = RunJob(w, "wm-pgsave-ep.ps");
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.err, "PAGE:1 1\nPAGE:2 1\nPAGE:3 1\n");  // no warning: the mark is drawn
+  const std::string block = "pgsave restore /pgsave save store gsave\n" + c.colour + " setrgbcolor\n" +
+                            c.font + " selectfont\n" + c.moveto +
+                            " moveto\n45 rotate\n(DRAFT) show\ngrestore\n";
+  EXPECT_NE(r.out.find(block), std::string::npos) << r.out.substr(r.out.find("%%Page: 1 1"), 400);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, WatermarkDefaults,
+    testing::Values(
+        // the missing value of each, as the reader leaves it
+        DefaultCase{"NoFont", [](PsOptionWatermark& w) { SetText(w.WMARKFontTicket, ""); }, "0.70 0.70 0.70",
+                    "/Helvetica-Bold 48", "221.15 268.72"},
+        DefaultCase{"SizeZeroOrLess", [](PsOptionWatermark& w) { w.WMARKFontSizeTicket = -5; },
+                    "0.70 0.70 0.70", "/Helvetica-Bold 48", "221.15 268.72"},
+        // red at the default density
+        DefaultCase{"NoDensity",
+                    [](PsOptionWatermark& w) {
+                      w.WMARKColorRTicket = 1.0f;
+                      w.WMARKDensityTicket = 0;
+                    },
+                    "1.00 0.70 0.70", "/Helvetica-Bold 48", "221.15 268.72"},
+        DefaultCase{"DensityAbove100", [](PsOptionWatermark& w) { w.WMARKDensityTicket = 250; },
+                    "0.70 0.70 0.70", "/Helvetica-Bold 48", "221.15 268.72"},
+        // one component missing: black, at the density given
+        DefaultCase{"NoColour",
+                    [](PsOptionWatermark& w) {
+                      w.WMARKColorGTicket = -1.0f;
+                      w.WMARKDensityTicket = 50;
+                    },
+                    "0.50 0.50 0.50", "/Helvetica-Bold 48", "221.15 268.72"},
+        // no PPD: Letter portrait, the example's page
+        DefaultCase{"NoPaper",
+                    [](PsOptionWatermark& w) {
+                      w.WMARKPaperWidthTicket = 0;
+                      w.WMARKPaperHeightTicket = 0;
+                      w.WMARKOrientationTicket = 0;
+                    },
+                    "0.70 0.70 0.70", "/Helvetica-Bold 48", "221.15 268.72"},
+        // "DRAFT" at 48: a box of 144 x 33.6
+        DefaultCase{"NoTextBox",
+                    [](PsOptionWatermark& w) { w.WMARKWidthTicket = w.WMARKHeightTicket = -1.0f; },
+                    "0.70 0.70 0.70", "/Helvetica-Bold 48", "266.97 333.21"}),
+    CaseName<DefaultCase>);
 
 // ---- Pages closed by showpage, when the PPD asks for it ----
 
