@@ -540,4 +540,36 @@ TEST(WatermarkRender, ThreeKeysDrawAVisibleMark) {
   }
 }
 
+// A job that sets an EndPage procedure of its own in its setup keeps it: the end-of-page procedure
+// draws the mark and then runs the job's, which draws its square and decides, as before, that the
+// page goes out.
+TEST(WatermarkRender, TheJobsOwnEndPageStillRuns) {
+  const std::string job =
+      "%!PS-Adobe-3.0\n%%Pages: 2\n%%EndComments\n%%BeginProlog\n%%EndProlog\n%%BeginSetup\n"
+      "<< /PageSize [612 792] /EndPage {exch pop 0 eq {gsave initgraphics 0 setgray 20 20 30 30 rectfill "
+      "grestore true} {false} ifelse} >> setpagedevice\n%%EndSetup\n"
+      "%%Page: 1 1\n0 setgray 290 730 40 40 rectfill\nshowpage\n%%Page: 2 2\n0 setgray 290 730 40 40 "
+      "rectfill\n"
+      "showpage\n%%Trailer\n%%EOF\n";
+  TempDir dir;
+  WriteFile(dir.file("own.ps"), job);
+  RenderCase c{"OwnEndPage", "",   612, 792, 1,       45,      0,  0,  100, 0.2f,
+               0.4f,         0.6f, 0,   "",  221.15f, 268.72f, {}, {}, 0,   0};
+  const RunResult r = RunFilterProcess(FilterArgs(WatermarkOptions(Settings(c)), dir.file("own.ps")));
+  ASSERT_EQ(r.exitStatus, 0);
+  WriteFile(dir.file("job.ps"), PostScriptOnly(r.out));
+  std::string log;
+  ASSERT_EQ(RenderPages(dir.file("job.ps"), dir.file("page-%d.ppm"), log), 0) << log;
+  const Pixel inStem = UnderTextPoint(c, 0.14 * kFontSize, 0.15 * kFontSize);
+  for (int page = 1; page <= 2; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    const Image image = ReadPPM(dir.file("page-" + std::to_string(page) + ".ppm"));
+    ASSERT_EQ(image.width, 612);
+    EXPECT_TRUE(SquareIs(image, inStem, {51, 102, 153}, 3));    // the mark
+    EXPECT_TRUE(SquareIs(image, {35, 792 - 35}, kBlack, 0));    // the job's EndPage square
+    EXPECT_TRUE(SquareIs(image, {310, 792 - 750}, kBlack, 0));  // the page's own
+  }
+  EXPECT_FALSE(std::ifstream(dir.file("page-3.ppm")).good());
+}
+
 }  // namespace
