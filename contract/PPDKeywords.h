@@ -29,6 +29,8 @@ inline constexpr const char kZTDefaultBitsPerPixel[] = "ZTDefaultBitsPerPixel";
 
 // Watermark on pages closed by a bare "showpage" (filter, exact lookup; only the value True).
 inline constexpr const char kZTWatermarkShowpage[] = "ZTWatermarkShowpage";
+// Our watermark option: None, a common text, or Custom.TEXT (filter, marked choice).
+inline constexpr const char kZTWatermark[] = "ZTWatermark";
 
 // Panels (prefix lookups unless noted).
 inline constexpr const char kZTLocalizableFileIndex[] = "ZTLocalizableFileIndex";

@@ -335,6 +335,7 @@ int JobFilterMain(int argc, char* argv[]) {
   if (!CheckQueueDefaults(argv[5], ppd)) return RefuseJob(argc, ppd);  // a PIN any user reads as a default
   TicketSources sources;
   if (!ComposeTicketOptions(jobOptions, argv[2], argv[3], ppd, &sources)) return RefuseJob(argc, ppd);
+  AddWatermarkOptionKeys(ppd, jobOptions);
   const TicketPresence tickets = ReadJobTickets(jobOptions, ppd);
   // A held job that would print in the open, or an accounted one that would go unaccounted, sends
   // nothing at all.

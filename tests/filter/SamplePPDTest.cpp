@@ -14,9 +14,9 @@ namespace {
 
 namespace kw = zt::ppdkw;
 
-const char* const kOurJobOptions[] = {kw::kZTJobType,        kw::kZTHoldKey,    kw::kZTHoldUserName,
-                                      kw::kZTHoldDocName,    kw::kZTAccounting, kw::kZTAccountGroup,
-                                      kw::kZTAccountPassword};
+const char* const kOurJobOptions[] = {kw::kZTJobType,         kw::kZTHoldKey,    kw::kZTHoldUserName,
+                                      kw::kZTHoldDocName,     kw::kZTAccounting, kw::kZTAccountGroup,
+                                      kw::kZTAccountPassword, kw::kZTWatermark};
 
 class SamplePPD : public testing::TestWithParam<const char*> {
  protected:
