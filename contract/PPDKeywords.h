@@ -29,6 +29,8 @@ inline constexpr const char kZTDefaultBitsPerPixel[] = "ZTDefaultBitsPerPixel";
 
 // Watermark on pages closed by a bare "showpage" (filter, exact lookup; only the value True).
 inline constexpr const char kZTWatermarkShowpage[] = "ZTWatermarkShowpage";
+// Our watermark option: None, a common text, or Custom.TEXT (filter, marked choice).
+inline constexpr const char kZTWatermark[] = "ZTWatermark";
 
 // Panels (prefix lookups unless noted).
 inline constexpr const char kZTLocalizableFileIndex[] = "ZTLocalizableFileIndex";
@@ -65,6 +67,7 @@ inline constexpr const char kZTAccounting[] = "ZTAccounting";        // "None", 
 inline constexpr const char kZTAccountGroup[] = "ZTAccountGroup";    // "None" or a custom text
 inline constexpr const char kZTAccountPassword[] = "ZTAccountPassword";  // "None" or a custom password
 // Their choices.
+inline constexpr const char kChoiceAuto[] = "Auto";
 inline constexpr const char kChoiceCustom[] = "Custom";
 inline constexpr const char kChoiceNone[] = "None";
 inline constexpr const char kChoiceLogin[] = "Login";
@@ -73,6 +76,16 @@ inline constexpr const char kJobTypeSecure[] = "Secure";
 inline constexpr const char kJobTypeProof[] = "Proof";
 inline constexpr const char kJobTypePrivateMailbox[] = "PrivateMailbox";
 inline constexpr const char kJobTypePublicMailbox[] = "PublicMailbox";
+
+// The site's accounting policy, which only the administrator sets (in the queue's PPD; it is no
+// option, so no job can change it). The filter reads it exactly; any other value, or none, is
+// kAccountingOptional: a job is accounted when it asks to be.
+inline constexpr const char kZTAccountingPolicy[] = "ZTAccountingPolicy";
+inline constexpr const char kAccountingOptional[] = "Optional";
+// Every job is accounted: one that asks for no accounting is accounted under its CUPS user name.
+inline constexpr const char kAccountingRequired[] = "Required";
+// As Required, and the user ID is always the CUPS user name: a job that enters another is refused.
+inline constexpr const char kAccountingUserIsLogin[] = "UserIsLogin";
 
 // Standard CUPS keywords the sample PPDs carry, so that cupsd offers the job attributes that the
 // filter reads (job-password of up to 12 digits, job-account-id, job-accounting-user-id).

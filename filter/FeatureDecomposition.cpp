@@ -154,7 +154,8 @@ void ExamineSpooledLine(const char* line, size_t len, void* context) {
 
 }  // namespace
 
-int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[]) {
+int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[],
+                                                  const std::function<bool()>& whenSpooled) {
   const int input = OpenPSInput(argc, argv);
   if (input < 0) return 1;
 
@@ -193,6 +194,7 @@ int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[]) {
     ReportSpoolFailure("cannot keep the page ends in", pageEnds.failedPath(), pageEnds.error());
     return 0;
   }
+  if (whenSpooled && !whenSpooled()) return 0;
 
   OutputColorProcessingAttributes(scan.slots);
   OutputEnterPSXPJLCommand();

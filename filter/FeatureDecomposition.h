@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "FeatureTables.h"
@@ -24,5 +25,7 @@ std::string GetSubString(const char* line, size_t first, size_t last);
 // page as it goes out (CopySpoolBack), and removes the spool file. Returns 1, or
 // 0 when the job could not be spooled (a CUPS "ERROR:" line has then been written and no
 // PostScript follows) or read back whole (an "ERROR:" line, and what went out ends with the
-// byte 4).
-int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[]);
+// byte 4). whenSpooled, when given, is called once the job is spooled whole and before anything more
+// goes out; when it returns false the job ends there with 0.
+int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[],
+                                                  const std::function<bool()>& whenSpooled = {});

@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 #include <cups/ppd.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,18 +12,21 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "CommandTables.h"
 #include "FeatureDecomposition.h"
 #include "FilterState.h"
 #include "HoldRefusal.h"
+#include "JobOptions.h"
 #include "JobSources.h"
 #include "JobTicket.h"
 #include "PPDFind.h"
 #include "PPDKeywords.h"
 #include "PSPassThrough.h"
 #include "PrinterEncoding.h"
+#include "QueueDefaults.h"
 #include "TicketRecords.h"
 #include "Watermark.h"
 
@@ -146,17 +150,89 @@ struct TicketPresence {
   bool hold = false;
 };
 
-// Reads the accounting, hold and watermark tickets from argument 5, in this order, and says which
-// header sections they call for.
-TicketPresence ReadJobTickets(char* argv[], ppd_file_t* ppd) {
+// Reads the accounting, hold and watermark tickets from the job's options, in this order, and says
+// which header sections they call for.
+TicketPresence ReadJobTickets(const JobOptions& options, ppd_file_t* ppd) {
   TicketPresence presence;
-  presence.accounting = GetJBATicketFromPDE(argv, ppd) == 1;
-  presence.hold = GetSecureTicketFromPDE(argv, ppd) == 1;
-  GetWaterMarkTicketFromPDE(argv, ppd);
+  presence.accounting = GetJBATicketFromPDE(options, ppd) == 1;
+  presence.hold = GetSecureTicketFromPDE(options, ppd) == 1;
+  GetWaterMarkTicketFromPDE(options, ppd);
   CheckWatermarkFontName();
   ReadWatermarkPPDChoices(ppd);
   return presence;
 }
+
+// What a decomposition job sends before its PostScript (the job start, the hold and accounting
+// lines, the feature commands found while spooling) is held back in memory until the job is
+// spooled whole, so that a job that cannot be spooled sends nothing at all. Bounded: a job with
+// more feature commands than kHeldBackLimit fails instead.
+class HeldBackPrinterOutput {
+ public:
+  HeldBackPrinterOutput() {
+    static const cookie_io_functions_t kFunctions = {nullptr, Write, nullptr, nullptr};
+    stream_ = fopencookie(this, "w", kFunctions);
+    if (stream_ != nullptr) {
+      printer_ = gPrinterOut;
+      gPrinterOut = stream_;
+    }
+  }
+  ~HeldBackPrinterOutput() { Discard(); }
+  HeldBackPrinterOutput(const HeldBackPrinterOutput&) = delete;
+  HeldBackPrinterOutput& operator=(const HeldBackPrinterOutput&) = delete;
+
+  // True once what was held back went to the printer.
+  bool released() const { return released_; }
+
+  // Sends what was held back and lets the rest go straight to the printer; false, after an
+  // "ERROR:" line, when more was held back than the limit.
+  bool Release() {
+    if (stream_ == nullptr) return released_ = true;
+    fflush(stream_);
+    const bool overflowed = overflowed_;
+    std::string held;
+    held.swap(held_);
+    Discard();
+    if (overflowed) {
+      fprintf(gStatusOut,
+              "ERROR: the job has more than %zu bytes of feature commands, more than the filter "
+              "holds back while it spools the job; the job is not printed\n",
+              kHeldBackLimit);
+      return false;
+    }
+    if (!held.empty() && fwrite(held.data(), 1, held.size(), gPrinterOut) != held.size())
+      NotePrinterWriteError(errno);
+    released_ = true;
+    return true;
+  }
+
+  // Drops what was held back: nothing of it reaches the printer.
+  void Discard() {
+    if (stream_ == nullptr) return;
+    gPrinterOut = printer_;
+    fclose(stream_);
+    stream_ = nullptr;
+    held_.clear();
+  }
+
+ private:
+  static constexpr size_t kHeldBackLimit = 4 * 1024 * 1024;
+
+  static ssize_t Write(void* cookie, const char* bytes, size_t size) {
+    auto* self = static_cast<HeldBackPrinterOutput*>(cookie);
+    if (self->held_.size() + size > kHeldBackLimit) {
+      self->overflowed_ = true;
+    } else {
+      self->held_.append(bytes, size);
+    }
+    return static_cast<ssize_t>(size);
+  }
+
+  FILE* stream_ = nullptr;
+  FILE* printer_ = nullptr;
+  std::string held_;
+  bool overflowed_ = false;
+  bool released_ = false;
+};
 
 void ReportPrinterWriteError() {
   fprintf(gStatusOut, "ERROR: cannot write to the printer: %s\n", strerror(PrinterWriteError));
@@ -169,17 +245,20 @@ void SignalHandler(int) { CancelJob = 1; }
 
 void SignalPipeHandler(int) { AbortJob = 1; }
 
-void GetNUp(char* argv[]) {
+void GetNUp(const JobOptions& options) {
   memset(NUp, 0, 4);
-  cups_option_t* options = nullptr;
-  const int count = cupsParseOptions(argv[5], 0, &options);
-  const char* value = cupsGetOption("number-up", count, options);
+  const char* value = options.Get("number-up");
   if (value == nullptr || LeadingInt(value) == 1) {
     snprintf(NUp, sizeof NUp, "1");
   } else {
     snprintf(NUp, sizeof NUp, "N%s", value);
   }
-  cupsFreeOptions(count, options);
+}
+
+void GetNUp(char* argv[]) {
+  JobOptions options;
+  options.ParseUnchecked(argv[5]);
+  GetNUp(options);
 }
 
 const char* DebugLogDirectory() { return gLogDirectory.c_str(); }
@@ -232,7 +311,10 @@ int JobFilterMain(int argc, char* argv[]) {
     argc = 6;
   }
 
-  GetNUp(argv);
+  // The options are read once, here, and checked before anything is sent.
+  JobOptions jobOptions;
+  if (!jobOptions.Parse(argv[5])) return RefuseJob(argc, nullptr);
+  GetNUp(jobOptions);
   CopyCut(StdUserName, sizeof StdUserName, argv[2]);
   if (strpbrk(argv[3], "\r\n") == nullptr) {
     CopyCut(StdDocumentName, sizeof StdDocumentName, argv[3]);
@@ -250,15 +332,18 @@ int JobFilterMain(int argc, char* argv[]) {
   LogLine("LOG: feature decomposition mode = %d", decomposition ? 1 : 0);
 
   // The standard job attributes and our PPD options stand in for a section the panels left out.
-  std::string ticketOptions;
-  if (!ComposeTicketOptions(argv[5], argv[2], ppd, ticketOptions)) return RefuseJob(argc, ppd);
-  char* ticketArgv[7] = {};
-  for (int i = 0; i < argc; ++i) ticketArgv[i] = argv[i];
-  ticketArgv[5] = ticketOptions.data();
-  const TicketPresence tickets = ReadJobTickets(ticketArgv, ppd);
-  // A held job that would print in the open sends nothing at all.
-  if (tickets.hold && RefuseUnsafeHoldTicket(ticketArgv)) return RefuseJob(argc, ppd);
+  if (!CheckQueueDefaults(argv[5], ppd)) return RefuseJob(argc, ppd);  // a PIN any user reads as a default
+  TicketSources sources;
+  if (!ComposeTicketOptions(jobOptions, argv[2], argv[3], ppd, &sources)) return RefuseJob(argc, ppd);
+  AddWatermarkOptionKeys(ppd, jobOptions);
+  const TicketPresence tickets = ReadJobTickets(jobOptions, ppd);
+  // A held job that would print in the open, or an accounted one that would go unaccounted, sends
+  // nothing at all.
+  if (tickets.hold && RefuseUnsafeHoldTicket(jobOptions, ppd, sources)) return RefuseJob(argc, ppd);
+  if (tickets.accounting && RefuseUnsentAccounting(jobOptions, ppd, sources)) return RefuseJob(argc, ppd);
 
+  std::optional<HeldBackPrinterOutput> heldBack;
+  if (decomposition) heldBack.emplace();
   if (tickets.accounting || tickets.hold || decomposition) {
     OutputXPJLStartCommand();
     SetPrinterEncodingStr(ppd, PrtLanguageEncoding, kPrtLanguageEncodingSize);
@@ -271,14 +356,20 @@ int JobFilterMain(int argc, char* argv[]) {
   // A job that could not be spooled fails, so that CUPS does not take it as printed.
   bool bodyFailed = false;
   if (decomposition) {
-    bodyFailed = OutputPSStreamtoFileandInsertPJLforFeaturePDE(argc, argv) == 0;
+    bodyFailed = OutputPSStreamtoFileandInsertPJLforFeaturePDE(
+                     argc, argv, [&heldBack] { return heldBack->Release(); }) == 0;
   } else {
     OutputPSStream(argc, argv);
   }
 
   if (ppd != nullptr) ppdClose(ppd);
 
-  OutputXPJLEOJCommand();
+  // A job that ended without its body, but did not fail, still sends what was held back; one that
+  // was not spooled sent nothing, and gets no end of job either.
+  if (heldBack.has_value() && !heldBack->released() && !bodyFailed && !heldBack->Release()) bodyFailed = true;
+  const bool sentNothing = heldBack.has_value() && !heldBack->released();
+  if (heldBack.has_value()) heldBack->Discard();
+  if (!sentNothing) OutputXPJLEOJCommand();
   // Flushed here, so that a broken pipe is known before the exit status is.
   if (fflush(gPrinterOut) != 0) NotePrinterWriteError(errno);
   if (ferror(gPrinterOut) != 0) NotePrinterWriteError(0);

@@ -1,9 +1,12 @@
 // The filter's job flow: one run turns one CUPS job into a PJL-wrapped PostScript stream.
 #pragma once
 
+#include "JobOptions.h"
+
 // Runs one job with the CUPS filter arguments (job-id user title copies options [file]); returns
-// the exit status: 1 for a wrong argument count, after a broken pipe or a write error or when a
-// decomposition job could not be spooled, else 0. Its first step puts the SIGTERM and SIGPIPE
+// the exit status: 1 for a wrong argument count, for options that do not read cleanly, for a held
+// or accounted job refused before anything is sent, after a broken pipe or a write error or when a
+// decomposition job could not be spooled (then nothing at all is sent), else 0. Its first step puts the SIGTERM and SIGPIPE
 // handlers in place and unblocks both signals. Printer data goes to gPrinterOut, status lines to
 // gStatusOut.
 int JobFilterMain(int argc, char* argv[]);
@@ -21,6 +24,7 @@ void SignalPipeHandler(int signal);
 
 // Fills NUp from the "number-up" option of argument 5: "1" when absent or equal to 1, else "N"
 // followed by the option text (cut to fit).
+void GetNUp(const JobOptions& options);
 void GetNUp(char* argv[]);
 
 // Folder of the debug logs FFLOG and FFERR, "/tmp" unless a test changed it. Not reachable from

@@ -4,6 +4,7 @@
 #include <cups/cups.h>
 
 #include <cstring>
+#include <string>
 
 #include "FilterState.h"
 #include "FindRow.h"
@@ -25,6 +26,9 @@ constexpr char kEncryptionNone[] = "none";
 constexpr size_t kMaxPasscodeDigits = 12;
 // A password's plain length when the PPD gives no limit: what the rows' Base64 limit of 16 holds.
 constexpr int kDefaultPasswordBytes = 12;
+// The rows' limits of the user and group IDs and of the held job's name.
+constexpr int kDefaultIdBytes = 32;
+constexpr int kDefaultDocumentNameBytes = 12;
 
 // The panels' keys that these sources fill.
 constexpr const char* kManageTypeKey = zt::key::kJBAManageTypeListTicketKey;
@@ -57,9 +61,9 @@ constexpr bool TakesPasscode(int printType) {
   return printType == OptionSecuredPrint || printType == OptionPrivateMailBoxPrint;
 }
 
-bool Fail(const char* message) {
-  fprintf(gStatusOut, "ERROR: %s\n", message);
-  ErrLine("ERR: %s", message);
+bool Fail(const std::string& message) {
+  fprintf(gStatusOut, "ERROR: %s\n", message.c_str());
+  ErrLine("ERR: %s", message.c_str());
   return false;
 }
 
@@ -68,12 +72,44 @@ bool IsSet(const char* value) { return value != nullptr && *value != '\0'; }
 // True when the job carries any key of the section, its version key included: then the panels
 // wrote the section and it is theirs alone.
 template <size_t N>
-bool AnyPanelKey(const TicketDataRow (&rows)[N], const char* versionKey, int count, cups_option_t* options) {
-  if (cupsGetOption(versionKey, count, options) != nullptr) return true;
+bool AnyPanelKey(const TicketDataRow (&rows)[N], const char* versionKey, const JobOptions& options) {
+  if (options.Get(versionKey) != nullptr) return true;
   for (const TicketDataRow& row : rows) {
-    if (cupsGetOption(row.key, count, options) != nullptr) return true;
+    if (options.Get(row.key) != nullptr) return true;
   }
   return false;
+}
+
+template <size_t N>
+void RemovePanelKeys(const TicketDataRow (&rows)[N], const char* versionKey, JobOptions& options) {
+  options.Remove(versionKey);
+  for (const TicketDataRow& row : rows) options.Remove(row.key);
+}
+
+bool ChoiceIs(const JobOptions& options, const char* key, int first, int last) {
+  const char* value = options.Get(key);
+  if (value == nullptr) return false;
+  const int choice = LeadingInt(value);
+  return choice >= first && choice <= last;
+}
+
+// The panels' accounting keys choose a mode and, for it, how the user is named.
+bool PanelAccountingChoosesUser(const JobOptions& options) {
+  if (!ChoiceIs(options, kManageTypeKey, JBAModeListAdmin, JBAModeListUser) ||
+      options.Get(kUserIDTypeKey) == nullptr || options.Get(kAdminUserIDTypeKey) == nullptr) {
+    return false;
+  }
+  return LeadingInt(options.Get(kManageTypeKey)) == JBAModeListUser
+             ? ChoiceIs(options, kUserIDTypeKey, OptionComInUserTypeUseLogin, OptionComInUserTypeEnterName)
+             : ChoiceIs(options, kAdminUserIDTypeKey, OptionComInUserTypeUseLoginAdmin,
+                        OptionComInUserTypeEnterNameAdmin);
+}
+
+// The panels' hold keys hold the job under a password (a private mailbox or a secure job).
+bool PanelHoldsUnderPassword(const JobOptions& options) {
+  if (options.Get(zt::key::kDocumentNameType) == nullptr) return false;
+  return ChoiceIs(options, kPrintTypeKey, OptionPrivateMailBoxPrint, OptionPrivateMailBoxPrint) ||
+         ChoiceIs(options, kPrintTypeKey, OptionSecuredPrint, OptionSecuredPrint);
 }
 
 const char* MarkedChoice(ppd_file_t* ppd, const char* keyword) {
@@ -96,6 +132,13 @@ const char* CustomValue(ppd_file_t* ppd, const char* keyword) {
   }
 }
 
+// The label of the marked choice, or its name.
+std::string ChoiceLabel(ppd_file_t* ppd, const char* keyword) {
+  const ppd_choice_t* choice = ppd != nullptr ? ppdFindMarkedChoice(ppd, keyword) : nullptr;
+  if (choice == nullptr) return "";
+  return std::string("\"") + (choice->text[0] != '\0' ? choice->text : choice->choice) + "\"";
+}
+
 bool IsPasscode(const char* text) {
   const size_t length = strlen(text);
   return length >= 1 && length <= kMaxPasscodeDigits && strspn(text, "0123456789") == length;
@@ -113,33 +156,36 @@ bool Scramble(const char* plain, size_t length, std::string& out) {
   return true;
 }
 
-void Append(std::string& options, const char* key, const char* value) {
-  options += ' ';
-  options += key;
-  options += '=';
-  AppendOptionValue(options, value);
-}
-
-void Append(std::string& options, const char* key, int value) {
-  Append(options, key, std::to_string(value).c_str());
-}
-
-bool AddHoldKeys(int count, cups_option_t* options, const char* cupsUser, ppd_file_t* ppd, std::string& out) {
-  const char* passcode = nullptr;
-  const char* source = nullptr;
+// The passcode the job carries outside the panels' keys, and where it comes from; null when none.
+const char* JobPasscode(const JobOptions& options, ppd_file_t* ppd, std::string& source) {
   const char* keyChoice = MarkedChoice(ppd, kw::kZTHoldKey);
   if (keyChoice != nullptr && strcmp(keyChoice, kw::kChoiceCustom) == 0) {
-    passcode = CustomValue(ppd, kw::kZTHoldKey);
-    if (passcode == nullptr) passcode = "";
-    source = kw::kZTHoldKey;
-  } else if (const char* password = cupsGetOption(kJobPassword, count, options)) {
-    const char* encryption = cupsGetOption(kJobPasswordEncryption, count, options);
+    source = SettingName(ppd, kw::kZTHoldKey);
+    const char* passcode = CustomValue(ppd, kw::kZTHoldKey);
+    return passcode != nullptr ? passcode : "";
+  }
+  if (const char* password = options.Get(kJobPassword)) {
+    source = kJobPassword;
+    return password;
+  }
+  return nullptr;
+}
+
+// The job title as the held job's name: what of it the printer takes, cut after a whole character.
+std::string HeldJobTitle(const char* title, ppd_file_t* ppd) {
+  if (title == nullptr || strpbrk(title, "\r\n") != nullptr) return "";
+  return PrinterFitPrefix(kDocumentNameKey, title, kDefaultDocumentNameBytes, ppd);
+}
+
+bool AddHoldKeys(JobOptions& options, const char* cupsUser, const char* title, ppd_file_t* ppd) {
+  std::string source;
+  const char* passcode = JobPasscode(options, ppd, source);
+  if (const char* password = options.Get(kJobPassword); password != nullptr && source == kJobPassword) {
+    const char* encryption = options.Get(kJobPasswordEncryption);
     if (encryption != nullptr && strcmp(encryption, kEncryptionNone) != 0) {
       return Fail("job-password-encryption must be none: a hashed job-password cannot release the job at "
                   "the printer");
     }
-    passcode = password;
-    source = kJobPassword;
   }
 
   int printType = OptionSecurePrintNone;
@@ -149,99 +195,198 @@ bool AddHoldKeys(int count, cups_option_t* options, const char* cupsUser, ppd_fi
   if (printType == OptionSecurePrintNone && passcode != nullptr) printType = OptionSecuredPrint;
   if (printType == OptionSecurePrintNone) return true;
 
-  char message[160];
-  if (passcode != nullptr && !IsPasscode(passcode)) {
-    snprintf(message, sizeof message, "%s must be 1 to 12 digits", source);
-    return Fail(message);
-  }
+  if (passcode != nullptr && !IsPasscode(passcode)) return Fail(source + " must be 1 to 12 digits");
   if (passcode == nullptr && TakesPasscode(printType)) {
-    snprintf(message, sizeof message, "%s %s needs a passcode (%s or %s)", kw::kZTJobType,
-             MarkedChoice(ppd, kw::kZTJobType), kw::kZTHoldKey, kJobPassword);
-    return Fail(message);
+    return Fail(SettingName(ppd, kw::kZTJobType) + " " + ChoiceLabel(ppd, kw::kZTJobType) +
+                " needs a passcode (" + SettingName(ppd, kw::kZTHoldKey) + " or " + kJobPassword + ")");
   }
 
   const char* userName = CustomValue(ppd, kw::kZTHoldUserName);
   const char* documentName = CustomValue(ppd, kw::kZTHoldDocName);
-  Append(out, kPrintTypeKey, printType);
-  Append(out, kHoldUserNameKey, IsSet(userName) ? userName : cupsUser);
+  options.Add(kPrintTypeKey, printType);
+  options.Add(kHoldUserNameKey, IsSet(userName) ? userName : cupsUser);
   if (passcode != nullptr) {
     std::string scrambled;
     if (!Scramble(passcode, strlen(passcode), scrambled)) return Fail("the passcode cannot be scrambled");
-    Append(out, kHoldPasswordKey, scrambled.c_str());
+    options.Add(kHoldPasswordKey, scrambled.c_str());
   }
-  Append(out, kDocumentNameTypeKey,
-         IsSet(documentName) ? OptionDocumentNameEnterName : OptionDocumentNameAutoRetrieve);
-  if (IsSet(documentName)) Append(out, kDocumentNameKey, documentName);
+  // "Auto" names the job by as much of its title as the printer takes; the panels' own title
+  // choice keeps its rule (a title too long gives an empty name).
+  const std::string titleName = IsSet(documentName) ? "" : HeldJobTitle(title, ppd);
+  const char* name = IsSet(documentName) ? documentName : titleName.c_str();
+  options.Add(kDocumentNameTypeKey,
+              IsSet(name) ? OptionDocumentNameEnterName : OptionDocumentNameAutoRetrieve);
+  if (IsSet(name)) options.Add(kDocumentNameKey, name);
   return true;
 }
 
 // The accounting password in the printer's character set, scrambled; false when it does not
-// convert or is longer than the printer's limit.
+// convert or its length is outside the printer's bounds.
 bool ScrambledAccountPassword(const char* password, ppd_file_t* ppd, std::string& out) {
   char converted[kTicketWorkSize];
-  const int limit = GetPPDLimitLength(kAccountPasswordKey, ppd, kDefaultPasswordBytes, false);
+  int lower = 1;
+  int upper = kDefaultPasswordBytes;
+  if (!GetPPDLimitRange(kAccountPasswordKey, ppd, &lower, &upper)) lower = 1;
   // Converted as a secret (never logged) and never cut: a cut password would not match.
   const int length = ConvertToPrinterLanguageStr(kAccountPasswordKey, password, converted, sizeof converted,
                                                  kTicketWorkSize - 1, ppd, false, true);
-  const bool ok = length > 0 && length <= limit && Scramble(converted, static_cast<size_t>(length), out);
+  const bool ok = length > 0 && length >= lower && length <= upper &&
+                  Scramble(converted, static_cast<size_t>(length), out);
   memset(converted, 0, sizeof converted);
   return ok;
 }
 
-bool AddAccountingKeys(int count, cups_option_t* options, ppd_file_t* ppd, std::string& out) {
+// An ID as the printer would get it: false when it is longer than the printer takes or has
+// characters that the printer's set lacks (it would be cut to another ID, or lost).
+bool IdentifierFits(const char* key, const char* id, int defaultLimit, ppd_file_t* ppd) {
+  char converted[kTicketWorkSize];
+  return ConvertToPrinterLanguageStr(key, id, converted, sizeof converted, defaultLimit, ppd, false, false) >
+         0;
+}
+
+std::string CannotBeSent(const std::string& what, const char* key, int defaultLimit, ppd_file_t* ppd) {
+  return what + " cannot be sent: it is longer than the printer takes (" +
+         std::to_string(GetPPDLimitLength(key, ppd, defaultLimit, false)) +
+         " bytes) or has characters that the printer's character set lacks; the job is not accounted, so it "
+         "is "
+         "not printed";
+}
+
+bool AddAccountingKeys(JobOptions& options, ppd_file_t* ppd, bool required) {
   const char* mode = MarkedChoice(ppd, kw::kZTAccounting);
-  const char* ippUser = cupsGetOption(kJobAccountingUserId, count, options);
-  const char* ippGroup = cupsGetOption(kJobAccountId, count, options);
-  const bool on = (mode != nullptr && strcmp(mode, kw::kChoiceNone) != 0) || IsSet(ippUser) || IsSet(ippGroup);
+  const char* ippUser = options.Get(kJobAccountingUserId);
+  const char* ippGroup = options.Get(kJobAccountId);
+  const bool on = required || (mode != nullptr && strcmp(mode, kw::kChoiceNone) != 0) || IsSet(ippUser) ||
+                  IsSet(ippGroup);
   if (!on) return true;
 
+  std::string userSource = SettingName(ppd, kw::kZTAccounting);
   const char* user = CustomValue(ppd, kw::kZTAccounting);
-  if (!IsSet(user)) user = ippUser;
+  if (!IsSet(user)) {
+    user = ippUser;
+    userSource = kJobAccountingUserId;
+  }
+  std::string groupSource = SettingName(ppd, kw::kZTAccountGroup);
   const char* group = CustomValue(ppd, kw::kZTAccountGroup);
-  if (!IsSet(group)) group = ippGroup;
+  if (!IsSet(group)) {
+    group = ippGroup;
+    groupSource = kJobAccountId;
+  }
   const char* password = CustomValue(ppd, kw::kZTAccountPassword);
 
+  if (IsSet(user) && !IdentifierFits(kUserIDKey, user, kDefaultIdBytes, ppd)) {
+    return Fail(CannotBeSent(userSource, kUserIDKey, kDefaultIdBytes, ppd));
+  }
+  if (IsSet(group) && !IdentifierFits(kGroupIDKey, group, kDefaultIdBytes, ppd)) {
+    return Fail(CannotBeSent(groupSource, kGroupIDKey, kDefaultIdBytes, ppd));
+  }
   std::string scrambled;
   if (IsSet(password) && !ScrambledAccountPassword(password, ppd, scrambled)) {
-    char message[200];
-    snprintf(message, sizeof message,
-             "%s cannot be sent: it is longer than the printer takes (%d bytes) or has characters that "
-             "the printer's character set lacks",
-             kw::kZTAccountPassword, GetPPDLimitLength(kAccountPasswordKey, ppd, kDefaultPasswordBytes, false));
-    return Fail(message);
+    int lower = 1;
+    int upper = kDefaultPasswordBytes;
+    if (!GetPPDLimitRange(kAccountPasswordKey, ppd, &lower, &upper)) lower = 1;
+    return Fail(
+        SettingName(ppd, kw::kZTAccountPassword) + " cannot be sent: the printer takes " +
+        std::to_string(lower) + " to " + std::to_string(upper) +
+        " bytes in its character set, and it is shorter, longer or has characters that the set lacks");
   }
 
-  Append(out, kManageTypeKey, JBAModeListUser);
-  Append(out, kUserIDTypeKey,
-         IsSet(user) ? OptionComInUserTypeEnterName : OptionComInUserTypeUseLogin);
-  Append(out, kAdminUserIDTypeKey, OptionComInUserTypeUseLoginAdmin);
-  if (IsSet(user)) Append(out, kUserIDKey, user);
-  if (!scrambled.empty()) Append(out, kAccountPasswordKey, scrambled.c_str());
-  if (IsSet(group)) Append(out, kGroupIDKey, group);
+  options.Add(kManageTypeKey, JBAModeListUser);
+  options.Add(kUserIDTypeKey, IsSet(user) ? OptionComInUserTypeEnterName : OptionComInUserTypeUseLogin);
+  options.Add(kAdminUserIDTypeKey, OptionComInUserTypeUseLoginAdmin);
+  if (IsSet(user)) options.Add(kUserIDKey, user);
+  if (!scrambled.empty()) options.Add(kAccountPasswordKey, scrambled.c_str());
+  if (IsSet(group)) options.Add(kGroupIDKey, group);
   return true;
 }
 
+// The job asks for accounting through a source other than the panels.
+bool AccountingAskedOutsidePanels(const JobOptions& options, ppd_file_t* ppd) {
+  const char* mode = MarkedChoice(ppd, kw::kZTAccounting);
+  return (mode != nullptr && strcmp(mode, kw::kChoiceNone) != 0) ||
+         IsSet(options.Get(kJobAccountingUserId)) || IsSet(options.Get(kJobAccountId)) ||
+         IsSet(CustomValue(ppd, kw::kZTAccountGroup)) || IsSet(CustomValue(ppd, kw::kZTAccountPassword));
+}
+
+struct PolicyRow {
+  const char* value;
+  AccountingPolicy policy;
+};
+
+constexpr PolicyRow kPolicies[] = {
+    {kw::kAccountingRequired, AccountingPolicy::Required},
+    {kw::kAccountingUserIsLogin, AccountingPolicy::UserIsLogin},
+    {kw::kAccountingOptional, AccountingPolicy::Optional},
+};
+
 }  // namespace
 
-bool ComposeTicketOptions(const char* jobOptions, const char* cupsUser, ppd_file_t* ppd, std::string& options) {
-  options = jobOptions != nullptr ? jobOptions : "";
-  cups_option_t* parsed = nullptr;
-  const int count = cupsParseOptions(jobOptions, 0, &parsed);
+AccountingPolicy AccountingPolicyOf(ppd_file_t* ppd) {
+  const ppd_attr_t* attr = ppd != nullptr ? ppdFindAttr(ppd, kw::kZTAccountingPolicy, nullptr) : nullptr;
+  const PolicyRow* row =
+      attr != nullptr ? zt::FindRow(kPolicies, &PolicyRow::value, static_cast<const char*>(attr->value))
+                      : nullptr;
+  return row != nullptr ? row->policy : AccountingPolicy::Optional;
+}
+
+std::string SettingName(ppd_file_t* ppd, const char* keyword) {
+  const ppd_option_t* option = ppd != nullptr ? ppdFindOption(ppd, keyword) : nullptr;
+  if (option == nullptr || option->text[0] == '\0') return keyword;
+  return std::string(option->text) + " (" + keyword + ")";
+}
+
+bool ComposeTicketOptions(JobOptions& options, const char* cupsUser, const char* title, ppd_file_t* ppd,
+                          TicketSources* sources) {
+  TicketSources ignored;
+  if (sources == nullptr) sources = &ignored;
+  if (cupsUser == nullptr) cupsUser = "";
   if (ppd != nullptr) {
     // The job's choices over the PPD's defaults, which `lpadmin -o NAME=VALUE` sets for a queue.
     ppdMarkDefaults(ppd);
-    cupsMarkOptions(ppd, count, parsed);
+    cupsMarkOptions(ppd, options.count(), options.options());
   }
-  const std::string before = options;
-  bool ok = true;
-  if (!AnyPanelKey(JBAticketData, zt::key::kJBAVersion, count, parsed)) ok = AddAccountingKeys(count, parsed, ppd, options);
-  if (ok && !AnyPanelKey(secureTicketData, zt::key::kSecureVersion, count, parsed)) {
-    ok = AddHoldKeys(count, parsed, cupsUser != nullptr ? cupsUser : "", ppd, options);
+  const std::string before = options.Text();
+  const bool required = AccountingPolicyOf(ppd) != AccountingPolicy::Optional;
+
+  bool panelAccounting = AnyPanelKey(JBAticketData, zt::key::kJBAVersion, options);
+  if (panelAccounting && !PanelAccountingChoosesUser(options)) {
+    if (required) {
+      LogLine("LOG: the queue requires accounting and the panels' accounting keys choose no user: replaced");
+      RemovePanelKeys(JBAticketData, zt::key::kJBAVersion, options);
+      panelAccounting = false;
+    } else if (AccountingAskedOutsidePanels(options, ppd)) {
+      return Fail(
+          "the job asks for accounting (job attributes or Job Accounting options), but its accounting "
+          "settings from the print dialog choose no user; the job is not printed");
+    }
   }
-  cupsFreeOptions(count, parsed);
-  if (ok && options.size() != before.size()) {
-    LogLine("LOG: ticket keys from the job attributes and PPD options:%s",
-            OptionsTextForLog(options.c_str() + before.size()).c_str());
+  sources->accountingFromPanels = panelAccounting;
+  if (!panelAccounting && !AddAccountingKeys(options, ppd, required)) return false;
+
+  sources->holdFromPanels = AnyPanelKey(secureTicketData, zt::key::kSecureVersion, options);
+  if (sources->holdFromPanels) {
+    std::string source;
+    if (JobPasscode(options, ppd, source) != nullptr && !PanelHoldsUnderPassword(options)) {
+      return Fail(
+          "the job carries a passcode (" + source +
+          ") but its held-printing settings from the print dialog hold it under no password (they print "
+          "it at once, or hold it for anyone); it is neither printed so nor held under settings it did "
+          "not choose");
+    }
+  } else if (!AddHoldKeys(options, cupsUser, title, ppd)) {
+    return false;
   }
+  const std::string after = options.Text();
+  if (after != before)
+    LogLine("LOG: ticket keys with the job attributes and PPD options: %s",
+            OptionsTextForLog(after.c_str()).c_str());
+  return true;
+}
+
+bool ComposeTicketOptions(const char* jobOptions, const char* cupsUser, ppd_file_t* ppd,
+                          std::string& options) {
+  JobOptions parsed;
+  const bool ok = parsed.Parse(jobOptions) && ComposeTicketOptions(parsed, cupsUser, "", ppd);
+  options = parsed.Text();
   return ok;
 }

@@ -49,12 +49,12 @@ const char* Shown(const char* key, bool isBase64, const char* text) {
   return isBase64 || IsPasswordTicketKey(key) ? kHiddenLogText : text;
 }
 
-// Parses argv[5], logs the options and runs the rows in order. With stopAtFailure the first reader
-// that fails ends the reading with 0; otherwise every row is read and 0 tells that one failed.
+// Logs the options and runs the rows in order. With stopAtFailure the first reader that fails ends
+// the reading with 0; otherwise every row is read and 0 tells that one failed.
 int ReadTicket(const char* heading, const TicketDataRow* rows, int rowCount, const char* versionKey,
-               bool stopAtFailure, char* argv[], ppd_file_t* ppd) {
-  cups_option_t* options = nullptr;
-  const int numOptions = cupsParseOptions(argv[5], 0, &options);
+               bool stopAtFailure, const JobOptions& job, ppd_file_t* ppd) {
+  cups_option_t* options = job.options();
+  const int numOptions = job.count();
   LogLine("%s", heading);
   LogLine("LOG: num_options = %d", numOptions);
   for (int i = 0; i < numOptions; ++i) {
@@ -70,8 +70,6 @@ int ReadTicket(const char* heading, const TicketDataRow* rows, int rowCount, con
       if (stopAtFailure) break;
     }
   }
-  // The records hold copies; nothing refers to the parsed list any more.
-  cupsFreeOptions(numOptions, options);
   return result;
 }
 
@@ -256,17 +254,35 @@ int GetTicketStringConvertedToPrtLang(const char* key, int numOptions, cups_opti
   return 1;
 }
 
-int GetJBATicketFromPDE(char* argv[], ppd_file_t* ppd) {
+int GetJBATicketFromPDE(const JobOptions& options, ppd_file_t* ppd) {
   return ReadTicket("LOG: *** Get tichet from JobAccount plugin. ***", JBAticketData, JBATicketDataNum,
-                    zt::key::kJBAVersion, true, argv, ppd);
+                    zt::key::kJBAVersion, true, options, ppd);
+}
+
+int GetSecureTicketFromPDE(const JobOptions& options, ppd_file_t* ppd) {
+  return ReadTicket("LOG: *** Get tichet from SecurePrint plugin. ***", secureTicketData, secureTicketDataNum,
+                    zt::key::kSecureVersion, true, options, ppd);
+}
+
+int GetWaterMarkTicketFromPDE(const JobOptions& options, ppd_file_t* ppd) {
+  return ReadTicket("LOG: *** Get tichet from SecurePrint plugin. ***", waterMarkTicketData,
+                    waterMarkTicketDataNum, zt::key::kWaterMarkVersion, false, options, ppd);
+}
+
+int GetJBATicketFromPDE(char* argv[], ppd_file_t* ppd) {
+  JobOptions options;
+  options.ParseUnchecked(argv[5]);
+  return GetJBATicketFromPDE(options, ppd);
 }
 
 int GetSecureTicketFromPDE(char* argv[], ppd_file_t* ppd) {
-  return ReadTicket("LOG: *** Get tichet from SecurePrint plugin. ***", secureTicketData,
-                    secureTicketDataNum, zt::key::kSecureVersion, true, argv, ppd);
+  JobOptions options;
+  options.ParseUnchecked(argv[5]);
+  return GetSecureTicketFromPDE(options, ppd);
 }
 
 int GetWaterMarkTicketFromPDE(char* argv[], ppd_file_t* ppd) {
-  return ReadTicket("LOG: *** Get tichet from SecurePrint plugin. ***", waterMarkTicketData,
-                    waterMarkTicketDataNum, zt::key::kWaterMarkVersion, false, argv, ppd);
+  JobOptions options;
+  options.ParseUnchecked(argv[5]);
+  return GetWaterMarkTicketFromPDE(options, ppd);
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "JobOptions.h"
 #include "JobSources.h"
 #include "PPDKeywords.h"
 #include "PrintSettingsKeys.h"
@@ -14,9 +15,13 @@
 // Size of the work area a converted text is decoded in, terminator included.
 inline constexpr int kTicketWorkSize = 1024;
 
-// Read the accounting, hold and watermark tickets from argv[5] into their records. The accounting
+// Read the accounting, hold and watermark tickets from the job's options into their records. The accounting
 // and hold readers stop at the first row whose reader fails and return 0; 1 when every row was
 // read, which makes the ticket present. The watermark reader reads every row; 1 when all succeeded.
+int GetJBATicketFromPDE(const JobOptions& options, ppd_file_t* ppd);
+int GetSecureTicketFromPDE(const JobOptions& options, ppd_file_t* ppd);
+int GetWaterMarkTicketFromPDE(const JobOptions& options, ppd_file_t* ppd);
+// The same on argv[5], parsed for the reading.
 int GetJBATicketFromPDE(char* argv[], ppd_file_t* ppd);
 int GetSecureTicketFromPDE(char* argv[], ppd_file_t* ppd);
 int GetWaterMarkTicketFromPDE(char* argv[], ppd_file_t* ppd);

@@ -23,14 +23,17 @@
 #include "Watermark.h"
 
 constexpr PSLineRow psLineTable[] = {
-    {"ep", true, kWatermarkEndPageEp, PSHookOrder::kBeforeCopy},
-    {"endp", true, kWatermarkEndPageEndp, PSHookOrder::kBeforeCopy},
-    {"showpage", true, kWatermarkShowpage, PSHookOrder::kBeforeCopy},
-    {"bp", false, kWatermarkBeginPage, PSHookOrder::kAfterCopy},
-    {"%%EndSetup", false, kWatermarkEndSetup, PSHookOrder::kBeforeCopy},
-    {"%%EndPageSetup", false, kWatermarkEndPageSetup, PSHookOrder::kAfterCopy},
-    {"%%BeginProlog", false, kWatermarkBeginProlog, PSHookOrder::kAfterCopy},
-    {"%%EndProlog", false, kWatermarkEndProlog, PSHookOrder::kBeforeCopy},
+    {"ep", true, kWatermarkEndPageEp, PSHookOrder::kBeforeCopy, PSStructure::kNone},
+    {"endp", true, kWatermarkEndPageEndp, PSHookOrder::kBeforeCopy, PSStructure::kNone},
+    {"showpage", true, kWatermarkShowpage, PSHookOrder::kBeforeCopy, PSStructure::kNone},
+    {"bp", false, kWatermarkBeginPage, PSHookOrder::kAfterCopy, PSStructure::kNone},
+    {"%%EndSetup", false, kWatermarkEndSetup, PSHookOrder::kBeforeCopy, PSStructure::kEndSetup},
+    {"%%EndPageSetup", false, kWatermarkEndPageSetup, PSHookOrder::kAfterCopy, PSStructure::kNone},
+    {"%%BeginProlog", false, kWatermarkBeginProlog, PSHookOrder::kAfterCopy, PSStructure::kBeginProlog},
+    {"%%EndProlog", false, kWatermarkEndProlog, PSHookOrder::kBeforeCopy, PSStructure::kEndProlog},
+    {"%%Trailer", false, 0, PSHookOrder::kNone, PSStructure::kPagesEnd},
+    {"%%EOF", false, 0, PSHookOrder::kNone, PSStructure::kPagesEnd},
+    {"%%EndDocument", false, 0, PSHookOrder::kNone, PSStructure::kEndDocument},
 };
 
 namespace {
@@ -380,11 +383,13 @@ inline char* LastPieceStart(char* pieceStart, const char* lineEnd) {
   return pieceStart + (len - len % kPSLinePieceSize);
 }
 
-// The comment that begins each sheet side of a job laid out by CUPS's pstops or poppler's pdftops.
-constexpr char kSheetStart[] = "%%Page:";
-constexpr size_t kSheetStartLen = sizeof kSheetStart - 1;
-inline bool IsSheetStart(const char* piece, size_t len) {
-  return len >= kSheetStartLen && memcmp(piece, kSheetStart, kSheetStartLen) == 0;
+// The comment that begins each page section: of a conforming job, and of each sheet side of a job
+// laid out by CUPS's pstops or poppler's pdftops.
+constexpr std::string_view kSectionStart = "%%Page:";
+// An embedded document (an EPS file placed on a page) begins with this comment.
+constexpr std::string_view kDocumentStart = "%%BeginDocument";
+inline bool BeginsWith(const char* piece, size_t len, std::string_view word) {
+  return len >= word.size() && memcmp(piece, word.data(), word.size()) == 0;
 }
 
 // Whether a line's compared piece can be one of the table's lines at all: cheap test first.
@@ -442,9 +447,16 @@ class LineCopier {
       held = static_cast<size_t>(end - pieceStart);
       memmove(buf, pieceStart, held);
     }
-    if (sheetOpen_ && !result_.cancelled) {  // the last sheet side ends with the job
-      ++result_.pages;
-      reportPageAt(output_.written);
+    if (!result_.cancelled) {
+      if (sectionOpen_ && !sectionEnded_) {  // the last section ends with the job
+        ++result_.pages;
+        reportPageAt(output_.written);
+      }
+      // No "%%Page:" line came: the prolog's page ends were the pages after all.
+      for (; !seenSection_ && prologPageEnds_ > 0; --prologPageEnds_) {
+        ++result_.pages;
+        reportPageAt(output_.written);
+      }
     }
     if (options_.closingByte4 && output_.last != 4 && output_.error == 0 && fputc(4, options_.out) == EOF) {
       output_.fail();
@@ -503,15 +515,18 @@ class LineCopier {
   bool handle(char* pieceStart, char* lineEnd) {
     const size_t len = static_cast<size_t>(lineEnd - pieceStart);
     char* const next = lineEnd + 1;
-    if (options_.countSheets && IsSheetStart(pieceStart, len)) return sheetStart(pieceStart, len);
+    if (len > 0 && pieceStart[0] == '%') {
+      if (BeginsWith(pieceStart, len, kSectionStart) && documents_ == 0) return sectionStart(pieceStart, len);
+      if (BeginsWith(pieceStart, len, kDocumentStart)) ++documents_;
+    }
     const PSLineRow* row = MayBeTableLine(pieceStart, len) ? FindPSLineRow(pieceStart, len) : nullptr;
     if (row == nullptr) {
       if (log_ != nullptr) fwrite(pieceStart, 1, len + 1, log_);
       return true;
     }
+    if (row->structure != PSStructure::kNone && !structureLine(*row, pieceStart)) return false;
     const bool hooked = options_.hook != nullptr && row->hookOrder != PSHookOrder::kNone;
-    // Once the sheets are counted, the page ends on them are not.
-    const bool pageEnd = row->pageEnd && !sheetOpen_;
+    const bool pageEnd = row->pageEnd && endsPage();
     if (pageEnd) ++result_.pages;
     if (hooked && row->hookOrder == PSHookOrder::kBeforeCopy) {
       output_.write(unwritten_, pieceStart);
@@ -533,6 +548,70 @@ class LineCopier {
     return true;
   }
 
+  // Whether a page-end line ends a page here (see PSCopyOptions::countSheets).
+  bool endsPage() {
+    if (documents_ > 0) return false;
+    if (sectionOpen_) {
+      if (options_.countSheets || sectionEnded_) return false;
+      sectionEnded_ = true;
+      return true;
+    }
+    if (seenSection_) return false;  // after the trailer
+    if (inProlog_) {
+      ++prologPageEnds_;  // a procedure's body, unless no section follows
+      return false;
+    }
+    return true;
+  }
+
+  // The prolog's bounds, the end of the page sections and of embedded documents; false when the job
+  // is cancelled at the end of the section that ends here (before this line).
+  bool structureLine(const PSLineRow& row, char* pieceStart) {
+    switch (row.structure) {
+      case PSStructure::kBeginProlog:
+        if (documents_ == 0) inProlog_ = true;
+        break;
+      case PSStructure::kEndProlog:
+        if (documents_ == 0) inProlog_ = false;
+        break;
+      case PSStructure::kEndSetup:
+        if (documents_ == 0 && !inProlog_) installPoint(pieceStart);
+        break;
+      case PSStructure::kPagesEnd:
+        if (documents_ == 0 && !endSection(pieceStart)) return false;
+        if (documents_ == 0) sectionOpen_ = false;
+        break;
+      case PSStructure::kEndDocument:
+        if (documents_ > 0) --documents_;
+        break;
+      case PSStructure::kNone:
+        break;
+    }
+    return true;
+  }
+
+  // The section before pieceStart ends there unless a page-end line ended it; false when the job is
+  // cancelled there.
+  bool endSection(char* pieceStart) {
+    if (!sectionOpen_ || sectionEnded_) return true;
+    sectionEnded_ = true;
+    ++result_.pages;
+    reportPage(pieceStart);
+    if (!CancelJob) return true;
+    result_.cancelled = true;
+    stopAt_ = pieceStart;
+    return false;
+  }
+
+  // The watermark's one-time setup goes at the first of these points, outside the prolog.
+  void installPoint(char* pieceStart) {
+    if (options_.hook == nullptr || installSent_) return;
+    installSent_ = true;
+    output_.write(unwritten_, pieceStart);
+    unwritten_ = pieceStart;
+    callHook(kWatermarkInstallPoint);
+  }
+
   // The bytes written so far go to the printer, then the page lines of the pages among them; the
   // pages of bytes that failed to go are not counted.
   void handOver() {
@@ -550,22 +629,26 @@ class LineCopier {
   void reportPage(const char* at) { reportPageAt(output_.written + static_cast<uint64_t>(at - unwritten_)); }
   void reportPageAt(uint64_t outputLength) {
     // Once a write has failed, no later page reaches the printer: CUPS must not count it.
-    if (options_.copies != nullptr && output_.error == 0) status_.page(result_.pages);
+    if (options_.copies != nullptr && output_.error == 0 && !status_.page(result_.pages)) {
+      // The gathered lines are full: what went before this page's end goes out, then its lines.
+      const uint64_t pending = outputLength - output_.written;
+      output_.write(unwritten_, unwritten_ + pending);
+      unwritten_ += pending;
+      handOver();
+      if (output_.error == 0 && !status_.page(result_.pages)) status_.pageNow(result_.pages);
+    }
     if (options_.pageEnd != nullptr) options_.pageEnd(result_.pages, outputLength, options_.pageEndContext);
   }
 
-  // A "%%Page:" line begins a sheet side: the one before it is complete, which is the cancel point.
-  bool sheetStart(char* pieceStart, size_t len) {
-    if (sheetOpen_) {
-      ++result_.pages;
-      reportPage(pieceStart);
-      if (CancelJob) {
-        result_.cancelled = true;
-        stopAt_ = pieceStart;
-        return false;
-      }
-    }
-    sheetOpen_ = true;
+  // A "%%Page:" line begins a page section: the one before it is complete, which is the cancel
+  // point. Page ends in the prolog were procedures' bodies.
+  bool sectionStart(char* pieceStart, size_t len) {
+    if (!endSection(pieceStart)) return false;
+    if (!seenSection_) installPoint(pieceStart);
+    seenSection_ = true;
+    prologPageEnds_ = 0;
+    sectionOpen_ = true;
+    sectionEnded_ = false;
     if (log_ != nullptr) fwrite(pieceStart, 1, len + 1, log_);
     return true;
   }
@@ -591,7 +674,13 @@ class LineCopier {
   FILE* const log_;
   char* unwritten_ = nullptr;  // bytes before this went out already
   char* stopAt_ = nullptr;     // where the output stops after a cancel
-  bool sheetOpen_ = false;     // a sheet side has begun (counting sheets)
+  bool seenSection_ = false;   // a "%%Page:" line has come
+  bool sectionOpen_ = false;   // inside a page section
+  bool sectionEnded_ = false;  // the current section's page has been counted
+  bool inProlog_ = false;      // between "%%BeginProlog" and "%%EndProlog"
+  int prologPageEnds_ = 0;     // page-end lines in the prolog while no section has come
+  int documents_ = 0;          // depth of embedded documents
+  bool installSent_ = false;   // the watermark's install point has passed
   PSCopyResult result_;
   FILE* hookOut_ = nullptr;
   char* hookText_ = nullptr;
@@ -605,7 +694,7 @@ PageLines::PageLines(FILE* out, const char* copies)
 
 PageLines::~PageLines() { flush(); }
 
-void PageLines::page(int number) {
+bool PageLines::page(int number) {
   // "PAGE:" number " " copies LF, formatted by hand: this runs once per page.
   char digits[16];
   char* d = digits + sizeof digits;
@@ -616,11 +705,7 @@ void PageLines::page(int number) {
   } while (n != 0);
   const size_t numberLen = static_cast<size_t>(digits + sizeof digits - d);
   const size_t len = 5 + numberLen + 1 + copiesLen_ + 1;
-  if (len > sizeof buffer_ - len_) flush();
-  if (len > sizeof buffer_) {  // a copies text too long to gather
-    fprintf(out_, "PAGE:%d %s\n", number, copies_);
-    return;
-  }
+  if (len > sizeof buffer_ - len_) return false;
   char* p = buffer_ + len_;
   memcpy(p, "PAGE:", 5);
   memcpy(p + 5, d, numberLen);
@@ -628,6 +713,12 @@ void PageLines::page(int number) {
   memcpy(p + 6 + numberLen, copies_, copiesLen_);
   p[len - 1] = '\n';
   len_ += len;
+  return true;
+}
+
+void PageLines::pageNow(int number) {
+  fprintf(out_, "PAGE:%d %s\n", number, copies_);
+  fflush(out_);
 }
 
 void PageLines::discard() { len_ = 0; }

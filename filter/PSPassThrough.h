@@ -1,6 +1,7 @@
-// PostScript pass-through: copies the job line by line, counting pages at the page-end lines,
-// reporting them to CUPS, stopping at a page end when the job is cancelled and giving the watermark
-// overlay its insertion points.
+// PostScript pass-through: copies the job line by line, counting its pages as CUPS's pstops does
+// (its "%%Page:" sections, or the page-end lines of a job without them), reporting them to CUPS,
+// stopping at a page end when the job is cancelled and giving the watermark overlay its insertion
+// points.
 #pragma once
 
 #include <cstddef>
@@ -13,11 +14,15 @@ inline constexpr size_t kPSLinePieceSize = 8065;
 // The lines that mean something to the copier, compared whole and case-sensitively.
 enum class PSHookOrder { kNone, kBeforeCopy, kAfterCopy };
 
+// What a line tells about the job's page structure, besides ending a page.
+enum class PSStructure { kNone, kBeginProlog, kEndProlog, kEndSetup, kPagesEnd, kEndDocument };
+
 struct PSLineRow {
   const char* line;
-  bool pageEnd;   // raises the page counter, writes the page line, cancel point
+  bool pageEnd;   // a page-end line: raises the page counter, writes the page line, cancel point
   int hookEvent;  // watermark event, when hookOrder is not kNone
   PSHookOrder hookOrder;
+  PSStructure structure;
 };
 
 extern const PSLineRow psLineTable[];
@@ -42,9 +47,15 @@ struct PSCopyOptions {
   PSLineObserver observer = nullptr;  // sees each line's compared piece before the table applies
   void* observerContext = nullptr;
   PSPageEndObserver pageEnd = nullptr;  // told where each page ends in the output
-  // For a job laid out n-up: a page is a sheet side, from one "%%Page:" line to the next (or the
-  // end of the job), and a cancel stops before a "%%Page:" line. Page ends before the first such
-  // line count as pages, those after it do not.
+  // Pages are counted as pstops counts them. In a job with "%%Page:" comments a page is the section
+  // from one such line to the next, "%%Trailer", "%%EOF" or the end of the job; it ends at its
+  // first page-end line when it has one, else where the section ends (the cancel point then lies
+  // before the next section's line). Page-end lines in the prolog are the bodies of procedures:
+  // they count only in a job that turns out to have no "%%Page:" line. Sections of documents
+  // embedded between "%%BeginDocument" and "%%EndDocument" are not the job's pages. A job without
+  // the comments counts its page-end lines.
+  // For a job laid out n-up (countSheets) the page-end lines inside a section do not end it: a page
+  // is a sheet side.
   bool countSheets = false;
   void* pageEndContext = nullptr;
   size_t readSize = 0;  // bytes per read, 0 for the default
@@ -66,14 +77,19 @@ struct PSCopyResult {
 PSCopyResult CopyPSLines(int fd, const PSCopyOptions& options);
 
 // "PAGE:<page> <copies>" lines for CUPS, gathered and written together by flush() (and at the end
-// of the scope), so that a job of many pages does not cost a system call per page.
+// of the scope), so that a job of many pages does not cost a system call per page. It never writes
+// on its own: the owner flushes once the pages' bytes went out, and discards after a failed write.
 class PageLines {
  public:
   PageLines(FILE* out, const char* copies);
   ~PageLines();
   PageLines(const PageLines&) = delete;
   PageLines& operator=(const PageLines&) = delete;
-  void page(int number);
+  // Gathers the line; false (nothing gathered) when the buffer cannot take it: the owner then hands
+  // the output over, flushes and calls again, or, for a line longer than the buffer (an absurd
+  // copies text), pageNow, which writes it at once.
+  bool page(int number);
+  void pageNow(int number);
   void flush();
   void discard();  // forgets the lines gathered since the last flush
 

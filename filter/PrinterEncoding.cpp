@@ -12,12 +12,14 @@
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "EncodingTables.h"
 #include "FilterState.h"
@@ -182,6 +184,22 @@ int ConvertStrict(const char* charset, Converter converter, const icu::UnicodeSt
   return static_cast<int>(converted.size());
 }
 
+// The longest run of whole characters from the start of s whose bytes in the printer's set fit in
+// limit bytes, converted into out: a cut never leaves the first bytes of a multi-byte character
+// (Shift_JIS, UTF-8) in front of the closing quote, in any set. Each character takes one byte at
+// least, so the search starts at limit characters.
+void CutToWholeCharacters(const icu::UnicodeString& s, int limit, const char* charset, Converter converter,
+                          char* out, int outSize) {
+  int32_t units = s.countChar32() > limit ? s.moveIndex32(0, limit) : s.length();
+  while (units > 0) {
+    std::memset(out, 0, outSize);
+    const int bytes = ConvertStrict(charset, converter, icu::UnicodeString(s, 0, units), out, outSize);
+    if (bytes >= 0 && bytes <= limit) return;
+    units = s.moveIndex32(units, -1);
+  }
+  std::memset(out, 0, outSize);
+}
+
 // Character mode; false means "continue in byte mode".
 bool ConvertCharMode(const char* in, char* out, int outSize, int limit, bool forceMakeData,
                      bool hidden) {
@@ -214,11 +232,8 @@ void ConvertByteMode(const char* in, char* out, int outSize, int limit, bool for
   if (bytes < 0) {
     std::memset(out, 0, outSize);  // no partial text survives
   } else if (bytes > limit) {
-    // Cut at exactly limit bytes, also inside a multi-byte character; limit < bytes < outSize.
-    if (forceMakeData)
-      std::memset(out + limit, 0, bytes - limit);
-    else
-      std::memset(out, 0, outSize);
+    std::memset(out, 0, outSize);
+    if (forceMakeData) CutToWholeCharacters(s, limit, charset, converter, out, outSize);
   }
 }
 
@@ -311,6 +326,40 @@ int GetPPDLimitLength(const char* ticketKeyName, ppd_file_t* ppd, int defaultLim
   // The PPD counts the plain bytes; the text here is their Base64 form, 4 per started 3.
   const long long scaled = 4LL * ((static_cast<long long>(upper) + 2) / 3);
   return scaled > INT_MAX ? INT_MAX : static_cast<int>(scaled);
+}
+
+bool GetPPDLimitRange(const char* ticketKeyName, ppd_file_t* ppd, int* lower, int* upper) {
+  const PPDKeynameRow* row =
+      ppd != nullptr ? FindRow(ZTPPDKeynameData, &PPDKeynameRow::keyName, ticketKeyName) : nullptr;
+  ppd_attr_t* attr = row != nullptr ? ppdFindAttr(ppd, row->limitKeyword, nullptr) : nullptr;
+  if (attr == nullptr || attr->value == nullptr || !ParseLimitKeywordValue(attr->value, upper)) return false;
+  const char* p = attr->value + std::strcspn(attr->value, " ,");
+  while (IsLimitSeparator(*p)) ++p;
+  return scopekeywordatoi(p, lower, upper);
+}
+
+std::string PrinterFitPrefix(const char* ticketKeyName, const char* text, int defaultLimit, ppd_file_t* ppd) {
+  if (text == nullptr) return "";
+  const size_t length = std::strlen(text);
+  const int limit = std::max(0, GetPPDLimitLength(ticketKeyName, ppd, defaultLimit, false));
+  // Prefixes at character boundaries, longest first, from at most limit characters.
+  std::vector<size_t> ends;
+  for (size_t at = 0; at < length && ends.size() < static_cast<size_t>(limit);) {
+    int32_t i = static_cast<int32_t>(at);
+    UChar32 c;
+    U8_NEXT(text, i, static_cast<int32_t>(std::min<size_t>(length, INT32_MAX)), c);
+    if (c < 0) break;  // not UTF-8 from here: what came before may still do
+    at = static_cast<size_t>(i);
+    ends.push_back(at);
+  }
+  char converted[1024];
+  for (auto end = ends.rbegin(); end != ends.rend(); ++end) {
+    const std::string prefix(text, *end);
+    if (ConvertToPrinterLanguageStr(ticketKeyName, prefix.c_str(), converted, sizeof converted, defaultLimit,
+                                    ppd, false, false) > 0)
+      return prefix;
+  }
+  return "";
 }
 
 int PrinterTextEncodingCode(ppd_file_t* ppd) {

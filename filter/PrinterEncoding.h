@@ -4,6 +4,7 @@
 #include <cups/ppd.h>
 
 #include <cstddef>
+#include <string>
 
 // PJL name of the printer's character set for the string-code-set command; empty when none.
 inline constexpr int kPrtLanguageEncodingSize = 1024;
@@ -25,7 +26,8 @@ int PrinterTextEncodingCode(ppd_file_t* ppd);
 size_t PrinterCharacterLength(int code, const unsigned char* text, size_t len);
 
 // Converts UTF-8 inString for the printer into outBuf (outSize bytes with the NUL), normalised and
-// limited; returns the byte length of the result (0 when empty).
+// limited; returns the byte length of the result (0 when empty). A text over the limit is dropped,
+// or with forceMakeData cut to the whole characters that fit.
 int ConvertToPrinterLanguageStr(const char* ticketKeyName, const char* inString, char* outBuf,
                                 int outSize, int limit, ppd_file_t* ppd, bool forceMakeData,
                                 bool isBase64);
@@ -41,6 +43,13 @@ bool ParseLimitKeywordValue(const char* value, int* upper);
 // Length limit in force for ticketKeyName: the upper bound of its PPD limit keyword (scaled to
 // the Base64 length, 4*ceil(n/3), when isBase64), else defaultLimit unchanged.
 int GetPPDLimitLength(const char* ticketKeyName, ppd_file_t* ppd, int defaultLimit, bool isBase64);
+
+// Both bounds of ticketKeyName's PPD limit keyword; false when the PPD gives none or no valid one.
+bool GetPPDLimitRange(const char* ticketKeyName, ppd_file_t* ppd, int* lower, int* upper);
+
+// The longest start of the UTF-8 text, cut at a character boundary, that converts for the printer
+// within ticketKeyName's limit (the PPD's, else defaultLimit); empty when no character does.
+std::string PrinterFitPrefix(const char* ticketKeyName, const char* text, int defaultLimit, ppd_file_t* ppd);
 
 // Replaces the bytes of a decoded slash-decimal text (in a buffer of size bytes) by their UTF-8
 // reading in the character set the panels wrote them in for this PPD (see TicketCharsets.h),

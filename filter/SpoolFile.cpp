@@ -216,6 +216,18 @@ class SpoolSender {
   std::unique_ptr<char[]> buffer_;
 };
 
+// What was sent reaches the printer, then the page lines of its pages; false (the lines dropped)
+// when the printer did not take it.
+bool HandOver(PageLines& lines) {
+  if (fflush(gPrinterOut) != 0 || ferror(gPrinterOut)) {
+    NotePrinterWriteError(errno);
+    lines.discard();
+    return false;
+  }
+  lines.flush();
+  return true;
+}
+
 }  // namespace
 
 SpoolCopyResult CopySpoolBack(int fd, off_t at, SpoolPageEnds& ends, const char* copies) {
@@ -252,13 +264,16 @@ SpoolCopyResult CopySpoolBack(int fd, off_t at, SpoolPageEnds& ends, const char*
     const off_t to = finishing ? (more ? static_cast<off_t>(next) : st.st_size)
                                : std::min<off_t>(st.st_size, at + static_cast<off_t>(kCopyBackChunk));
     const bool ok = sender.Send(&at, to, finishing);
+    // The pages whose bytes were sent; a line goes to CUPS only once the printer has taken them.
     while (more && next <= static_cast<uint64_t>(at)) {
-      lines.page(++result.pages);
+      ++result.pages;
+      // A full buffer goes to CUPS first (unless the printer failed: then no line goes).
+      if (!lines.page(result.pages) && HandOver(lines) && !lines.page(result.pages))
+        lines.pageNow(result.pages);
       pageStart = static_cast<off_t>(next);
       more = ends.Next(&next);
     }
-    lines.flush();
-    if (!ok) break;
+    if (!HandOver(lines) || !ok) break;
   }
   result.readError = sender.readError();
   if (result.readError != 0 || ends.failed()) closeJob = PrinterWriteError == 0;

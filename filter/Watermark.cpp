@@ -1,10 +1,15 @@
 #include "Watermark.h"
 
+#include <cups/cups.h>
+
 #include <cmath>
 #include <cstring>
 
 #include "FilterState.h"
+#include "FindRow.h"
+#include "JobTicket.h"
 #include "PPDKeywords.h"
+#include "PrintSettingsKeys.h"
 #include "PrinterEncoding.h"
 #include "TicketRecords.h"
 
@@ -27,6 +32,9 @@ bool gMarkShowpagePages = false;
 // Between "%%BeginProlog" and "%%EndProlog" a "showpage" line belongs to a procedure's body, which
 // may run on every page: no block there.
 bool gInProlog = false;
+// The end-of-page procedure is in place: it marks every page that no block before its closing line
+// marked, so a "showpage" line gets no block of its own any more.
+bool gEndPageInstalled = false;
 
 // What the overlay answers to an event: a fixed text, or (when fixedText is null) the text block,
 // whose first line blockHead sets up the page's coordinates.
@@ -54,13 +62,33 @@ constexpr WatermarkEventRow watermarkEventTable[] = {
     {kWatermarkShowpage, kKindShowpage, nullptr, "gsave initgraphics\n", true},
 };
 
+// The drawing, which the blocks and the end-of-page procedure share.
 constexpr char kBlockFormat[] =
     "%.2f%c%.2f%c%.2f setrgbcolor\n"
     "/%.*s%c%d selectfont\n"
     "%.2f%c%.2f moveto\n"
     "%d rotate\n"
-    "%.*s show\n"
-    "grestore\n";
+    "%.*s show\n";
+constexpr char kBlockEnd[] = "grestore\n";
+
+// After a block, when the end-of-page procedure is in place: this page is marked. The flag lives in
+// global VM, which the job's restore at the end of its page leaves alone.
+constexpr char kPageMarked[] = "globaldict/ztxMarks known{globaldict/ztxMarks get/line true put}if\n";
+
+// The end-of-page procedure, installed once before the job's first page: at each showpage
+// (reason 0) it draws the mark from the page's default state, unless a block marked the page or the
+// first-page-only choice has had its page; an error while drawing leaves the page as it is. Then
+// the EndPage procedure that was in place decides, as before. The system's setpagedevice installs
+// it, since a job laid out n-up has its own replaced. %s: true for the first-page-only choice
+// (twice), the drawing.
+constexpr char kInstallFormat[] =
+    "currentglobal true setglobal globaldict/ztxMarks 2 dict dup/line false put dup/done false put put "
+    "setglobal\n"
+    "userdict/ztxMarkPage{exch pop 0 eq{globaldict/ztxMarks get dup/line get{dup/line false put/done %s put}"
+    "{dup/done get{pop}{/done %s put gsave mark{initgraphics\n"
+    "%s}stopped cleartomark grestore}ifelse}ifelse}if}bind put\n"
+    "<</EndPage[2/copy load/ztxMarkPage load/exec load currentpagedevice/EndPage get/exec load]cvx>>"
+    "systemdict/setpagedevice get exec\n";
 
 // Worst cases of the block's fields: "%.2f" of any float ("-" + the 39 digits of FLT_MAX + ".00"),
 // an int, a text field without its terminator (the text with every byte written as an octal
@@ -68,12 +96,13 @@ constexpr char kBlockFormat[] =
 constexpr size_t kFloatTextMax = 43;
 constexpr size_t kIntTextMax = 11;
 constexpr size_t kFieldTextMax = kWatermarkTextSize - 1;
-constexpr size_t kEscapedTextMax = 4 * kFieldTextMax;
+constexpr size_t kEscapedTextMax = 4 * kFieldTextMax + 2;
 
 // The format's own characters (its placeholders counted too, which covers the one-byte separators)
 // plus every field at its worst.
 constexpr size_t kBlockSize =
     sizeof kBlockFormat + 5 * kFloatTextMax + 2 * kIntTextMax + kFieldTextMax + kEscapedTextMax;
+constexpr size_t kInstallSize = sizeof kInstallFormat + kBlockSize + 2 * sizeof "false";
 
 void ToPrinterAndLog(const char* bytes, size_t len, FILE* out) {
   fwrite(bytes, 1, len, out);
@@ -86,15 +115,25 @@ size_t FieldLength(const char (&field)[kWatermarkTextSize]) { return strnlen(fie
 // The control bytes: none of them may reach the printer raw (ESC would begin a PJL command).
 bool IsControlByte(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
+// Whether the text is written as the sender's PostScript string: it begins with "(" (a string,
+// which the reader fitted) or "<" (a hexadecimal one). Any other text is made a string.
+bool IsStringText(const char (&field)[kWatermarkTextSize]) { return field[0] == '(' || field[0] == '<'; }
+
 // The text with each control byte as a three-digit octal escape, which a PostScript string reads as
-// the same byte. Returns the length written to out (kEscapedTextMax + 1 bytes).
+// the same byte; a text that is no string becomes one, its parentheses and backslashes escaped.
+// Returns the length written to out (kEscapedTextMax + 1 bytes).
 size_t EscapeControlBytes(const char (&field)[kWatermarkTextSize], char* out) {
   static constexpr char kOctal[] = "01234567";
   const size_t len = FieldLength(field);
+  const bool quote = len > 0 && !IsStringText(field);
   size_t n = 0;
+  if (quote) out[n++] = '(';
   for (size_t i = 0; i < len; ++i) {
     const auto c = static_cast<unsigned char>(field[i]);
-    if (IsControlByte(c)) {
+    if (quote && (c == '(' || c == ')' || c == '\\')) {
+      out[n++] = '\\';
+      out[n++] = static_cast<char>(c);
+    } else if (IsControlByte(c)) {
       out[n++] = '\\';
       out[n++] = kOctal[c >> 6];
       out[n++] = kOctal[(c >> 3) & 7];
@@ -103,6 +142,7 @@ size_t EscapeControlBytes(const char (&field)[kWatermarkTextSize], char* out) {
       out[n++] = static_cast<char>(c);
     }
   }
+  if (quote) out[n++] = ')';
   out[n] = '\0';
   return n;
 }
@@ -137,7 +177,8 @@ bool FontNameLost(const PsOptionWatermark& w) {
 // 100 prints the colour itself, lower densities lighten it towards white.
 float Lightened(float component, float density) { return 1.0f - (1.0f - component) * density; }
 
-void WriteTextBlock(const char* head, FILE* out) {
+// The drawing of kBlockFormat into block (kBlockSize bytes); its length, 0 when it cannot be made.
+size_t FormatDrawing(char* block) {
   const PsOptionWatermark& w = psOptionWatermark;
   float x = 0;
   float y = 0;
@@ -147,18 +188,36 @@ void WriteTextBlock(const char* head, FILE* out) {
   const size_t fontLen = FontNameBytes(w.WMARKFontTicket, font);
   char text[kEscapedTextMax + 1];
   const size_t textLen = EscapeControlBytes(w.WMARKTextTicket, text);
-  char block[kBlockSize];
-  const int len = snprintf(
-      block, sizeof block, kBlockFormat, static_cast<double>(Lightened(w.WMARKColorRTicket, density)),
-      WATERMARKSPACE, static_cast<double>(Lightened(w.WMARKColorGTicket, density)), WATERMARKSPACE,
-      static_cast<double>(Lightened(w.WMARKColorBTicket, density)), static_cast<int>(fontLen), font,
-      WATERMARKSPACE, w.WMARKFontSizeTicket, static_cast<double>(x), WATERMARKSPACE, static_cast<double>(y),
-      w.WMARKAngleTicket, static_cast<int>(textLen), text);
-  if (len < 0) return;
-  ToPrinterAndLog(head, strlen(head), out);
+  const int len =
+      snprintf(block, kBlockSize, kBlockFormat, static_cast<double>(Lightened(w.WMARKColorRTicket, density)),
+               WATERMARKSPACE, static_cast<double>(Lightened(w.WMARKColorGTicket, density)), WATERMARKSPACE,
+               static_cast<double>(Lightened(w.WMARKColorBTicket, density)), static_cast<int>(fontLen), font,
+               WATERMARKSPACE, w.WMARKFontSizeTicket, static_cast<double>(x), WATERMARKSPACE,
+               static_cast<double>(y), w.WMARKAngleTicket, static_cast<int>(textLen), text);
   // The size covers every value, so nothing is ever cut; the bound only guards the write.
-  ToPrinterAndLog(block, static_cast<size_t>(len) < sizeof block ? static_cast<size_t>(len) : sizeof block - 1,
-                  out);
+  if (len < 0) return 0;
+  return static_cast<size_t>(len) < kBlockSize ? static_cast<size_t>(len) : kBlockSize - 1;
+}
+
+void WriteTextBlock(const char* head, FILE* out) {
+  char block[kBlockSize];
+  const size_t len = FormatDrawing(block);
+  if (len == 0) return;
+  ToPrinterAndLog(head, strlen(head), out);
+  ToPrinterAndLog(block, len, out);
+  ToPrinterAndLog(kBlockEnd, sizeof kBlockEnd - 1, out);
+  if (gEndPageInstalled) ToPrinterAndLog(kPageMarked, sizeof kPageMarked - 1, out);
+}
+
+void WriteInstall(FILE* out) {
+  char block[kBlockSize];
+  if (FormatDrawing(block) == 0) return;
+  const char* onlyFirst = psOptionWatermark.WMARKOnlyFirstTicket != 0 ? "true" : "false";
+  char install[kInstallSize];
+  const int len = snprintf(install, sizeof install, kInstallFormat, onlyFirst, onlyFirst, block);
+  if (len < 0 || static_cast<size_t>(len) >= sizeof install) return;
+  ToPrinterAndLog(install, static_cast<size_t>(len), out);
+  gEndPageInstalled = true;
 }
 
 bool IsOctalDigit(unsigned char c) { return c >= '0' && c <= '7'; }
@@ -299,9 +358,16 @@ void WatermarkOutputPSCommandFromFilter(int event, int /*page*/, FILE* out) {
   const PsOptionWatermark& w = psOptionWatermark;
   if (event == kWatermarkBeginProlog) gInProlog = true;
   if (event == kWatermarkEndProlog) gInProlog = false;
+  if (event == kWatermarkInstallPoint) {
+    if (!gEndPageInstalled) WriteInstall(out);
+    return;
+  }
   for (const WatermarkEventRow& row : watermarkEventTable) {
     if (row.event != event) continue;
-    if (!bToPrint[row.kind] || (row.onlyWithShowpageChoice && (!gMarkShowpagePages || gInProlog))) return;
+    if (!bToPrint[row.kind] ||
+        (row.onlyWithShowpageChoice && (!gMarkShowpagePages || gInProlog || gEndPageInstalled))) {
+      return;
+    }
     if (row.fixedText != nullptr) {
       ToPrinterAndLog(row.fixedText, strlen(row.fixedText), out);
     } else {
@@ -312,10 +378,131 @@ void WatermarkOutputPSCommandFromFilter(int event, int /*page*/, FILE* out) {
   }
 }
 
+namespace {
+
+// The documented defaults of the settings that cannot be drawn.
+constexpr char kDefaultFont[] = "Helvetica-Bold";
+constexpr int kDefaultFontSize = 48;
+constexpr int kDefaultDensity = 30;  // black at 30: a light grey
+constexpr int kDefaultPaperWidth = 612;
+constexpr int kDefaultPaperHeight = 792;
+// A text box estimated from the text: Helvetica-Bold's characters are about this wide and high for
+// each point of the size.
+constexpr float kCharacterWidth = 0.6f;
+constexpr float kCapHeight = 0.7f;
+
+bool IsColourComponent(float c) { return c >= 0.0f && c <= 1.0f; }
+
+// The characters a text shows: a string's bytes between its parentheses, as near as it matters.
+size_t ShownLength(const char (&field)[kWatermarkTextSize]) {
+  const size_t len = FieldLength(field);
+  return IsStringText(field) && len >= 2 ? len - 2 : len;
+}
+
+void ApplyWatermarkDefaults(ppd_file_t* ppd) {
+  PsOptionWatermark& w = psOptionWatermark;
+  if (!WatermarkRequested(w)) return;
+  auto note = [](const char* what) {
+    LogLine("LOG: watermark %s missing or unusable: the default is used", what);
+  };
+  if (w.WMARKFontTicket[0] == '\0') {
+    note("font");
+    memcpy(w.WMARKFontTicket, kDefaultFont, sizeof kDefaultFont);
+  }
+  if (w.WMARKFontSizeTicket <= 0) {
+    note("font size");
+    w.WMARKFontSizeTicket = kDefaultFontSize;
+  }
+  if (!IsColourComponent(w.WMARKColorRTicket) || !IsColourComponent(w.WMARKColorGTicket) ||
+      !IsColourComponent(w.WMARKColorBTicket)) {
+    note("colour");
+    w.WMARKColorRTicket = w.WMARKColorGTicket = w.WMARKColorBTicket = 0.0f;
+  }
+  if (w.WMARKDensityTicket < 1 || w.WMARKDensityTicket > 100) {
+    note("density");
+    w.WMARKDensityTicket = kDefaultDensity;
+  }
+  if (w.WMARKPaperWidthTicket <= 0 || w.WMARKPaperHeightTicket <= 0) {
+    note("paper size");
+    const ppd_size_t* size = ppd != nullptr ? ppdPageSize(ppd, nullptr) : nullptr;
+    const bool usable = size != nullptr && size->width > 0 && size->length > 0;
+    w.WMARKPaperWidthTicket = usable ? static_cast<int>(lroundf(size->width)) : kDefaultPaperWidth;
+    w.WMARKPaperHeightTicket = usable ? static_cast<int>(lroundf(size->length)) : kDefaultPaperHeight;
+    w.WMARKOrientationTicket = 1;
+  }
+  if (!(w.WMARKWidthTicket >= 0.0f) || !(w.WMARKHeightTicket >= 0.0f)) {
+    note("text box");
+    const float size = static_cast<float>(w.WMARKFontSizeTicket);
+    w.WMARKWidthTicket = kCharacterWidth * size * static_cast<float>(ShownLength(w.WMARKTextTicket));
+    w.WMARKHeightTicket = kCapHeight * size;
+  }
+  if (!std::isfinite(w.WMARKhOffsetTicket)) w.WMARKhOffsetTicket = 0.0f;
+  if (!std::isfinite(w.WMARKvOffsetTicket)) w.WMARKvOffsetTicket = 0.0f;
+}
+
+}  // namespace
+
 void ReadWatermarkPPDChoices(ppd_file_t* ppd) {
   ppd_attr_t* attr = ppd != nullptr ? ppdFindAttr(ppd, zt::ppdkw::kZTWatermarkShowpage, nullptr) : nullptr;
   gMarkShowpagePages = attr != nullptr && attr->value != nullptr && strcmp(attr->value, "True") == 0;
   LogLine("LOG: watermark on showpage pages = %d", gMarkShowpagePages ? 1 : 0);
+  ApplyWatermarkDefaults(ppd);
+}
+
+namespace {
+
+// ZTWatermark's choices and the texts they draw.
+struct WatermarkChoiceRow {
+  const char* choice;
+  const char* text;
+};
+constexpr WatermarkChoiceRow kWatermarkChoices[] = {
+    {"Confidential", "CONFIDENTIAL"},
+    {"Draft", "DRAFT"},
+    {"Copy", "COPY"},
+    {"Internal", "INTERNAL USE ONLY"},
+};
+// The mark of the option: across the page, in the defaults' font, size and grey.
+constexpr char kOptionAngle[] = "45";
+
+}  // namespace
+
+bool AddWatermarkOptionKeys(ppd_file_t* ppd, JobOptions& options) {
+  const ppd_choice_t* marked = ppd != nullptr ? ppdFindMarkedChoice(ppd, zt::ppdkw::kZTWatermark) : nullptr;
+  if (marked == nullptr || strcmp(marked->choice, zt::ppdkw::kChoiceNone) == 0) return false;
+  const char* text = nullptr;
+  if (strcmp(marked->choice, zt::ppdkw::kChoiceCustom) == 0) {
+    ppd_coption_t* option = ppdFindCustomOption(ppd, zt::ppdkw::kZTWatermark);
+    const ppd_cparam_t* param = option != nullptr ? ppdFirstCustomParam(option) : nullptr;
+    if (param != nullptr && param->type == PPD_CUSTOM_STRING) text = param->current.custom_string;
+  } else if (const WatermarkChoiceRow* row =
+                 zt::FindRow(kWatermarkChoices, &WatermarkChoiceRow::choice, marked->choice)) {
+    text = row->text;
+  }
+  if (text == nullptr || text[0] == '\0') {
+    fprintf(gStatusOut, "WARNING: %s=%s draws nothing: the job prints without a watermark\n",
+            zt::ppdkw::kZTWatermark, marked->choice);
+    return false;
+  }
+  bool panels = false;
+  for (int i = 0; i < options.count() && !panels; ++i) {
+    panels = strncmp(options.options()[i].name, zt::key::kWatermarkSettingsPrefix,
+                     sizeof zt::key::kWatermarkSettingsPrefix - 1) == 0;
+  }
+  if (panels) return false;  // the panels' watermark wins
+  // The option's text is plain text: it goes as a PostScript string.
+  std::string shown = "(";
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c == '(' || *c == ')' || *c == '\\') shown += '\\';
+    shown += *c;
+  }
+  shown += ')';
+  options.Add(zt::key::kWMARKNameTicket, marked->choice);
+  options.Add(zt::key::kWMARKTypeTicket, "0");
+  options.Add(zt::key::kWMARKTextTicket, shown.c_str());
+  options.Add(zt::key::kWMARKAngleTicket, kOptionAngle);
+  LogLine("LOG: watermark from %s=%s", zt::ppdkw::kZTWatermark, marked->choice);
+  return true;
 }
 
 void FillWatermarkTextField(const char* text, char* field, int fieldSize, ppd_file_t* ppd) {
@@ -340,4 +527,5 @@ void FillWatermarkTextField(const char* text, char* field, int fieldSize, ppd_fi
 void ResetWatermarkState() {
   for (bool& flag : bToPrint) flag = true;
   gInProlog = false;
+  gEndPageInstalled = false;
 }

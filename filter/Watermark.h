@@ -1,22 +1,29 @@
 // Watermark overlay: PostScript fragments inserted by the copying loops at marked lines. The
-// settings come from psOptionWatermark; the overlay checks none of them and never fails.
+// settings come from psOptionWatermark, with defaults for the values that cannot be drawn
+// (ReadWatermarkPPDChoices); the overlay never fails.
 #pragma once
 
 #include <cups/ppd.h>
 
+#include "JobOptions.h"
+
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 // Event codes sent by the copying loops; each names the whole input line that triggers it.
 enum WatermarkEvent : int {
-  kWatermarkBeginProlog = 13,    // after "%%BeginProlog" is copied
-  kWatermarkEndProlog = 14,      // before "%%EndProlog"
-  kWatermarkEndSetup = 16,       // before "%%EndSetup"
-  kWatermarkBeginPage = 23,      // after "bp"
-  kWatermarkEndPageSetup = 24,   // after "%%EndPageSetup"
-  kWatermarkEndPageEp = 27,      // before "ep"
-  kWatermarkEndPageEndp = 28,    // before "endp"
-  kWatermarkShowpage = 29,       // before "showpage"; draws only where the PPD asks for it
+  kWatermarkBeginProlog = 13,   // after "%%BeginProlog" is copied
+  kWatermarkEndProlog = 14,     // before "%%EndProlog"
+  kWatermarkEndSetup = 16,      // before "%%EndSetup"
+  kWatermarkBeginPage = 23,     // after "bp"
+  kWatermarkEndPageSetup = 24,  // after "%%EndPageSetup"
+  kWatermarkEndPageEp = 27,     // before "ep"
+  kWatermarkEndPageEndp = 28,   // before "endp"
+  kWatermarkShowpage = 29,      // before "showpage"; draws only where the PPD asks for it
+  // Once, before the first "%%EndSetup" or, when none comes first, the first "%%Page:" line of the
+  // job itself (outside the prolog and embedded documents): the end-of-page procedure goes there.
+  kWatermarkInstallPoint = 30,
 };
 
 // Field separator of every formatted watermark line.
@@ -39,8 +46,16 @@ void GetWatermarkPostion(float* x, float* y);
 // delimiters ()<>[]{}/%) are dropped.
 void CheckWatermarkFontName();
 
-// Reads the overlay's own PPD choices (*ZTWatermarkShowpage); a null PPD leaves them off.
+// Reads the overlay's own PPD choices (*ZTWatermarkShowpage); a null PPD leaves them off. Then puts
+// the documented defaults in place of the settings that cannot be drawn (no font name, a size of 0
+// or less, a colour component outside 0 to 1, a density outside 1 to 100, no paper size, no text
+// box), the paper from the PPD's marked page size.
 void ReadWatermarkPPDChoices(ppd_file_t* ppd);
+
+// The watermark asked for with our PPD option ZTWatermark (marked in ppd: the job's choice over the
+// queue's default) as panel keys added to options, unless options carry a key of the panels'
+// watermark section (then theirs is the watermark). Returns whether keys were added.
+bool AddWatermarkOptionKeys(ppd_file_t* ppd, JobOptions& options);
 
 // Fits a watermark text of len bytes in the printer's character set (encoding code as
 // PrinterTextEncodingCode gives it) into field (fieldSize bytes with the terminator). A text that

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "FindRow.h"
+#include "GuardedOptions.h"
 #include "PPDKeywords.h"
 #include "PrintSettingsKeys.h"
 #include "SlashDecimal.h"
@@ -19,9 +20,9 @@ namespace {
 namespace kw = zt::ppdkw;
 using namespace zt::choice;
 
-constexpr char kJobPassword[] = "job-password";
-constexpr char kJobAccountId[] = "job-account-id";
-constexpr char kJobAccountingUserId[] = "job-accounting-user-id";
+using zt::guarded::kJobAccountId;
+using zt::guarded::kJobAccountingUserId;
+using zt::guarded::kJobPassword;
 
 struct JobTypeRow {
   const char* choice;

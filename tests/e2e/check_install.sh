@@ -26,7 +26,8 @@ cupstestppd -R "$root" "$root$ppddir/zentro-cp5000.ppd" "$root$ppddir/zentro-cp7
 # the all-users preferences folder (set-group-ID, writable by the administrators' group).
 prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
 shared=$(sed -n 's/^ZT_SHARED_PREFERENCES_DIR:PATH=//p' "$build/CMakeCache.txt")
-for f in bin/printdialog share/man/man1/printdialog.1 share/man/man8/jobfilter.8; do
+for f in bin/printdialog share/man/man1/printdialog.1 share/man/man8/jobfilter.8 sbin/zentro-cups-check \
+         share/man/man8/zentro-cups-check.8 share/zentro/cupsd-zentro.conf; do
   [ -f "$root$prefix/$f" ] || fail "no $prefix/$f"
 done
 [ -n "$(find "$root$prefix" -name libzplatform.so -path '*/zentro/*')" ] || fail "no private libzplatform.so under $prefix"

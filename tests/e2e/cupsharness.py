@@ -197,6 +197,8 @@ LogFileGroup root
 FileDevice Yes
 CreateSelfSignedCerts no
 """
+        # jobfilter asks its scheduler for the queue's defaults: this one, not the system's.
+        files += f"SetEnv CUPS_SERVER 127.0.0.1:{self.port}\n"
         # The filters get cupsd's environment only: pass the sanitizers' settings on, so that an
         # instrumented filter reports and fails the same way here as in the other tests.
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):

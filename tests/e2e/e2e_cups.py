@@ -112,10 +112,12 @@ WATERMARK = (
     (W + "WMARKPaperHeightTicket", "792"),
 )
 # What the overlay draws before every "ep" with the settings above: red at density 50, the box
-# of 300 x 60 turned by 45 degrees about the centre of a 612 x 792 page.
+# of 300 x 60 turned by 45 degrees about the centre of a 612 x 792 page; then the page is marked for
+# the end-of-page procedure, which draws on the pages that no block marked.
 WATERMARK_BLOCK = (b"pgsave restore /pgsave save store gsave\n1.00 0.50 0.50 setrgbcolor\n"
                    b"/Helvetica-Bold 48 selectfont\n221.15 268.72 moveto\n45 rotate\n"
-                   b"(CONFIDENTIAL) show\ngrestore\nep\n")
+                   b"(CONFIDENTIAL) show\ngrestore\n"
+                   b"globaldict/ztxMarks known{globaldict/ztxMarks get/line true put}if\nep\n")
 WATERMARK_RGB = (255, 128, 128)
 
 

@@ -18,11 +18,13 @@ import base64
 import csv
 import os
 import re
+import struct
 import subprocess
 import sys
 import textwrap
 import unittest
 import urllib.parse
+import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cupsharness as h  # noqa: E402
@@ -198,7 +200,7 @@ class StandardAttributesTest(base.CupsTestCase):
             self.finished(job_id)
             with self.subTest(job=name):
                 seen = self.secrets_as(job_id, "nobody", nobody)
-                self.assertIn("job-state (enum)", seen, "the reply carries the job's attributes")
+                self.assertIn("successful-ok", seen, "the reply is no error")
                 for secret in secrets:
                     self.assertNotIn(secret, seen)
                 listed = subprocess.run(nobody + ["lpstat", "-h", self.server.server, "-l", "-W", "all",
@@ -247,6 +249,268 @@ class StandardAttributesTest(base.CupsTestCase):
                      "ZTAccounting/Job Accounting: None *Login Custom.STRING",
                      "ZTAccountPassword/Accounting Password: *None Custom.PASSWORD"):
             self.assertIn(line, r.stdout)
+
+
+def sample_with(tmpdir, name, sample, replacements=(), added=()):
+    """A copy of a sample PPD with some of its lines replaced and others added; its path."""
+    with open(os.path.join(base.PPD_DIR, sample), encoding="latin-1") as f:
+        text = f.read()
+    for old, new in replacements:
+        if old not in text:
+            raise AssertionError(f"{sample} has no line {old!r}")
+        text = text.replace(old, new)
+    path = os.path.join(tmpdir, name)
+    with open(path, "w", encoding="latin-1") as f:
+        f.write(text + "".join(line + "\n" for line in added))
+    return path
+
+
+def ipp_print_job(server, queue, document, user, password=None, attributes=()):
+    """Print-Job as an IPP client sends it, encoded here so that any bytes can go: job-password as
+    an octet string (with a NUL, if asked), every other attribute as a name. Returns the job id."""
+    def attr(tag, name, value):
+        value = value if isinstance(value, bytes) else value.encode("utf-8")
+        return (bytes([tag]) + struct.pack(">H", len(name)) + name.encode() + struct.pack(">H", len(value))
+                + value)
+
+    body = struct.pack(">BBHI", 2, 0, 0x0002, 1) + b"\x01"
+    body += attr(0x47, "attributes-charset", "utf-8") + attr(0x48, "attributes-natural-language", "en")
+    body += attr(0x45, "printer-uri", f"ipp://{server.server}/printers/{queue}")
+    body += attr(0x42, "requesting-user-name", user) + attr(0x42, "job-name", "Q1 report")
+    body += attr(0x49, "document-format", "application/postscript")
+    if password is not None:
+        body += attr(0x30, "job-password", password) + attr(0x44, "job-password-encryption", "none")
+    body += b"\x02" + b"".join(attr(0x42, name, value) for name, value in attributes) + b"\x03"
+    with open(document, "rb") as f:
+        body += f.read()
+    request = urllib.request.Request(f"http://{server.server}/printers/{queue}", data=body,
+                                     headers={"Content-Type": "application/ipp"})
+    with urllib.request.urlopen(request, timeout=60) as response:
+        reply = response.read()
+    status = struct.unpack(">H", reply[2:4])[0]
+    m = re.search(rb"job-id\x00\x04(....)", reply, re.S)
+    if status >= 0x0100 or not m:
+        raise RuntimeError(f"Print-Job to {queue} failed: status {status:#06x}")
+    return struct.unpack(">i", m.group(1))[0]
+
+
+# Every option of ours at the PPD's default, as the GTK dialog sends a job (read from `lpoptions -l`).
+def gtk_defaults(server, queue):
+    r = server.run(["lpoptions", "-p", queue, "-l"])
+    options = []
+    for line in r.stdout.splitlines():
+        name = line.split("/", 1)[0]
+        marked = [c[1:] for c in line.split(":", 1)[1].split() if c.startswith("*")]
+        if name.startswith("ZT") and marked:
+            options.append((name, marked[0]))
+    return tuple(options)
+
+
+class Route:
+    """One job of the guarded routes: lp options (panel keys written as option text, as
+    `printdialog --options` writes them), or an IPP Print-Job (ipp=True)."""
+
+    def __init__(self, name, ppd, options=(), expected=None, refusal=None, ipp=False, password=None,
+                 user="alice"):
+        self.name, self.ppd, self.options = name, ppd, tuple(options)
+        self.expected, self.refusal = expected, refusal  # expected header file; the filter's message
+        self.ipp, self.password, self.user = ipp, password, user
+
+
+SJIS = "sjis"          # the CP5000 sample with a Shift_JIS printer set
+UTF8_BYTES = "utf8"    # the CP5000 sample whose UTF-8 limits count bytes (no character mode)
+REQUIRED = "required"  # the CP5000 sample with *ZTAccountingPolicy: "Required"
+USER_IS_LOGIN = "login"  # ... "UserIsLogin"
+GTK = "<gtk defaults>"
+PANEL_NORMAL = ((P + "SecureVersion", "201"), (P + "PrintType", "1"), (P + "PrintTypeUserName", "alice"),
+                (P + "PrintTypePassword", ""), (P + "DocumentNameType", "1"))
+PANEL_SECURE_NO_PASSWORD = ((P + "SecureVersion", "201"), (P + "PrintType", "5"),
+                            (P + "PrintTypeUserName", "bob"), (P + "PrintTypePassword", ""),
+                            (P + "DocumentNameType", "1"))
+PANEL_ACCOUNTING_OTHER = base.USER_MODE_ENTERED + ((P + "JBAVersion", "201"),
+                                                   (P + "JBAUserIDTextEditTicket", "acct-7"))
+PANEL_SHORT_PASSWORD = base.USER_MODE_LOGIN + ((P + "JBAVersion", "201"),
+                                               (P + "JBAUserPasswordTextEditTicket", "YWI="))
+KANJI_NAME = ("ZTHoldUserName", "Custom.a\u5c71\u7530\u82b1\u5b50")
+SWALLOWED = "the value of the job's option job-account-id begins with"
+CASE = "is job-password in another case of letters"
+PASSCODE_CONFLICT = "the job carries a passcode"
+NO_PASSWORD = "Held job not printed: its password"
+NOT_ACCOUNTED = "the job is not accounted, so it is not printed"
+NOT_THE_LOGIN = "Accounted job not printed: this queue accounts every job under its CUPS user name"
+
+ROUTES = (
+    # A value that libcups reads across the options after it, a NUL that cuts the options, a name in
+    # another case: never a job printed without the hold it asked for.
+    Route("g_brace_lp", CP5000, (("job-account-id", "{sales"), ("job-password", PIN)), refusal=SWALLOWED),
+    Route("g_brace_user_lp", CP5000, (("job-accounting-user-id", "{x"), ("job-password", PIN)),
+          refusal="the value of the job's option job-accounting-user-id begins with"),
+    Route("g_brace_ipp", CP5000, (("job-account-id", "{sales"),), refusal=SWALLOWED, ipp=True, password=PIN),
+    Route("g_nul_ipp", CP5000, (("job-account-id", "sales"),), ipp=True, password=PIN.encode() + b"\x00",
+          refusal="the job's options end in a lone backslash"),
+    Route("g_case_lp", CP5000, (("Job-Password", "778899"),),
+          refusal="the job's option Job-Password " + CASE),
+    Route("g_case_hold_key_lp", CP5000, (("ztholdkey", "Custom.3344"),),
+          refusal="the job's option ztholdkey is ZTHoldKey in another case"),
+    Route("g_case_ipp", CP5000, (("Job-Password", "778899"),), ipp=True,
+          refusal="the job's option Job-Password " + CASE),
+    # A PIN never prints in the open.
+    Route("g_pin_panel_normal_lp", CP5000, PANEL_NORMAL + (("job-password", PIN),),
+          refusal=PASSCODE_CONFLICT),
+    Route("g_pin_panel_normal_ipp", CP5000, PANEL_NORMAL, ipp=True, password=PIN, refusal=PASSCODE_CONFLICT),
+    Route("g_hold_key_panel_normal_lp", CP5000, PANEL_NORMAL + (("ZTHoldKey", "Custom." + PIN),),
+          refusal=PASSCODE_CONFLICT),
+    Route("g_panel_no_password_lp", CP5000, PANEL_SECURE_NO_PASSWORD, refusal=NO_PASSWORD),
+    Route("g_panel_no_password_ipp", CP5000, PANEL_SECURE_NO_PASSWORD, ipp=True, refusal=NO_PASSWORD),
+    Route("g_secure_no_passcode_lp", CP5000, (("ZTJobType", "Secure"),), refusal="Job Type (ZTJobType)"),
+    Route("g_secure_no_passcode_ipp", CP5000, (("ZTJobType", "Secure"),), ipp=True,
+          refusal="Job Type (ZTJobType)"),
+    # Accounting is never silently lost.
+    Route("g_login_latin1_lp", CP7000, (("job-account-id", "sales"),), user="\u0141ukasz",
+          refusal="Accounted job not printed: its user ID"),
+    Route("g_login_latin1_ipp", CP7000, (("job-account-id", "sales"),), user="\u0141ukasz", ipp=True,
+          refusal="Accounted job not printed: its user ID"),
+    Route("g_long_account_id_lp", CP5000, (("job-account-id", "a" * 39),),
+          refusal="job-account-id cannot be sent"),
+    Route("g_long_account_id_ipp", CP5000, (("job-account-id", "a" * 39),), ipp=True,
+          refusal="job-account-id cannot be sent"),
+    Route("g_short_password_lp", CP5000, (("ZTAccounting", "Login"), ("ZTAccountPassword", "Custom.ab")),
+          refusal="Accounting Password (ZTAccountPassword) cannot be sent"),
+    Route("g_short_password_ipp", CP5000, (("ZTAccounting", "Login"), ("ZTAccountPassword", "Custom.ab")),
+          ipp=True, refusal="Accounting Password (ZTAccountPassword) cannot be sent"),
+    Route("g_short_password_panel_lp", CP5000, PANEL_SHORT_PASSWORD, refusal=NOT_ACCOUNTED),
+    Route("g_short_password_panel_ipp", CP5000, PANEL_SHORT_PASSWORD, ipp=True, refusal=NOT_ACCOUNTED),
+    # The site policy holds against GTK's defaults, lp overrides, IPP attributes and panel keys.
+    Route("g_policy_gtk", REQUIRED, (GTK,), expected="g_policy_login"),
+    Route("g_policy_lp_none", REQUIRED, (("ZTAccounting", "None"),), expected="g_policy_login"),
+    Route("g_policy_ipp", REQUIRED, (("ZTAccounting", "None"),), ipp=True, expected="g_policy_login"),
+    Route("g_policy_panel_version_lp", REQUIRED, ((P + "JBAVersion", "201"),), expected="g_policy_login"),
+    Route("g_policy_panel_mode_lp", REQUIRED,
+          base.USER_MODE_LOGIN[1:] + ((P + "JBAManageTypeListTicketKey", "7"),), expected="g_policy_login"),
+    Route("g_policy_login_gtk", USER_IS_LOGIN, (GTK,), expected="g_policy_login"),
+    Route("g_policy_login_other_lp", USER_IS_LOGIN, (GTK, ("ZTAccounting", "Custom.bob")),
+          refusal=NOT_THE_LOGIN),
+    Route("g_policy_login_other_ipp", USER_IS_LOGIN, (("job-accounting-user-id", "acct-7"),), ipp=True,
+          refusal=NOT_THE_LOGIN),
+    Route("g_policy_login_panel_lp", USER_IS_LOGIN, PANEL_ACCOUNTING_OTHER, refusal=NOT_THE_LOGIN),
+    # Cuts after whole characters: kanji against a user-name limit of 8 bytes.
+    Route("g_sjis_cut", SJIS, (("job-password", PIN), KANJI_NAME)),
+    Route("g_utf8_cut", UTF8_BYTES, (("job-password", PIN), KANJI_NAME)),
+    # ZTHoldDocName=Auto: the title cut to what the printer takes.
+    Route("g_title_cut", CP5000, (("job-password", PIN),)),
+)
+
+
+class GuardedRoutesTest(base.CupsTestCase):
+    """Options that do not read cleanly, PINs that would print in the open, accounting that would be
+    lost, the site policy and whole-character cuts, through the private cupsd on every route."""
+
+    server_args = {"job_private_values": readme_job_private_values()}
+
+    @classmethod
+    def prepare(cls):
+        tmp = cls.tmp.name
+        ppds = {
+            CP5000: os.path.join(base.PPD_DIR, CP5000), CP7000: os.path.join(base.PPD_DIR, CP7000),
+            SJIS: sample_with(tmp, "sjis.ppd", CP5000, (
+                ('*ZTPrinterLanguageEncoding: "UTF-8"', '*ZTPrinterLanguageEncoding: "JIS83-RKSJ"'),)),
+            # UTF-8 from *LanguageVersion: its limits count bytes
+            UTF8_BYTES: sample_with(tmp, "utf8.ppd", CP5000, (
+                ('*ZTPrinterLanguageEncoding: "UTF-8"\n', ""), ("*LanguageEncoding: ISOLatin1\n", ""),
+                ("*LanguageVersion: English", "*LanguageVersion: Korean"))),
+            REQUIRED: sample_with(tmp, "required.ppd", CP5000, added=('*ZTAccountingPolicy: "Required"',)),
+            USER_IS_LOGIN: sample_with(tmp, "login.ppd", CP5000,
+                                       added=('*ZTAccountingPolicy: "UserIsLogin"',)),
+        }
+        cls.devices, cls.ids = {}, {}
+        for route in ROUTES:
+            cls.devices[route.name] = cls.server.add_queue(route.name, ppds[route.ppd])
+        for route in ROUTES:
+            options = ()
+            for option in route.options:
+                options += gtk_defaults(cls.server, route.name) if option == GTK else (option,)
+            title = "Quarterly-report-final" if route.name == "g_title_cut" else "Q1 report"
+            if route.ipp:
+                cls.ids[route.name] = ipp_print_job(cls.server, route.name, base.FIXTURE, route.user,
+                                                    route.password, options)
+            else:
+                cls.ids[route.name] = cls.server.submit(route.name, base.FIXTURE, options, title, route.user)
+
+    def test_gtk_style_jobs_carry_every_option_at_its_default(self):
+        options = dict(gtk_defaults(self.server, "g_policy_gtk"))
+        self.assertEqual(options.get("ZTAccounting"), "None")
+        self.assertEqual(options.get("ZTJobType"), "Normal")
+
+    def test_printed_jobs_carry_what_they_asked_for(self):
+        for route in ROUTES:
+            if route.refusal:
+                continue
+            with self.subTest(job=route.name):
+                self.finished(self.ids[route.name])
+                header, postscript, _ = base.split_output(base.read(self.devices[route.name]))
+                name = route.expected or route.name
+                expected = expected_header(name)
+                self.assertEqual(header, expected, base.diff_bytes(expected, header, name + ".pjl"))
+                self.assertTrue(postscript.startswith(b"%!PS"), postscript[:40])
+
+    def test_refused_jobs_print_nothing_and_say_why(self):
+        listed = None
+        for route in ROUTES:
+            if not route.refusal:
+                continue
+            with self.subTest(job=route.name):
+                job_id = self.ids[route.name]
+                attrs = self.server.wait_job(job_id)
+                # cupsd's log escapes the quotes of a message
+                log = self.server.job_log(job_id).replace("\\'", "'").replace('\\"', '"')
+                self.assertIn(h.STATE_NUMBERS.get(attrs.get("job-state")), (h.JOB_STOPPED, h.JOB_ABORTED),
+                              f"{attrs}\n{log[-3000:]}")
+                device = self.devices[route.name]
+                printed = base.read(device) if os.path.exists(device) else b""
+                self.assertEqual(printed, b"", "the printer got data")
+                self.assertTrue(re.search(r"(?m)^E \S+ \S+ \[Job \d+\] .*" + re.escape(route.refusal), log),
+                                log[-3000:])
+                self.assertNotIn("Custom." + PIN, log.split("argv[5]")[0])
+                if listed is None:
+                    listed = self.server.run(["lpstat", "-l", "-o"]).stdout
+                status = re.search(rf"(?m)^{re.escape(route.name)}-{job_id} .*\n\tStatus: (.*)$", listed)
+                self.assertIsNotNone(status, listed[-3000:])
+                shown = status.group(1)
+                self.assertTrue(route.refusal in shown or shown == "Filter failed", shown)
+
+
+class FullTempDirTest(base.CupsTestCase):
+    """A decomposition job (the CP7000 sample) whose spool file finds no room in the scheduler's
+    TempDir, a 64 KB tmpfs: the job fails and the printer gets nothing at all."""
+
+    @classmethod
+    def prepare(cls):
+        cls.tmpdir = cls.server.path("tmp")
+        r = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k,mode=1777", "tmpfs", cls.tmpdir],
+                           capture_output=True, text=True)
+        if r.returncode != 0:
+            raise unittest.SkipTest("no tmpfs can be mounted here: " + r.stderr.strip())
+        cls.mounted = True
+        cls.device = cls.server.add_queue("full", os.path.join(base.PPD_DIR, CP7000))
+        cls.big = os.path.join(cls.tmp.name, "big.ps")
+        base.big_job(cls.big, 400)
+        cls.job = cls.server.submit("full", cls.big, (("job-password", PIN), ("job-account-id", "sales")))
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            super().tearDownClass()
+        finally:
+            if getattr(cls, "mounted", False):
+                subprocess.run(["umount", "-l", cls.tmpdir], capture_output=True)
+
+    def test_nothing_reaches_the_printer(self):
+        attrs = self.server.wait_job(self.job)
+        log = self.server.job_log(self.job)
+        self.assertIn(h.STATE_NUMBERS.get(attrs.get("job-state")), (h.JOB_STOPPED, h.JOB_ABORTED),
+                      log[-3000:])
+        self.assertIn("cannot write the spool file", log)
+        self.assertEqual(base.read(self.device) if os.path.exists(self.device) else b"", b"")
 
 
 class PolicyServer(h.CupsServer):

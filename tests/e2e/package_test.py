@@ -57,6 +57,9 @@ class PackageTest(unittest.TestCase):
             lib + "/PDEs/SecureJobPDE.plugin/Contents/Linux/SecureJobPDE.so": ("-rw-r--r--", "root/root"),
             "/usr/share/man/man1/printdialog.1.gz": ("-rw-r--r--", "root/root"),
             "/usr/share/man/man8/jobfilter.8.gz": ("-rw-r--r--", "root/root"),
+            "/usr/sbin/zentro-cups-check": ("-rwxr-xr-x", "root/root"),
+            "/usr/share/man/man8/zentro-cups-check.8.gz": ("-rw-r--r--", "root/root"),
+            "/usr/share/zentro/cupsd-zentro.conf": ("-rw-r--r--", "root/root"),
             "/usr/share/doc/zentro/copyright": ("-rw-r--r--", "root/root"),
             "/var/lib/zentro/Preferences/": ("drwxrwsr-x", "root/root"),
         }

@@ -40,7 +40,7 @@ TEST_P(Sections, WrittenAsTheTicketSays) {
   const SectionCase& c = GetParam();
   const RunResult r = RunFilterInProcess({"jobfilter", "42", c.user, c.title, "1", c.options, "/dev/null"},
                                          DataPath("plain.ppd"));
-  ASSERT_EQ(r.exitStatus, 0);
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
   if (c.expected.empty()) {
     EXPECT_TRUE(SameBytes(kTrailer, r.out)) << "no header expected";
     return;
@@ -81,18 +81,6 @@ INSTANTIATE_TEST_SUITE_P(
         SectionCase{"UserEnteredID",
                     Accounting(2, 2, 1) + " " + P + "JBAUserIDTextEditTicket=u-42 " + kUserPassword,
                     "acct-user-entered-id.pjl"},
-        SectionCase{"UserEnteredEmptyID",
-                    Accounting(2, 2, 1) + " " + P + "JBAUserIDTextEditTicket= " + kUserPassword,
-                    "acct-no-user.pjl"},
-        SectionCase{"UserLoginEmptyUserName", Accounting(2, 1, 1) + " " + kUserPassword, "acct-no-user.pjl",
-                    ""},
-        // a login name that the printer's Latin-1 cannot hold converts to nothing
-        SectionCase{"UserLoginUnrepresentable", Accounting(2, 1, 1) + " " + kUserPassword, "acct-no-user.pjl",
-                    "\xE5\xB1\xB1\xE7\x94\xB0"},
-        SectionCase{"UserTypeOther", Accounting(2, 3, 1) + " " + kUserPassword, "acct-no-user.pjl"},
-        SectionCase{"ModeOther",
-                    Accounting(3, 1, 1) + " " + kUserPassword + " " + P + "JBAGroupIDTextEditTicket=grp",
-                    "acct-no-user.pjl"},
         SectionCase{"UserGroup",
                     Accounting(2, 1, 1) + " " + kNoUserPassword + " " + P + "JBAGroupIDTextEditTicket=grp " +
                         P + "JBAAdminGroupIDTextEditTicket=agrp",
@@ -136,9 +124,6 @@ INSTANTIATE_TEST_SUITE_P(
                         "e\tf' " +
                         kNoUserPassword,
                     "acct-user-id-controls.pjl", "user1", "Re\"port\x1b"},
-        SectionCase{"UserIDOnlyControls",
-                    Accounting(2, 2, 1) + " " + P + "JBAUserIDTextEditTicket='\"\r\n\x1b' " + kUserPassword,
-                    "acct-no-user.pjl"},
         SectionCase{"SlashDecimalUserID",
                     Accounting(2, 2, 1) + " " + kStamp + " " + P + "JBAUserIDTextEditTicket=/97/47/98 " +
                         kUserPassword,
@@ -248,6 +233,7 @@ struct RefusalCase {
   std::string options;
   const char* field;   // the ticket key the error line names
   std::string secret;  // a value the error line must not show ("" for none)
+  std::string user = "user1";
 };
 
 // The job fails before it writes anything: no byte on the printer stream, one error line.
@@ -256,7 +242,7 @@ class HeldJobRefusal : public testing::TestWithParam<RefusalCase> {};
 TEST_P(HeldJobRefusal, SendsNothingAndNamesTheField) {
   const RefusalCase& c = GetParam();
   const RunResult r = RunFilterInProcess(
-      {"jobfilter", "42", "user1", "Report", "1", c.options, DataPath("job-ep.ps")}, DataPath(c.ppd));
+      {"jobfilter", "42", c.user, "Report", "1", c.options, DataPath("job-ep.ps")}, DataPath(c.ppd));
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_TRUE(SameBytes("", r.out));
   EXPECT_EQ(r.err.rfind("ERROR: ", 0), 0u) << r.err;
@@ -298,6 +284,55 @@ std::vector<RefusalCase> RefusalCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hold, HeldJobRefusal, testing::ValuesIn(RefusalCases()), CaseName<RefusalCase>);
+
+// A printer that holds no secure or private job without a password (*ZTPTAllowNullPassword "False").
+INSTANTIATE_TEST_SUITE_P(PasswordRequired, HeldJobRefusal,
+                         testing::Values(RefusalCase{"SecuredEmpty", "hold-password-required.ppd",
+                                                     Hold(5, "alice", ""), "PrintTypePassword", ""},
+                                         RefusalCase{"PrivateEmpty", "hold-password-required.ppd",
+                                                     Hold(2, "alice", ""), "PrintTypePassword", ""},
+                                         RefusalCase{"SecuredMissing", "hold-password-required.ppd",
+                                                     P + "PrintType=5 " + P + "PrintTypeUserName=alice " + P +
+                                                         "DocumentNameType=1",
+                                                     "PrintTypePassword", ""}),
+                         CaseName<RefusalCase>);
+
+// Accounting sections that would charge nobody, or another user: refused like held jobs.
+INSTANTIATE_TEST_SUITE_P(
+    Accounting, HeldJobRefusal,
+    testing::Values(
+        RefusalCase{"UserEnteredEmptyID", "plain.ppd",
+                    Accounting(2, 2, 1) + " " + P + "JBAUserIDTextEditTicket= " + kUserPassword,
+                    "JBAUserIDTextEditTicket", ""},
+        RefusalCase{"UserLoginEmptyUserName", "plain.ppd", Accounting(2, 1, 1) + " " + kUserPassword,
+                    "JBAUserIDListCtrlTicket", "", ""},
+        // a login name that the printer's Latin-1 cannot hold converts to nothing
+        RefusalCase{"UserLoginUnrepresentable", "plain.ppd", Accounting(2, 1, 1) + " " + kUserPassword,
+                    "JBAUserIDListCtrlTicket", kYamada, kYamada},
+        RefusalCase{"UserTypeOther", "plain.ppd", Accounting(2, 3, 1) + " " + kUserPassword,
+                    "JBAUserIDListCtrlTicket", ""},
+        RefusalCase{"AdminTypeOther", "plain.ppd", Accounting(1, 1, 3), "JBAAdminUserIDListCtrlTicket", ""},
+        RefusalCase{"ModeOther", "plain.ppd",
+                    Accounting(3, 1, 1) + " " + kUserPassword + " " + P + "JBAGroupIDTextEditTicket=grp",
+                    "JBAManageTypeListTicketKey", ""},
+        RefusalCase{"UserIDOnlyControls", "plain.ppd",
+                    Accounting(2, 2, 1) + " " + P + "JBAUserIDTextEditTicket='\"\r\n\x1b' " + kUserPassword,
+                    "JBAUserIDTextEditTicket", ""},
+        // 33 bytes: more than the 32 of a group ID, which is dropped rather than cut
+        RefusalCase{"GroupTooLong", "plain.ppd",
+                    Accounting(2, 1, 1) + " " + P + "JBAGroupIDTextEditTicket=" + std::string(33, 'g'),
+                    "JBAGroupIDTextEditTicket", std::string(33, 'g')},
+        RefusalCase{"AdminGroupUnrepresentable", "plain.ppd",
+                    Accounting(1, 1, 1) + " " + P + "JBAAdminGroupIDTextEditTicket=" + kYamada,
+                    "JBAAdminGroupIDTextEditTicket", kYamada},
+        // *ZTJAPasswdLimit "Byte,4,12": "abc" (3 bytes) and 13 bytes are outside
+        RefusalCase{"PasswordTooShort", "ticket-limits.ppd",
+                    Accounting(2, 1, 1) + " " + P + "JBAUserPasswordTextEditTicket=YWJj",
+                    "JBAUserPasswordTextEditTicket", "YWJj"},
+        RefusalCase{"PasswordTooLong", "ticket-limits.ppd",
+                    Accounting(2, 1, 1) + " " + P + "JBAUserPasswordTextEditTicket=MTIzNDU2Nzg5MDEyMw==",
+                    "JBAUserPasswordTextEditTicket", "MTIzNDU2Nzg5MDEyMw=="}),
+    CaseName<RefusalCase>);
 
 // ---- Logs ----
 
@@ -343,8 +378,8 @@ TEST_P(PasswordsInLogs, NeverShown) {
   }
 }
 
-// The filter reads a password key in whatever case its letters come (cupsGetOption does), so the
-// logs hide it in every spelling too.
+// A password key in another case of letters is refused (cupsGetOption would find it, CUPS would
+// keep it apart from the key), and the logs hide it in every spelling.
 TEST_F(PasswordsInLogs, KeysSpelledInAnotherCase) {
   const std::string userPassword = "VXNlcjEyMzQ1";
   const std::string holdPassword = "SG9sZDk4NzY1";
@@ -354,11 +389,14 @@ TEST_F(PasswordsInLogs, KeysSpelledInAnotherCase) {
                               " " + P + "PrintType=5 " + P + "PrintTypeUserName=alice " + P +
                               "DocumentNameType=1 " + P + "PRINTTYPEPASSWORD=" + holdPassword;
   const RunResult r = RunFilterInProcess(FilterArgs(options, DataPath("job-ep.ps")), DataPath("plain.ppd"));
-  ASSERT_EQ(r.exitStatus, 0);
-  ASSERT_NE(r.out.find("@JOEP=" + userPassword + "\""), std::string::npos) << "the printer gets the password";
-  ASSERT_NE(r.out.find("HOLDKEY=\"" + holdPassword + "\""), std::string::npos);
+  ASSERT_EQ(r.exitStatus, 1);
+  EXPECT_TRUE(SameBytes("", r.out));
+  EXPECT_NE(r.err.find(P + "jbauserpasswordtexteditticket is " + P +
+                       "JBAUserPasswordTextEditTicket in another case"),
+            std::string::npos)
+      << r.err;
   const std::string log = ReadFile(dir.file("FFLOG")) + ReadFile(dir.file("FFERR"));
-  ASSERT_NE(log.find("LOG: options"), std::string::npos) << "the log was written";
+  ASSERT_NE(log.find("LOG: argv[5] = "), std::string::npos) << "the log was written";
   for (const std::string& secret : {userPassword, holdPassword}) ExpectNoPieceOf(secret, log);
 }
 

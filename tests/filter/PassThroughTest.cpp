@@ -116,7 +116,7 @@ TEST(PassThroughEvents, FragmentsGoBeforeOrAfterTheirLines) {
   const std::string input =
       "%%BeginProlog\n%%EndProlog\n%%EndSetup\nbp\n%%EndPageSetup\nep\nendp\nshowpage\n" + kPiece + "ep\n";
   const std::string expected =
-      "%%BeginProlog\n<13><14>%%EndProlog\n<16>%%EndSetup\nbp\n<23>%%EndPageSetup\n<24><27>ep\n"
+      "%%BeginProlog\n<13><14>%%EndProlog\n<30><16>%%EndSetup\nbp\n<23>%%EndPageSetup\n<24><27>ep\n"
       "<28>endp\n<29>showpage\n" +
       kPiece + "<27>ep\n\x04";
   const CopyRun run = RunCopier(input);
@@ -149,6 +149,10 @@ CopyRun ReferenceCopy(const std::string& input, bool cancel) {
   };
   auto hook = [&](int event) { run.out += "<" + std::to_string(event) + ">"; };
   auto pageLine = [&] { run.status += "PAGE:" + std::to_string(++run.result.pages) + " 1\n"; };
+  // The page structure: "%%Page:" sections, the prolog, embedded documents.
+  bool seenSection = false, sectionOpen = false, sectionEnded = false, inProlog = false, installSent = false;
+  int prologPageEnds = 0;
+  int documents = 0;
   for (char c : input) {
     if (c != '\r' && c != '\n') {
       buf[n++] = c;
@@ -160,30 +164,69 @@ CopyRun ReferenceCopy(const std::string& input, bool cancel) {
     }
     buf[n] = '\0';
     const std::string line(buf);  // up to the first NUL
+    const std::string raw(buf, n);
     auto copy = [&] {
       write(buf, n);
       write(&c, 1);
       run.log.append(buf, n);
       run.log += c;
     };
+    auto install = [&] {
+      if (!installSent) hook(30);
+      installSent = true;
+    };
+    // The open section ends before this line; false when cancelled there.
+    auto endSection = [&] {
+      if (!sectionOpen || sectionEnded) return true;
+      sectionEnded = true;
+      pageLine();
+      return !cancel;
+    };
     bool pageEnd = false;
-    if (line == "ep" || line == "endp") {
-      pageEnd = true;
-      hook(line == "ep" ? 27 : 28);
-      pageLine();
+    if (raw.rfind("%%Page:", 0) == 0 && documents == 0) {
+      if (!endSection()) {
+        run.result.cancelled = true;
+        break;
+      }
+      if (!seenSection) install();
+      seenSection = sectionOpen = true;
+      sectionEnded = false;
+      prologPageEnds = 0;
       copy();
-    } else if (line == "showpage") {
-      pageEnd = true;
-      hook(29);
-      pageLine();
+      n = 0;
+      continue;
+    }
+    if (raw.rfind("%%BeginDocument", 0) == 0) ++documents;
+    if (line == "ep" || line == "endp" || line == "showpage") {
+      // a page end unless inside an embedded document, after the section's own or in the prolog
+      if (documents == 0 && sectionOpen && !sectionEnded) {
+        pageEnd = true;
+        sectionEnded = true;
+      } else if (documents == 0 && !sectionOpen && !seenSection) {
+        pageEnd = !inProlog;
+        prologPageEnds += inProlog ? 1 : 0;
+      }
+      hook(line == "ep" ? 27 : line == "endp" ? 28 : 29);
+      if (pageEnd) pageLine();
       copy();
     } else if (line == "bp" || line == "%%EndPageSetup" || line == "%%BeginProlog") {
+      if (line == "%%BeginProlog" && documents == 0) inProlog = true;
       copy();
       hook(line == "bp" ? 23 : line == "%%EndPageSetup" ? 24 : 13);
     } else if (line == "%%EndSetup" || line == "%%EndProlog") {
+      if (line == "%%EndProlog" && documents == 0) inProlog = false;
+      if (line == "%%EndSetup" && documents == 0 && !inProlog) install();
       hook(line == "%%EndSetup" ? 16 : 14);
       copy();
+    } else if ((line == "%%Trailer" || line == "%%EOF") && documents == 0) {
+      if (!endSection()) {
+        run.result.cancelled = true;
+        break;
+      }
+      sectionOpen = false;
+      copy();
     } else {
+      if (line == "%%EndDocument" && documents > 0) --documents;
       copy();
     }
     n = 0;
@@ -192,7 +235,11 @@ CopyRun ReferenceCopy(const std::string& input, bool cancel) {
       break;
     }
   }
-  if (!run.result.cancelled) write(buf, n);
+  if (!run.result.cancelled) {
+    write(buf, n);
+    if (sectionOpen && !sectionEnded) pageLine();
+    for (; !seenSection && prologPageEnds > 0; --prologPageEnds) pageLine();
+  }
   if (last != 4) run.out += '\x04';
   return run;
 }
@@ -201,9 +248,24 @@ CopyRun ReferenceCopy(const std::string& input, bool cancel) {
 // and control bytes, lines just below, at and above multiples of 8065 that end in table words,
 // mixed CR, LF, CRLF and missing line ends, sometimes ending in the byte 4.
 std::string RandomInput(std::mt19937& rng) {
-  static const char* const words[] = {
-      "ep",          "endp", "showpage", "bp",      "%%EndSetup", "%%EndPageSetup", "%%BeginProlog",
-      "%%EndProlog", "e",    "%%",       "showpag", "ep "};
+  static const char* const words[] = {"ep",
+                                      "endp",
+                                      "showpage",
+                                      "bp",
+                                      "%%EndSetup",
+                                      "%%EndPageSetup",
+                                      "%%BeginProlog",
+                                      "%%EndProlog",
+                                      "e",
+                                      "%%",
+                                      "showpag",
+                                      "ep ",
+                                      "%%Page: 1 1",
+                                      "%%Page:",
+                                      "%%Trailer",
+                                      "%%EOF",
+                                      "%%BeginDocument: a",
+                                      "%%EndDocument"};
   static const char* const ends[] = {"\n", "\r", "\r\n", "\n\r", "", "\n", "\n"};
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   auto randomBytes = [&](size_t len) {
@@ -219,7 +281,7 @@ std::string RandomInput(std::mt19937& rng) {
   std::string input;
   const int tokens = pick(40);
   for (int t = 0; t < tokens; ++t) {
-    const std::string word = words[pick(12)];
+    const std::string word = words[pick(18)];
     switch (pick(longLines ? 6 : 4)) {
       case 0:
       case 1:
@@ -393,6 +455,14 @@ const std::string kTwoUp =
     "%%Page: (1) 1\nbp\nep\nbp\nep\nESPshowpage\n%%Page: (2) 2\nbp\nep\nshowpage\nESPshowpage\n%%Trailer\n%%EOF\n";
 const std::string kSecondSide = "%%Page: (2) 2\n";
 
+// The shape of groff's PostScript: the page-end procedure's showpage on a line of its own in the
+// prolog, the pages ending in a call of it.
+const std::string kGroffLike =
+    "%!PS-Adobe-3.0\n%%Pages: 3\n%%EndComments\n%%BeginProlog\n/EP{\nlevel0 restore\nshowpage\n}def\n"
+    "/BP{/level0 save def}def\n%%EndProlog\n%%BeginSetup\n%%EndSetup\n%%Page: 1 1\n%%BeginPageSetup\nBP\n"
+    "%%EndPageSetup\n(one) show EP\n%%Page: 2 2\n%%BeginPageSetup\nBP\n%%EndPageSetup\n(two) show EP\n"
+    "%%Page: 3 3\n%%BeginPageSetup\nBP\n%%EndPageSetup\n(three) show EP\n%%Trailer\nend\n%%EOF\n";
+
 struct SheetCase {
   const char* label;
   std::string input;
@@ -422,16 +492,57 @@ TEST_P(PassThroughSheets, CountedAsCupsLaidThemOut) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, PassThroughSheets,
     testing::Values(
-        SheetCase{"OnePerSheetCountsPageEnds", kTwoUp, "", false, "PAGE:1 1\nPAGE:2 1\nPAGE:3 1\nPAGE:4 1\n"},
+        // one page a section, as pstops counts it, at the section's first page end
+        SheetCase{"OnePerSheetCountsSections", kTwoUp, "", false, "PAGE:1 1\nPAGE:2 1\n"},
         SheetCase{"TwoUpCountsSheetSides", kTwoUp, "number-up=2", false, "PAGE:1 1\nPAGE:2 1\n"},
         SheetCase{"TwoUpOnTheDecompositionPath", kTwoUp, "number-up=2", true, "PAGE:1 1\nPAGE:2 1\n"},
         // without the comments nothing was laid out: the page ends count
         SheetCase{"TwoUpWithoutPageComments", "%!PS\nep\nep\nep\n", "number-up=2", false,
                   "PAGE:1 1\nPAGE:2 1\nPAGE:3 1\n"},
         // a page end before the first comment is a page of its own
-        SheetCase{"PageEndBeforeTheFirstComment", "%!PS\nshowpage\n%%Page: 1 1\nep\nep\n", "number-up=4", false,
-                  "PAGE:1 1\nPAGE:2 1\n"}),
+        SheetCase{"PageEndBeforeTheFirstComment", "%!PS\nshowpage\n%%Page: 1 1\nep\nep\n", "number-up=4",
+                  false, "PAGE:1 1\nPAGE:2 1\n"},
+        // groff: a showpage line in the prolog's EP procedure, pages that end in EP
+        SheetCase{"ShowpageLineInTheProlog", kGroffLike, "", false, "PAGE:1 1\nPAGE:2 1\nPAGE:3 1\n"},
+        SheetCase{"ShowpageLineInThePrologSpooled", kGroffLike, "", true, "PAGE:1 1\nPAGE:2 1\nPAGE:3 1\n"},
+        SheetCase{"ShowpageLineInThePrologTwoUp", kGroffLike, "number-up=2", false,
+                  "PAGE:1 1\nPAGE:2 1\nPAGE:3 1\n"},
+        // ps2write, enscript: no page-end line at all; the trailer or the end of the job ends the last
+        SheetCase{"SectionsWithoutPageEnds",
+                  "%!PS-Adobe-3.0\n%%Page: 1 1\nS\n%%Page: 2 2\nS\n%%Trailer\n%%EOF\n", "", false,
+                  "PAGE:1 1\nPAGE:2 1\n"},
+        SheetCase{"LastSectionEndsWithTheJob", "%!PS-Adobe-3.0\n%%Page: 1 1\nS\n%%Page: 2 2\nS\n", "", true,
+                  "PAGE:1 1\nPAGE:2 1\n"},
+        // a job without "%%Page:" lines counts the prolog's page ends after all
+        SheetCase{"NoSectionsThePrologCounts", "%!PS\n%%BeginProlog\nshowpage\n%%EndProlog\nshowpage\n", "",
+                  false, "PAGE:1 1\nPAGE:2 1\n"},
+        // an embedded document's sections and page ends are not the job's
+        SheetCase{"EmbeddedDocument",
+                  "%!PS-Adobe-3.0\n%%Page: 1 1\n%%BeginDocument: a.eps\n%%Page: 1 1\nshowpage\n%%EOF\n"
+                  "%%EndDocument\nshowpage\n%%Page: 2 2\nshowpage\n%%Trailer\nshowpage\n%%EOF\n",
+                  "", false, "PAGE:1 1\nPAGE:2 1\n"}),
     CaseName<SheetCase>);
+
+// Cancelled in a page that ends inside a procedure: the page goes out whole, the next not at all.
+TEST(PassThroughSheets, CancelStopsBeforeTheNextSection) {
+  JobFilterResetState();
+  CancelJob = 1;
+  TempDir dir;
+  WriteFile(dir.file("job.ps"), kGroffLike);
+  const int in = open(dir.file("job.ps").c_str(), O_RDONLY);
+  CapturedStreams streams;
+  PSCopyOptions options;
+  options.out = gPrinterOut;
+  options.copies = "1";
+  options.closingByte4 = true;
+  const PSCopyResult result = CopyPSLines(in, options);
+  close(in);
+  EXPECT_TRUE(result.cancelled);
+  EXPECT_EQ(result.pages, 1);
+  EXPECT_TRUE(SameBytes(kGroffLike.substr(0, kGroffLike.find("%%Page: 2 2\n")) + "\x04", streams.printed()));
+  EXPECT_EQ(streams.status(), "PAGE:1 1\n");
+  JobFilterResetState();
+}
 
 // Cancelled in a job laid out n-up: the current sheet side is finished, the next one not begun.
 TEST(PassThroughSheets, CancelStopsBeforeTheNextSheetSide) {

@@ -113,8 +113,8 @@ TEST(SpoolFailure, MissingSpoolFolderFailsTheJob) {
   WriteFile(job, kSmallJob);
   const RunResult r = RunFilterInProcess(FilterArgs("", job), DataPath("decomp.ppd"));
   EXPECT_EQ(r.exitStatus, 1);
-  // header and trailer, nothing of the job
-  EXPECT_TRUE(SameBytes(kJobStart + kTrailer, r.out));
+  // nothing at all: the job start waits until the job is spooled
+  EXPECT_TRUE(SameBytes("", r.out));
   EXPECT_NE(r.err.find("ERROR: cannot create the spool file " + top.file("missing")), std::string::npos) << r.err;
 }
 

@@ -44,7 +44,8 @@ struct RenderCase {
   int markX, markY;                // a pixel of the job's own black marks
   // how the job reaches the filter: the fixture as it is, or the PostScript that a PDF of it gives
   // through poppler's pdftops or cairo (pdftocairo -ps)
-  enum Producer { kAsIs, kPoppler, kCairo } producer = kAsIs;
+  // or Ghostscript's ps2write, whose pages end inside its procedures
+  enum Producer { kAsIs, kPoppler, kCairo, kPs2write } producer = kAsIs;
   const char* ppd = "";  // fixture, none when empty
 };
 
@@ -117,13 +118,18 @@ testing::AssertionResult MakeJob(const RenderCase& c, const TempDir& dir, std::s
     return testing::AssertionFailure() << "gs pdfwrite: " << log;
   }
   jobPath = dir.file("producer.ps");
-  const std::vector<std::string> producer = c.producer == RenderCase::kPoppler
-                                                ? std::vector<std::string>{"pdftops", pdf, jobPath}
-                                                : std::vector<std::string>{"pdftocairo", "-ps", pdf, jobPath};
+  std::vector<std::string> producer = {"pdftocairo", "-ps", pdf, jobPath};
+  if (c.producer == RenderCase::kPoppler) producer = {"pdftops", pdf, jobPath};
+  if (c.producer == RenderCase::kPs2write) {
+    producer = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ps2write", "-sOutputFile=" + jobPath,
+                pdf};
+  }
   if (RunTool(producer, log) != 0) return testing::AssertionFailure() << producer[0] << ": " << log;
-  // The producer's own page ends, which the watermark must go in front of.
-  if (ReadFile(jobPath).find("\nshowpage\n") == std::string::npos) {
-    return testing::AssertionFailure() << producer[0] << " wrote no showpage line";
+  // The producer's own page ends: lines of their own, or none at all for ps2write.
+  const bool showpageLines = ReadFile(jobPath).find("\nshowpage\n") != std::string::npos;
+  if (showpageLines != (c.producer != RenderCase::kPs2write)) {
+    return testing::AssertionFailure()
+           << producer[0] << (showpageLines ? " wrote" : " wrote no") << " showpage line";
   }
   return testing::AssertionSuccess();
 }
@@ -240,32 +246,206 @@ INSTANTIATE_TEST_SUITE_P(
     Jobs, WatermarkRender,
     testing::Values(
         // Letter portrait, every page; 0.2 0.4 0.6 at full density.
-        RenderCase{"PgsaveEpPages", "wm-pgsave-ep.ps", 612, 792, 1, 45, 0, 0, 100, 0.2f, 0.4f, 0.6f, 0, "",
-                   221.15f, 268.72f, {51, 102, 153}, {true, true, true}, 300, 744},
+        RenderCase{"PgsaveEpPages",
+                   "wm-pgsave-ep.ps",
+                   612,
+                   792,
+                   1,
+                   45,
+                   0,
+                   0,
+                   100,
+                   0.2f,
+                   0.4f,
+                   0.6f,
+                   0,
+                   "",
+                   221.15f,
+                   268.72f,
+                   {51, 102, 153},
+                   {true, true, true},
+                   300,
+                   744},
         // Letter landscape, first page only, a held proof job (so a PJL header comes first); 0 0.5 1
         // at half density gives 0.5 0.75 1.
-        RenderCase{"PmEndpPages", "wm-pm-endp.ps", 792, 612, 2, 30, 10, -5, 50, 0.0f, 0.5f, 1.0f, 1,
-                   ZT_PRINT_SETTINGS_PREFIX "PrintType=3 " ZT_PRINT_SETTINGS_PREFIX "DocumentNameType=1 "
-                   ZT_PRINT_SETTINGS_PREFIX "PrintTypeUserName=ann",
-                   291.10f, 200.02f, {128, 191, 255}, {true, false}, 36, 306},
+        RenderCase{"PmEndpPages",
+                   "wm-pm-endp.ps",
+                   792,
+                   612,
+                   2,
+                   30,
+                   10,
+                   -5,
+                   50,
+                   0.0f,
+                   0.5f,
+                   1.0f,
+                   1,
+                   ZT_PRINT_SETTINGS_PREFIX "PrintType=3 " ZT_PRINT_SETTINGS_PREFIX
+                                            "DocumentNameType=1 " ZT_PRINT_SETTINGS_PREFIX
+                                            "PrintTypeUserName=ann",
+                   291.10f,
+                   200.02f,
+                   {128, 191, 255},
+                   {true, false},
+                   36,
+                   306},
         // Pages closed by showpage, with *ZTWatermarkShowpage: True; the first page of the fixture
         // leaves a clip and a scaled space behind.
-        RenderCase{"ShowpagePages", "wm-showpage.ps", 612, 792, 1, 45, 0, 0, 100, 0.2f, 0.4f, 0.6f, 0, "",
-                   221.15f, 268.72f, {51, 102, 153}, {true, true, true}, 300, 744, RenderCase::kAsIs,
+        RenderCase{"ShowpagePages",
+                   "wm-showpage.ps",
+                   612,
+                   792,
+                   1,
+                   45,
+                   0,
+                   0,
+                   100,
+                   0.2f,
+                   0.4f,
+                   0.6f,
+                   0,
+                   "",
+                   221.15f,
+                   268.72f,
+                   {51, 102, 153},
+                   {true, true, true},
+                   300,
+                   744,
+                   RenderCase::kAsIs,
                    "wm-showpage.ppd"},
-        RenderCase{"PopplerPages", "wm-showpage.ps", 612, 792, 1, 45, 0, 0, 100, 0.2f, 0.4f, 0.6f, 0, "",
-                   221.15f, 268.72f, {51, 102, 153}, {true, true, true}, 300, 744, RenderCase::kPoppler,
+        RenderCase{"PopplerPages",
+                   "wm-showpage.ps",
+                   612,
+                   792,
+                   1,
+                   45,
+                   0,
+                   0,
+                   100,
+                   0.2f,
+                   0.4f,
+                   0.6f,
+                   0,
+                   "",
+                   221.15f,
+                   268.72f,
+                   {51, 102, 153},
+                   {true, true, true},
+                   300,
+                   744,
+                   RenderCase::kPoppler,
                    "wm-showpage.ppd"},
-        RenderCase{"PopplerFirstPageOnly", "wm-showpage.ps", 612, 792, 1, 0, 20, 40, 50, 0.0f, 0.5f, 1.0f, 1, "",
-                   176.00f, 406.00f, {128, 191, 255}, {true, false, false}, 300, 744, RenderCase::kPoppler,
+        RenderCase{"PopplerFirstPageOnly",
+                   "wm-showpage.ps",
+                   612,
+                   792,
+                   1,
+                   0,
+                   20,
+                   40,
+                   50,
+                   0.0f,
+                   0.5f,
+                   1.0f,
+                   1,
+                   "",
+                   176.00f,
+                   406.00f,
+                   {128, 191, 255},
+                   {true, false, false},
+                   300,
+                   744,
+                   RenderCase::kPoppler,
                    "wm-showpage.ppd"},
-        RenderCase{"CairoPages", "wm-showpage.ps", 612, 792, 1, 30, 0, 0, 100, 1.0f, 0.0f, 0.0f, 0, "",
-                   191.10f, 295.02f, {255, 0, 0}, {true, true, true}, 300, 744, RenderCase::kCairo,
+        RenderCase{"CairoPages",
+                   "wm-showpage.ps",
+                   612,
+                   792,
+                   1,
+                   30,
+                   0,
+                   0,
+                   100,
+                   1.0f,
+                   0.0f,
+                   0.0f,
+                   0,
+                   "",
+                   191.10f,
+                   295.02f,
+                   {255, 0, 0},
+                   {true, true, true},
+                   300,
+                   744,
+                   RenderCase::kCairo,
                    "wm-showpage.ppd"},
-        // without the PPD's choice showpage pages stay as they are
-        RenderCase{"ShowpageWithoutTheChoice", "wm-showpage.ps", 612, 792, 1, 45, 0, 0, 100, 0.2f, 0.4f, 0.6f, 0,
-                   "", 221.15f, 268.72f, {51, 102, 153}, {false, false, false}, 300, 744, RenderCase::kPoppler,
-                   "plain.ppd"}),
+        // without the PPD's choice the end-of-page procedure draws it all the same
+        RenderCase{"ShowpageWithoutTheChoice",
+                   "wm-showpage.ps",
+                   612,
+                   792,
+                   1,
+                   45,
+                   0,
+                   0,
+                   100,
+                   0.2f,
+                   0.4f,
+                   0.6f,
+                   0,
+                   "",
+                   221.15f,
+                   268.72f,
+                   {51, 102, 153},
+                   {true, true, true},
+                   300,
+                   744,
+                   RenderCase::kPoppler,
+                   "plain.ppd"},
+        // pages that end inside procedures, without a PPD
+        RenderCase{"Ps2writePages",
+                   "wm-showpage.ps",
+                   612,
+                   792,
+                   1,
+                   45,
+                   0,
+                   0,
+                   100,
+                   0.2f,
+                   0.4f,
+                   0.6f,
+                   0,
+                   "",
+                   221.15f,
+                   268.72f,
+                   {51, 102, 153},
+                   {true, true, true},
+                   300,
+                   744,
+                   RenderCase::kPs2write},
+        RenderCase{"Ps2writeFirstPageOnly",
+                   "wm-showpage.ps",
+                   612,
+                   792,
+                   1,
+                   0,
+                   20,
+                   40,
+                   50,
+                   0.0f,
+                   0.5f,
+                   1.0f,
+                   1,
+                   "",
+                   176.00f,
+                   406.00f,
+                   {128, 191, 255},
+                   {true, false, false},
+                   300,
+                   744,
+                   RenderCase::kPs2write}),
     CaseName<RenderCase>);
 
 // Control bytes written as octal escapes render as the same bytes written raw would.
@@ -325,6 +505,71 @@ TEST(WatermarkRender, DelimitersInTheFontNameRenderAsTheCleanName) {
     // the text is drawn in its colour
     EXPECT_NE(delimited.pixels.find(std::string{51, 102, static_cast<char>(153)}), std::string::npos);
   }
+}
+
+// The least a job may ask for (a name, type 0 and a text) draws a visible mark on every page with
+// the documented defaults: Helvetica-Bold 48, black at density 30 (a light grey), across the
+// middle of the PPD's page; nothing goes wrong in the PostScript.
+TEST(WatermarkRender, ThreeKeysDrawAVisibleMark) {
+  const std::string options = std::string(ZT_WATERMARK_SETTINGS_PREFIX "WMARKNameTicket=Draft ") +
+                              ZT_WATERMARK_SETTINGS_PREFIX "WMARKTypeTicket=0 " ZT_WATERMARK_SETTINGS_PREFIX
+                                                           "WMARKTextTicket=(DRAFT)";
+  const Rgb grey = {179, 179, 179};
+  for (const char* job : {"wm-pgsave-ep.ps", "wm-showpage.ps"}) {
+    SCOPED_TRACE(job);
+    TempDir dir;
+    const RunResult r = RunFilterProcess(FilterArgs(options, DataPath(job)), DataPath("plain.ppd"));
+    ASSERT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.err, "PAGE:1 1\nPAGE:2 1\nPAGE:3 1\n");  // and no warning
+    EXPECT_NE(r.out.find("0.70 0.70 0.70 setrgbcolor\n/Helvetica-Bold 48 selectfont\n"), std::string::npos);
+    WriteFile(dir.file("job.ps"), PostScriptOnly(r.out));
+    std::string log;
+    ASSERT_EQ(RenderPages(dir.file("job.ps"), dir.file("page-%d.ppm"), log), 0) << log;
+    EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+    for (int page = 1; page <= 3; ++page) {
+      const Image image = ReadPPM(dir.file("page-" + std::to_string(page) + ".ppm"));
+      ASSERT_GT(image.width, 0) << "page " << page;
+      int marked = 0;
+      for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) marked += Near(image.at(x, y), grey, 3) ? 1 : 0;
+      }
+      // DRAFT in 48 points covers some thousand pixels at 72 dpi
+      EXPECT_GT(marked, 500) << "page " << page;
+      EXPECT_TRUE(SquareIs(image, {300, 744}, kBlack, 0)) << "page " << page << " lost its own marks";
+    }
+  }
+}
+
+// A job that sets an EndPage procedure of its own in its setup keeps it: the end-of-page procedure
+// draws the mark and then runs the job's, which draws its square and decides, as before, that the
+// page goes out.
+TEST(WatermarkRender, TheJobsOwnEndPageStillRuns) {
+  const std::string job =
+      "%!PS-Adobe-3.0\n%%Pages: 2\n%%EndComments\n%%BeginProlog\n%%EndProlog\n%%BeginSetup\n"
+      "<< /PageSize [612 792] /EndPage {exch pop 0 eq {gsave initgraphics 0 setgray 20 20 30 30 rectfill "
+      "grestore true} {false} ifelse} >> setpagedevice\n%%EndSetup\n"
+      "%%Page: 1 1\n0 setgray 290 730 40 40 rectfill\nshowpage\n%%Page: 2 2\n0 setgray 290 730 40 40 "
+      "rectfill\n"
+      "showpage\n%%Trailer\n%%EOF\n";
+  TempDir dir;
+  WriteFile(dir.file("own.ps"), job);
+  RenderCase c{"OwnEndPage", "",   612, 792, 1,       45,      0,  0,  100, 0.2f,
+               0.4f,         0.6f, 0,   "",  221.15f, 268.72f, {}, {}, 0,   0};
+  const RunResult r = RunFilterProcess(FilterArgs(WatermarkOptions(Settings(c)), dir.file("own.ps")));
+  ASSERT_EQ(r.exitStatus, 0);
+  WriteFile(dir.file("job.ps"), PostScriptOnly(r.out));
+  std::string log;
+  ASSERT_EQ(RenderPages(dir.file("job.ps"), dir.file("page-%d.ppm"), log), 0) << log;
+  const Pixel inStem = UnderTextPoint(c, 0.14 * kFontSize, 0.15 * kFontSize);
+  for (int page = 1; page <= 2; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    const Image image = ReadPPM(dir.file("page-" + std::to_string(page) + ".ppm"));
+    ASSERT_EQ(image.width, 612);
+    EXPECT_TRUE(SquareIs(image, inStem, {51, 102, 153}, 3));    // the mark
+    EXPECT_TRUE(SquareIs(image, {35, 792 - 35}, kBlack, 0));    // the job's EndPage square
+    EXPECT_TRUE(SquareIs(image, {310, 792 - 750}, kBlack, 0));  // the page's own
+  }
+  EXPECT_FALSE(std::ifstream(dir.file("page-3.ppm")).good());
 }
 
 }  // namespace

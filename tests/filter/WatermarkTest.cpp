@@ -172,6 +172,21 @@ std::string ExampleBlock(const std::string& restoreLine, const std::string& colo
          rotate + " rotate\n" + show + " show\ngrestore\n";
 }
 
+// The end-of-page procedure with the example's drawing.
+std::string ExampleInstall(bool onlyFirst) {
+  const std::string done = onlyFirst ? "true" : "false";
+  return "currentglobal true setglobal globaldict/ztxMarks 2 dict dup/line false put dup/done false put put "
+         "setglobal\n"
+         "userdict/ztxMarkPage{exch pop 0 eq{globaldict/ztxMarks get dup/line get{dup/line false put/done " +
+         done + " put}{dup/done get{pop}{/done " + done +
+         " put gsave mark{initgraphics\n"
+         "0.70 0.70 0.70 setrgbcolor\n/Helvetica-Bold 48 selectfont\n221.15 268.72 moveto\n45 "
+         "rotate\n(DRAFT) show\n"
+         "}stopped cleartomark grestore}ifelse}ifelse}if}bind put\n"
+         "<</EndPage[2/copy load/ztxMarkPage load/exec load currentpagedevice/EndPage get/exec load]cvx>>"
+         "systemdict/setpagedevice get exec\n";
+}
+
 const std::string kPgsaveLine = "pgsave restore /pgsave save store gsave";
 const std::string kFieldOf255(255, 'F');
 const std::string kFloatMaxText = "340282346638528859811704183484516925440.00";
@@ -189,6 +204,9 @@ INSTANTIATE_TEST_SUITE_P(
         FragmentCase{"EndSetup", kWatermarkEndSetup, NoChange, ""},
         FragmentCase{"BeginPage", kWatermarkBeginPage, NoChange, ""},
         FragmentCase{"UnknownEvent", 99, NoChange, ""},
+        FragmentCase{"EndPageProcedure", kWatermarkInstallPoint, NoChange, ExampleInstall(false)},
+        FragmentCase{"EndPageProcedureFirstPageOnly", kWatermarkInstallPoint,
+                     [](PsOptionWatermark& w) { w.WMARKOnlyFirstTicket = 1; }, ExampleInstall(true)},
         FragmentCase{"Density100KeepsTheColour", kWatermarkEndPageEp,
                      [](PsOptionWatermark& w) {
                        w.WMARKDensityTicket = 100;
@@ -205,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
                        w.WMARKColorBTicket = 1.0f;
                      },
                      ExampleBlock(kPgsaveLine, "0.75 0.50 1.00", "221.15 268.72", "45", "(DRAFT)")},
-        // a missing density gives white, and missing colours are used as they are
+        // the overlay writes the record as it is: the reader has put the defaults in first
+        // (WatermarkDefaults below), so a job never gets these values
         FragmentCase{"MissingDensityAndColour", kWatermarkEndPageEp,
                      [](PsOptionWatermark& w) {
                        w.WMARKDensityTicket = 0;
@@ -228,9 +247,14 @@ INSTANTIATE_TEST_SUITE_P(
         FragmentCase{"Angle400KeepsItsRotation", kWatermarkEndPageEp,
                      [](PsOptionWatermark& w) { w.WMARKAngleTicket = 400; },
                      ExampleBlock(kPgsaveLine, "0.70 0.70 0.70", "0.00 0.00", "400", "(DRAFT)")},
-        FragmentCase{"TextWithoutDelimitersUnchanged", kWatermarkEndPageEp,
+        // a text that is no PostScript string becomes one: it is shown, never run
+        FragmentCase{"TextWithoutDelimitersBecomesAString", kWatermarkEndPageEp,
                      [](PsOptionWatermark& w) { SetText(w.WMARKTextTicket, "DRAFT copy (1) \\ %x"); },
-                     ExampleBlock(kPgsaveLine, "0.70 0.70 0.70", "221.15 268.72", "45", "DRAFT copy (1) \\ %x")},
+                     ExampleBlock(kPgsaveLine, "0.70 0.70 0.70", "221.15 268.72", "45",
+                                  "(DRAFT copy \\(1\\) \\\\ %x)")},
+        FragmentCase{"HexadecimalStringKept", kWatermarkEndPageEp,
+                     [](PsOptionWatermark& w) { SetText(w.WMARKTextTicket, "<4452414654>"); },
+                     ExampleBlock(kPgsaveLine, "0.70 0.70 0.70", "221.15 268.72", "45", "<4452414654>")},
         // every field at its longest: unterminated 256-byte texts give their first 255 bytes
         FragmentCase{"LongestFields", kWatermarkEndPageEp,
                      [](PsOptionWatermark& w) {
@@ -243,9 +267,9 @@ INSTANTIATE_TEST_SUITE_P(
                        w.WMARKhOffsetTicket = w.WMARKvOffsetTicket = -FLT_MAX;
                      },
                      kPgsaveLine + "\n-" + kFloatMaxText + " -" + kFloatMaxText + " -" + kFloatMaxText +
-                         " setrgbcolor\n/" + kFieldOf255 + " -2147483648 selectfont\n-" + kFloatMaxText + " -" +
-                         kFloatMaxText + " moveto\n-2147483648 rotate\n" + std::string(255, 'T') +
-                         " show\ngrestore\n"}),
+                         " setrgbcolor\n/" + kFieldOf255 + " -2147483648 selectfont\n-" + kFloatMaxText +
+                         " -" + kFloatMaxText + " moveto\n-2147483648 rotate\n(" + std::string(255, 'T') +
+                         ") show\ngrestore\n"}),
     CaseName<FragmentCase>);
 
 // ---- Gate and permission flags ----
@@ -344,16 +368,55 @@ INSTANTIATE_TEST_SUITE_P(
                     StreamCase{"EndpPages", "wm-pm-endp.ps", 0, "wm-pm-endp-every.pjl"}),
     CaseName<StreamCase>);
 
-TEST(WatermarkStream, ShowpagePagesGetNoBlock) {
+// The end-of-page procedure: once per job, before the first "%%EndSetup" or else the first
+// "%%Page:" line, outside the prolog and embedded documents; pages closed by "showpage" get no block
+// of their own then.
+struct InstallCase {
+  const char* label;
+  std::string job;
+  std::string expected;  // "@" stands for the procedure's installation
+};
+
+class WatermarkInstall : public testing::TestWithParam<InstallCase> {};
+
+TEST_P(WatermarkInstall, GoesOnceBeforeTheFirstPage) {
+  const InstallCase& c = GetParam();
   StartJob(ExampleSettings());
   TempDir dir;
-  const std::string job =
-      "%!PS-Adobe-3.0\n%%BeginProlog\n%%EndProlog\n%%Page: 1 1\n%%EndPageSetup\nshowpage\n"
-      "%%Page: 2 2\n%%EndPageSetup\nshowpage\n%%EOF\n";
-  WriteFile(dir.file("job.ps"), job);
-  const std::string expected =
-      "%!PS-Adobe-3.0\n%%BeginProlog\n" + kProlog + "%%EndProlog\n%%Page: 1 1\n%%EndPageSetup\nztxbp\nshowpage\n"
-      "%%Page: 2 2\n%%EndPageSetup\nztxbp\nshowpage\n%%EOF\n\x04";
+  WriteFile(dir.file("job.ps"), c.job);
+  std::string expected = c.expected;
+  expected.replace(expected.find('@'), 1, ExampleInstall(false));
+  EXPECT_TRUE(SameBytes(expected + "\x04", CopyThroughOverlay(dir.file("job.ps")).out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, WatermarkInstall,
+    testing::Values(
+        InstallCase{"BeforeTheFirstPageComment",
+                    "%!PS-Adobe-3.0\n%%BeginProlog\n%%EndProlog\n%%Page: 1 1\n%%EndPageSetup\nshowpage\n"
+                    "%%Page: 2 2\n%%EndPageSetup\nshowpage\n%%EOF\n",
+                    "%!PS-Adobe-3.0\n%%BeginProlog\n" + kProlog +
+                        "%%EndProlog\n@%%Page: 1 1\n%%EndPageSetup\nztxbp\nshowpage\n"
+                        "%%Page: 2 2\n%%EndPageSetup\nztxbp\nshowpage\n%%EOF\n"},
+        InstallCase{"BeforeTheEndOfTheSetup",
+                    "%!PS-Adobe-3.0\n%%BeginSetup\n%%EndSetup\n%%Page: 1 1\nshowpage\n%%EndSetup\n%%EOF\n",
+                    "%!PS-Adobe-3.0\n%%BeginSetup\n@%%EndSetup\n%%Page: 1 1\nshowpage\n%%EndSetup\n%%EOF\n"},
+        // the prolog's and an embedded document's setup are not the job's
+        InstallCase{"NotInThePrologNorAnEmbeddedDocument",
+                    "%!PS-Adobe-3.0\n%%BeginDocument: a.eps\n%%EndSetup\n%%Page: 1 1\n%%EndDocument\n"
+                    "%%BeginProlog\n%%EndSetup\n%%EndProlog\n%%EndSetup\n%%EOF\n",
+                    "%!PS-Adobe-3.0\n%%BeginDocument: a.eps\n%%EndSetup\n%%Page: 1 1\n%%EndDocument\n"
+                    "%%BeginProlog\n" +
+                        kProlog + "%%EndSetup\n%%EndProlog\n@%%EndSetup\n%%EOF\n"}),
+    CaseName<InstallCase>);
+
+// A block before a page's closing line tells the procedure that the page is marked.
+TEST(WatermarkInstall, BlocksMarkTheirPage) {
+  StartJob(ExampleSettings());
+  TempDir dir;
+  WriteFile(dir.file("job.ps"), "%%Page: 1 1\nep\n");
+  const std::string expected = ExampleInstall(false) + "%%Page: 1 1\n" + kExampleBlock +
+                               "globaldict/ztxMarks known{globaldict/ztxMarks get/line true put}if\nep\n\x04";
   EXPECT_TRUE(SameBytes(expected, CopyThroughOverlay(dir.file("job.ps")).out));
 }
 
@@ -362,6 +425,67 @@ const std::string kTrailer = "\x1b%-12345X@PJL EOJ\n";
 RunResult RunJob(const PsOptionWatermark& w, const char* job) {
   return RunFilterProcess(FilterArgs(WatermarkOptions(w), DataPath(job)));
 }
+
+// ---- Defaults for the settings that cannot be drawn ----
+
+struct DefaultCase {
+  const char* label;
+  void (*change)(PsOptionWatermark&);  // of the example's settings, as the job options give them
+  std::string colour, font, moveto;    // the block's lines that the defaults decide
+};
+
+class WatermarkDefaults : public testing::TestWithParam<DefaultCase> {};
+
+TEST_P(WatermarkDefaults, ReplaceWhatCannotBeDrawn) {
+  const DefaultCase& c = GetParam();
+  PsOptionWatermark w = ExampleSettings();
+  c.change(w);
+  const RunResult r = RunJob(w, "wm-pgsave-ep.ps");
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.err, "PAGE:1 1\nPAGE:2 1\nPAGE:3 1\n");  // no warning: the mark is drawn
+  const std::string block = "pgsave restore /pgsave save store gsave\n" + c.colour + " setrgbcolor\n" +
+                            c.font + " selectfont\n" + c.moveto +
+                            " moveto\n45 rotate\n(DRAFT) show\ngrestore\n";
+  EXPECT_NE(r.out.find(block), std::string::npos) << r.out.substr(r.out.find("%%Page: 1 1"), 400);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, WatermarkDefaults,
+    testing::Values(
+        // the missing value of each, as the reader leaves it
+        DefaultCase{"NoFont", [](PsOptionWatermark& w) { SetText(w.WMARKFontTicket, ""); }, "0.70 0.70 0.70",
+                    "/Helvetica-Bold 48", "221.15 268.72"},
+        DefaultCase{"SizeZeroOrLess", [](PsOptionWatermark& w) { w.WMARKFontSizeTicket = -5; },
+                    "0.70 0.70 0.70", "/Helvetica-Bold 48", "221.15 268.72"},
+        // red at the default density
+        DefaultCase{"NoDensity",
+                    [](PsOptionWatermark& w) {
+                      w.WMARKColorRTicket = 1.0f;
+                      w.WMARKDensityTicket = 0;
+                    },
+                    "1.00 0.70 0.70", "/Helvetica-Bold 48", "221.15 268.72"},
+        DefaultCase{"DensityAbove100", [](PsOptionWatermark& w) { w.WMARKDensityTicket = 250; },
+                    "0.70 0.70 0.70", "/Helvetica-Bold 48", "221.15 268.72"},
+        // one component missing: black, at the density given
+        DefaultCase{"NoColour",
+                    [](PsOptionWatermark& w) {
+                      w.WMARKColorGTicket = -1.0f;
+                      w.WMARKDensityTicket = 50;
+                    },
+                    "0.50 0.50 0.50", "/Helvetica-Bold 48", "221.15 268.72"},
+        // no PPD: Letter portrait, the example's page
+        DefaultCase{"NoPaper",
+                    [](PsOptionWatermark& w) {
+                      w.WMARKPaperWidthTicket = 0;
+                      w.WMARKPaperHeightTicket = 0;
+                      w.WMARKOrientationTicket = 0;
+                    },
+                    "0.70 0.70 0.70", "/Helvetica-Bold 48", "221.15 268.72"},
+        // "DRAFT" at 48: a box of 144 x 33.6
+        DefaultCase{"NoTextBox",
+                    [](PsOptionWatermark& w) { w.WMARKWidthTicket = w.WMARKHeightTicket = -1.0f; },
+                    "0.70 0.70 0.70", "/Helvetica-Bold 48", "266.97 333.21"}),
+    CaseName<DefaultCase>);
 
 // ---- Pages closed by showpage, when the PPD asks for it ----
 
@@ -489,17 +613,21 @@ INSTANTIATE_TEST_SUITE_P(
         // the option of the attack: a UEL and a PJL command between two strings
         ControlByteCase{"UELAndPJLInText", "(a)\n\x1b%-12345X@PJL SET HOLD=OFF\n(b)", "Helvetica-Bold",
                         "(a)\\012\\033%-12345X@PJL SET HOLD=OFF\\012(b)", "Helvetica-Bold"},
-        ControlByteCase{"CarriageReturnTabAndDelInText", "(A\rB\tC\x7f" "D)", "Helvetica-Bold",
-                        "(A\\015B\\011C\\177D)", "Helvetica-Bold"},
+        ControlByteCase{"CarriageReturnTabAndDelInText",
+                        "(A\rB\tC\x7f"
+                        "D)",
+                        "Helvetica-Bold", "(A\\015B\\011C\\177D)", "Helvetica-Bold"},
         ControlByteCase{"EveryControlByteOfTheEnd", "(\x01\x1f\x7f)", "Helvetica-Bold", "(\\001\\037\\177)",
                         "Helvetica-Bold"},
-        ControlByteCase{"ControlBytesInFont", "(DRAFT)", "Helvetica\x1b%-12345X\r\n-Bold\x7f",
-                        "(DRAFT)", "Helvetica-12345X-Bold"},
+        ControlByteCase{"ControlBytesInFont", "(DRAFT)", "Helvetica\x1b%-12345X\r\n-Bold\x7f", "(DRAFT)",
+                        "Helvetica-12345X-Bold"},
         // the delimiters and the space would end the name: a "%" comments out selectfont
-        ControlByteCase{"DelimitersInFont", "(DRAFT)", " Helvetica (-Bold) <>[]{}/%", "(DRAFT)", "Helvetica-Bold"},
+        ControlByteCase{"DelimitersInFont", "(DRAFT)", " Helvetica (-Bold) <>[]{}/%", "(DRAFT)",
+                        "Helvetica-Bold"},
         // no name at all stays the empty name, as before: the printer's default font
         ControlByteCase{"NoFontName", "(DRAFT)", "", "(DRAFT)", ""},
-        ControlByteCase{"EveryDelimiterAlone", "(DRAFT)", "a(b)c<d>e[f]g{h}i/j%k l", "(DRAFT)", "abcdefghijkl"},
+        ControlByteCase{"EveryDelimiterAlone", "(DRAFT)", "a(b)c<d>e[f]g{h}i/j%k l", "(DRAFT)",
+                        "abcdefghijkl"},
         // a NUL ends a field: what follows it is not part of the value
         ControlByteCase{"NulEndsTheFont", "(DRAFT)", std::string("Helvetica\0\x1b@PJL", 14), "(DRAFT)",
                         "Helvetica"},
@@ -509,9 +637,9 @@ INSTANTIATE_TEST_SUITE_P(
         // the longest text, every byte a control byte: four bytes each, nothing cut
         ControlByteCase{"LongestEscapedText", std::string(255, '\x1b'), "Helvetica-Bold",
                         [] {
-                          std::string t;
+                          std::string t = "(";
                           for (int i = 0; i < 255; ++i) t += "\\033";
-                          return t;
+                          return t + ")";
                         }(),
                         "Helvetica-Bold"}),
     CaseName<ControlByteCase>);
@@ -669,5 +797,67 @@ TEST_P(WatermarkGate, LeavesTheJobByteForByte) {
     EXPECT_TRUE(SameBytes(ReadFile(DataPath(job)) + "\x04" + kTrailer, r.out)) << job;
   }
 }
+
+// ---- ZTWatermark, our PPD option ----
+
+const std::string kSampleCP5000 = std::string(ZT_TEST_DATA) + "/../ppd/zentro-cp5000.ppd";
+
+size_t Occurrences(const std::string& text, const std::string& word) {
+  size_t n = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+  return n;
+}
+
+struct OptionCase {
+  const char* label;
+  std::string options;
+  std::string ppdDefault;  // the queue's default (*DefaultZTWatermark), empty for the sample's None
+  std::string shown;       // the rotation and the text drawn, empty for no watermark
+  std::string warning;     // what CUPS is told besides the page lines
+};
+
+class WatermarkOption : public testing::TestWithParam<OptionCase> {};
+
+TEST_P(WatermarkOption, DrawsItsTextWithTheDefaults) {
+  const OptionCase& c = GetParam();
+  TempDir dir;
+  std::string ppd = ReadFile(kSampleCP5000);
+  ASSERT_NE(ppd.find("*DefaultZTWatermark: None\n"), std::string::npos);
+  if (!c.ppdDefault.empty()) {
+    ppd.replace(ppd.find("*DefaultZTWatermark: None\n"), 26, "*DefaultZTWatermark: " + c.ppdDefault + "\n");
+  }
+  WriteFile(dir.file("queue.ppd"), ppd);
+  const RunResult r =
+      RunFilterProcess(FilterArgs(c.options, DataPath("wm-showpage.ps")), dir.file("queue.ppd"));
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.err, c.warning + "PAGE:1 1\nPAGE:2 1\nPAGE:3 1\n");
+  if (c.shown.empty()) {
+    EXPECT_TRUE(SameBytes(ReadFile(DataPath("wm-showpage.ps")) + "\x04" + kTrailer, r.out));
+    return;
+  }
+  // Once, in the end-of-page procedure: Helvetica-Bold 48 in light grey across a Letter page.
+  const std::string drawing = "{initgraphics\n0.70 0.70 0.70 setrgbcolor\n/Helvetica-Bold 48 selectfont\n";
+  EXPECT_EQ(Occurrences(r.out, drawing), 1u) << r.out;
+  EXPECT_EQ(Occurrences(r.out, "\n" + c.shown + " show\n"), 1u) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, WatermarkOption,
+    testing::Values(OptionCase{"CommonText", "ZTWatermark=Draft", "", "45 rotate\n(DRAFT)", ""},
+                    OptionCase{"OwnText", "ZTWatermark=\"Custom.Board (draft) \\\\ only\"", "",
+                               "45 rotate\n(Board \\(draft\\) \\\\ only)", ""},
+                    OptionCase{"None", "ZTWatermark=None", "", "", ""},
+                    OptionCase{"QueueDefault", "", "Confidential", "45 rotate\n(CONFIDENTIAL)", ""},
+                    OptionCase{"JobOverTheQueueDefault", "ZTWatermark=None", "Confidential", "", ""},
+                    // the panels' keys win, as for the other sections
+                    OptionCase{"PanelKeysWin",
+                               "ZTWatermark=Draft " ZT_WATERMARK_SETTINGS_PREFIX
+                               "WMARKNameTicket=P " ZT_WATERMARK_SETTINGS_PREFIX
+                               "WMARKTypeTicket=0 " ZT_WATERMARK_SETTINGS_PREFIX "WMARKTextTicket=(PANEL)",
+                               "", "0 rotate\n(PANEL)", ""},
+                    OptionCase{"PanelKeysOffWin",
+                               "ZTWatermark=Draft " ZT_WATERMARK_SETTINGS_PREFIX "WaterMarkVersion=1", "", "",
+                               ""}),
+    CaseName<OptionCase>);
 
 }  // namespace

@@ -30,9 +30,17 @@ std::string LongSpanJob() {
   return job + "ep\n%%Page: 2 2\nep\n%%EOF\n";
 }
 
+// A thousand pages of one short line each: their page lines fill the gathered lines' buffer long
+// before the stream's buffer goes to the printer.
+std::string ThousandPagesJob() {
+  std::string job = "%!PS\n";
+  for (int page = 0; page < 1000; ++page) job += "showpage\n";
+  return job;
+}
+
 struct WriteErrorCase {
   const char* label;
-  bool longSpans;             // the long-span job, else job-ep.ps (spans of a few bytes)
+  enum Job { kShortSpans, kLongSpans, kThousandPages } job;  // kShortSpans: job-ep.ps
   bool decomposition;         // on the spooling path
   const char* out;            // the printer
   unsigned long spoolLimit;   // bytes a regular file may hold, 0: no limit
@@ -48,9 +56,9 @@ TEST_P(WriteErrors, FailTheJobWithAnErrorLine) {
   const std::string spool = dir.file("spool");
   std::filesystem::create_directory(spool);
   std::string job = DataPath("job-ep.ps");
-  if (c.longSpans) {
-    job = dir.file("long.ps");
-    WriteFile(job, LongSpanJob());
+  if (c.job != WriteErrorCase::kShortSpans) {
+    job = dir.file("made.ps");
+    WriteFile(job, c.job == WriteErrorCase::kLongSpans ? LongSpanJob() : ThousandPagesJob());
   }
   const RunResult r = RunFilterWithOutput(FilterArgs("", job), c.decomposition ? DataPath("decomp.ppd") : "", c.out,
                                           spool, c.spoolLimit);
@@ -75,13 +83,22 @@ constexpr char kTooLarge[] = "File too large";
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, WriteErrors,
-    testing::Values(
-        WriteErrorCase{"PrinterFullShortSpans", false, false, "/dev/full", 0, kPrinterError, kNoSpace},
-        WriteErrorCase{"PrinterFullLongSpans", true, false, "/dev/full", 0, kPrinterError, kNoSpace},
-        WriteErrorCase{"SpooledJobPrinterFullShortSpans", false, true, "/dev/full", 0, kPrinterError, kNoSpace},
-        WriteErrorCase{"SpooledJobPrinterFullLongSpans", true, true, "/dev/full", 0, kPrinterError, kNoSpace},
-        WriteErrorCase{"SpoolFullShortSpans", false, true, "/dev/null", 256, kSpoolError, kTooLarge},
-        WriteErrorCase{"SpoolFullLongSpans", true, true, "/dev/null", 100 * 1024, kSpoolError, kTooLarge}),
+    testing::Values(WriteErrorCase{"PrinterFullShortSpans", WriteErrorCase::kShortSpans, false, "/dev/full",
+                                   0, kPrinterError, kNoSpace},
+                    WriteErrorCase{"PrinterFullLongSpans", WriteErrorCase::kLongSpans, false, "/dev/full", 0,
+                                   kPrinterError, kNoSpace},
+                    WriteErrorCase{"SpooledJobPrinterFullShortSpans", WriteErrorCase::kShortSpans, true,
+                                   "/dev/full", 0, kPrinterError, kNoSpace},
+                    WriteErrorCase{"SpooledJobPrinterFullLongSpans", WriteErrorCase::kLongSpans, true,
+                                   "/dev/full", 0, kPrinterError, kNoSpace},
+                    WriteErrorCase{"SpoolFullShortSpans", WriteErrorCase::kShortSpans, true, "/dev/null", 256,
+                                   kSpoolError, kTooLarge},
+                    WriteErrorCase{"SpoolFullLongSpans", WriteErrorCase::kLongSpans, true, "/dev/null",
+                                   100 * 1024, kSpoolError, kTooLarge},
+                    WriteErrorCase{"PrinterFullThousandPages", WriteErrorCase::kThousandPages, false,
+                                   "/dev/full", 0, kPrinterError, kNoSpace},
+                    WriteErrorCase{"SpooledJobPrinterFullThousandPages", WriteErrorCase::kThousandPages, true,
+                                   "/dev/full", 0, kPrinterError, kNoSpace}),
     CaseName<WriteErrorCase>);
 
 // The printer takes the first bytes of the job, then no more: the pages handed over before the

@@ -75,17 +75,37 @@ std::string ModelTextBlock(const PsOptionWatermark& w, const std::string& head) 
               light(w.WMARKColorBTicket));
   // Control bytes: left out of the font, octal escapes in the text.
   const std::string font = ModelFontName(w);
-  std::string text;
-  for (const char c : Text(w.WMARKTextTicket)) {
+  // A text that is no string ("(", "<") becomes one, its parentheses and backslashes escaped.
+  const std::string raw = Text(w.WMARKTextTicket);
+  const bool quote = !raw.empty() && raw[0] != '(' && raw[0] != '<';
+  std::string text = quote ? "(" : "";
+  for (const char c : raw) {
     const auto u = static_cast<unsigned char>(c);
-    text += u < 0x20 || u == 0x7F ? Format("\\%03o", u) : std::string(1, c);
+    if (quote && (c == '(' || c == ')' || c == '\\')) {
+      text += std::string("\\") + c;
+    } else {
+      text += u < 0x20 || u == 0x7F ? Format("\\%03o", u) : std::string(1, c);
+    }
   }
+  if (quote) text += ")";
   s += "/" + font + Format(" %d selectfont\n", w.WMARKFontSizeTicket);
   s += Format("%.2f %.2f moveto\n", static_cast<double>(x), static_cast<double>(y));
   s += Format("%d rotate\n", w.WMARKAngleTicket);
   s += text + " show\n";
   s += "grestore\n";
   return s;
+}
+
+std::string ModelInstall(const PsOptionWatermark& w) {
+  std::string drawing = ModelTextBlock(w, "");
+  drawing.resize(drawing.size() - std::string("grestore\n").size());
+  const std::string done = w.WMARKOnlyFirstTicket != 0 ? "true" : "false";
+  return "currentglobal true setglobal globaldict/ztxMarks 2 dict dup/line false put dup/done false put put setglobal\n"
+         "userdict/ztxMarkPage{exch pop 0 eq{globaldict/ztxMarks get dup/line get{dup/line false put/done " +
+         done + " put}{dup/done get{pop}{/done " + done + " put gsave mark{initgraphics\n" + drawing +
+         "}stopped cleartomark grestore}ifelse}ifelse}if}bind put\n"
+         "<</EndPage[2/copy load/ztxMarkPage load/exec load currentpagedevice/EndPage get/exec load]cvx>>"
+         "systemdict/setpagedevice get exec\n";
 }
 
 PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w, bool markShowpage, bool sheets) {
@@ -95,6 +115,8 @@ PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w, bo
   // Prolog, page setup, end of page with pgsave, end of page with pm, showpage.
   bool allowed[5] = {true, true, true, true, true};
   bool inProlog = false;
+  bool installed = false;
+  const std::string marked = "globaldict/ztxMarks known{globaldict/ztxMarks get/line true put}if\n";
   auto insert = [&](int kind) {
     if (!wanted || !allowed[kind]) return;
     switch (kind) {
@@ -105,21 +127,35 @@ PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w, bo
         m.out += "ztxbp\n";
         break;
       case 2:
-        m.out += ModelTextBlock(w, "pgsave restore /pgsave save store gsave\n");
+        m.out += ModelTextBlock(w, "pgsave restore /pgsave save store gsave\n") + (installed ? marked : "");
         break;
       case 3:
-        m.out += ModelTextBlock(w, "pm restore /pm save store gsave\n");
+        m.out += ModelTextBlock(w, "pm restore /pm save store gsave\n") + (installed ? marked : "");
         break;
       case 4:
-        if (!markShowpage || inProlog) return;
+        if (!markShowpage || inProlog || installed) return;
         m.out += ModelTextBlock(w, "gsave initgraphics\n");
         break;
     }
     allowed[kind] = w.WMARKOnlyFirstTicket == 0;
   };
 
+  // The page structure (PSCopyOptions): "%%Page:" sections, the prolog, embedded documents.
+  bool installSent = false, seenSection = false, sectionOpen = false, sectionEnded = false, prolog = false;
+  int prologPageEnds = 0;
+  int documents = 0;
+  auto install = [&] {
+    if (installSent) return;
+    installSent = true;
+    if (!wanted) return;
+    m.out += ModelInstall(w);
+    installed = true;
+  };
+  auto endSection = [&] {
+    if (sectionOpen && !sectionEnded) ++m.pages;
+    sectionEnded = true;
+  };
   std::string line;
-  bool sheetOpen = false;
   for (const char b : input) {
     if (b != '\r' && b != '\n') {
       line += b;
@@ -130,12 +166,41 @@ PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w, bo
       continue;
     }
     const std::string text = line.substr(0, line.find('\0'));
+    if (line.compare(0, 7, "%%Page:") == 0 && documents == 0) {
+      endSection();
+      if (!seenSection) install();
+      seenSection = sectionOpen = true;
+      sectionEnded = false;
+      prologPageEnds = 0;
+      m.out += line;
+      m.out += b;
+      line.clear();
+      continue;
+    }
+    if (line.compare(0, 15, "%%BeginDocument") == 0) ++documents;
+    if (documents == 0) {
+      if (text == "%%BeginProlog") prolog = true;
+      if (text == "%%EndProlog") prolog = false;
+      if (text == "%%EndSetup" && !prolog) install();
+      if (text == "%%Trailer" || text == "%%EOF") {
+        endSection();
+        sectionOpen = false;
+      }
+    } else if (text == "%%EndDocument") {
+      --documents;
+    }
     const bool pageEnd = text == "ep" || text == "endp" || text == "showpage";
-    if (sheets && line.compare(0, 7, "%%Page:") == 0) {
-      if (sheetOpen) ++m.pages;
-      sheetOpen = true;
-    } else if (pageEnd && !sheetOpen) {
-      ++m.pages;
+    if (pageEnd && documents == 0) {
+      if (sectionOpen) {
+        if (!sheets && !sectionEnded) ++m.pages;
+        sectionEnded = sectionEnded || !sheets;
+      } else if (!seenSection) {
+        if (prolog) {
+          ++prologPageEnds;
+        } else {
+          ++m.pages;
+        }
+      }
     }
     if (text == "ep") insert(2);
     if (text == "endp") insert(3);
@@ -151,7 +216,8 @@ PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w, bo
     line.clear();
   }
   m.out += line;
-  if (sheetOpen) ++m.pages;
+  endSection();
+  if (!seenSection) m.pages += prologPageEnds;
   if (m.out.empty() || m.out.back() != '\x04') m.out += '\x04';
   return m;
 }

@@ -12,12 +12,12 @@ namespace zt::fuzz {
 
 struct PSModel {
   std::string out;  // the PostScript with its fragments and the closing byte 4
-  int pages = 0;    // page-end lines ("ep", "endp", "showpage"), or the sheet sides
+  int pages = 0;    // the pages as the copier counts them (PSCopyOptions)
 };
 
 // The copy of input with the overlay of w, as a fresh job writes it (permission flags at start);
-// markShowpage: the PPD has *ZTWatermarkShowpage: True. sheets: the job asks for n-up, so that each
-// "%%Page:" line begins a page and the page-end lines after the first of them count no page.
+// markShowpage: the PPD has *ZTWatermarkShowpage: True. sheets: the job asks for n-up, so that the
+// page-end lines inside a "%%Page:" section do not end it.
 PSModel ModelPostScript(const std::string& input, const PsOptionWatermark& w, bool markShowpage,
                         bool sheets = false);
 
@@ -29,5 +29,7 @@ bool ModelWatermarkRequested(const PsOptionWatermark& w);
 
 // The text block after its first line head ("pgsave restore /pgsave save store gsave\n"...).
 std::string ModelTextBlock(const PsOptionWatermark& w, const std::string& head);
+// The end-of-page procedure's installation.
+std::string ModelInstall(const PsOptionWatermark& w);
 
 }  // namespace zt::fuzz

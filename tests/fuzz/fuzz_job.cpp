@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandTables.h"
 #include "FilterState.h"
 #include "FuzzSupport.h"
 #include "JobFilter.h"
@@ -52,6 +53,7 @@
 #include "PSModel.h"
 #include "PSPassThrough.h"
 #include "PrintSettingsKeys.h"
+#include "PrinterEncoding.h"
 #include "TicketRecords.h"
 #include "Watermark.h"
 
@@ -146,9 +148,23 @@ bool SentEmpty(const char* text) {
   return true;
 }
 
+// The PPD's *ZTPTAllowNullPassword (prefix) with any value but "True": held secure and private
+// jobs need a password.
+bool HoldPasswordRequired(const std::string& ppdText) {
+  bool required = false;
+  if (!ppdText.empty()) {
+    if (ppd_file_t* ppd = ppdOpenFile(gFolders->ppd.c_str())) {
+      const ppd_attr_t* attr = ppdFindAttr_ALT(ppd, zt::ppdkw::kZTPTAllowNullPassword);
+      required = attr != nullptr && (attr->value == nullptr || std::string(attr->value) != "True");
+      ppdClose(ppd);
+    }
+  }
+  return required;
+}
+
 // Whether the job must be refused as a held job that would lose its hold, by the documented rule
 // alone, from the hold record the job read.
-bool RefusalDue(const std::string& options) {
+bool RefusalDue(const std::string& options, const std::string& ppdText) {
   cups_option_t* parsed = nullptr;
   const int n = cupsParseOptions(options.c_str(), 0, &parsed);
   const bool hold = AllPresent(kHoldKeys, 2, n, parsed);
@@ -158,7 +174,59 @@ bool RefusalDue(const std::string& options) {
   const int type = xpjlOptionSecure.PrintType;
   if (!hold || type < 2 || type > 5) return false;
   if (SentEmpty(xpjlOptionSecure.PrintTypeUserName)) return true;
-  return (type == 2 || type == 5) && passwordGiven && SentEmpty(xpjlOptionSecure.PrintTypePassword);
+  return (type == 2 || type == 5) && (passwordGiven || HoldPasswordRequired(ppdText)) &&
+         SentEmpty(xpjlOptionSecure.PrintTypePassword);
+}
+
+// Whether the job must be refused as an accounted job that would lose its accounting, by the
+// documented rule alone, from the accounting record the job read: no mode or way to name the
+// user, a user ID (entered, or the CUPS user name) sent empty, a given group ID or password sent
+// empty, a given password whose plain length is outside *ZTJAPasswdLimit, or, under the policy
+// UserIsLogin, an entered ID that is not the CUPS user name.
+bool AccountingRefusalDue(const std::string& options, const std::string& ppdText) {
+  cups_option_t* parsed = nullptr;
+  const int n = cupsParseOptions(options.c_str(), 0, &parsed);
+  const bool present = AllPresent(kAccountingKeys, 3, n, parsed);
+  const XpjlOptionJBA& jba = xpjlOptionJBA;
+  const bool user = jba.JBAManageTypeListTicketKey == 2;
+  const char* groupKey = user ? zt::key::kJBAGroupIDTextEditTicket : zt::key::kJBAAdminGroupIDTextEditTicket;
+  const char* passwordKey =
+      user ? zt::key::kJBAUserPasswordTextEditTicket : zt::key::kJBAAdminUserPasswordTextEditTicket;
+  const std::string group = cupsGetOption(groupKey, n, parsed) != nullptr ? cupsGetOption(groupKey, n, parsed) : "";
+  const std::string password =
+      cupsGetOption(passwordKey, n, parsed) != nullptr ? cupsGetOption(passwordKey, n, parsed) : "";
+  cupsFreeOptions(n, parsed);
+  if (!present) return false;
+  if (!user && jba.JBAManageTypeListTicketKey != 1) return true;
+  const int idType = user ? jba.JBAUserIDListCtrlTicket : jba.JBAAdminUserIDListCtrlTicket;
+  const char* id = user ? jba.JBAUserIDTextEditTicket : jba.JBAAdminUserIDTextEditTicket;
+  if (idType == 1) {
+    if (SentEmpty(JBAAutoRetrieveUserName)) return true;
+  } else if (idType == 2) {
+    if (SentEmpty(id)) return true;
+    ppd_file_t* ppd = ppdText.empty() ? nullptr : ppdOpenFile(gFolders->ppd.c_str());
+    const bool loginOnly = AccountingPolicyOf(ppd) == AccountingPolicy::UserIsLogin;
+    if (ppd != nullptr) ppdClose(ppd);
+    if (loginOnly && std::string(id) != JBAAutoRetrieveUserName) return true;
+  } else {
+    return true;
+  }
+  if (!group.empty() && SentEmpty(user ? jba.JBAGroupIDTextEditTicket : jba.JBAAdminGroupIDTextEditTicket)) {
+    return true;
+  }
+  if (password.empty()) return false;
+  if (SentEmpty(user ? jba.JBAUserPasswordTextEditTicket : jba.JBAAdminUserPasswordTextEditTicket)) return true;
+  // The plain length of the Base64 text against the PPD's bounds.
+  size_t padding = 0;
+  while (padding < 2 && padding < password.size() && password[password.size() - 1 - padding] == '=') ++padding;
+  const size_t rest = password.size() % 4;
+  const size_t plain = password.size() / 4 * 3 - (rest == 0 ? padding : 0) + (rest > 1 ? rest - 1 : 0);
+  int lower = 0;
+  int upper = 0;
+  ppd_file_t* ppd = ppdText.empty() ? nullptr : ppdOpenFile(gFolders->ppd.c_str());
+  const bool bounded = GetPPDLimitRange(passwordKey, ppd, &lower, &upper);
+  if (ppd != nullptr) ppdClose(ppd);
+  return bounded && (plain < static_cast<size_t>(lower) || plain > static_cast<size_t>(upper));
 }
 
 // The options as the ticket readers see them: the job's, with the panel keys that the standard job
@@ -385,11 +453,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!printed.empty()) Violation("a refused job wrote to the printer", Escaped(printed, 4000));
     if (statusText.rfind("ERROR: ", 0) != 0 || statusText.find('\n') + 1 != statusText.size())
       Violation("a refused job gives not one error line", Escaped(statusText));
-  } else if (RefusalDue(ticketOptions)) {
+  } else if (RefusalDue(ticketOptions, ppdText)) {
     if (exitStatus != 1) Violation("a held job that loses its hold exits " + std::to_string(exitStatus));
     if (!printed.empty()) Violation("a refused held job wrote to the printer", Escaped(printed, 4000));
     if (statusText.rfind("ERROR: Held job not printed: ", 0) != 0 || statusText.find('\n') + 1 != statusText.size())
       Violation("a refused held job gives not one error line", Escaped(statusText));
+  } else if (AccountingRefusalDue(ticketOptions, ppdText)) {
+    if (exitStatus != 1) Violation("an accounted job that loses its accounting exits " + std::to_string(exitStatus));
+    if (!printed.empty()) Violation("a refused accounted job wrote to the printer", Escaped(printed, 4000));
+    if (statusText.rfind("ERROR: Accounted job not printed: ", 0) != 0 ||
+        statusText.find('\n') + 1 != statusText.size())
+      Violation("a refused accounted job gives not one error line", Escaped(statusText));
   } else if (exitStatus != 0) {
     Violation("exit status " + std::to_string(exitStatus), Escaped(statusText));
   }

@@ -244,11 +244,23 @@ std::string ModelConversion(const std::string& in, int code, bool charMode, int 
   std::string utf8;
   s.toUTF8String(utf8);
   bool ok = false;
-  std::string bytes = StrictIconv(code >= 1 && code <= 7 ? kCharsets[code] : kCharsets[0], utf8, &ok);
+  const char* charset = code >= 1 && code <= 7 ? kCharsets[code] : kCharsets[0];
+  std::string bytes = StrictIconv(charset, utf8, &ok);
   if (!ok || static_cast<int>(bytes.size()) >= outSize) return "";
   if (static_cast<int>(bytes.size()) > limit) {
     if (!forceMakeData) return "";
-    bytes.resize(static_cast<size_t>(limit));
+    // Cut to the longest run of whole characters whose bytes fit: never the first bytes of a
+    // multi-byte character.
+    bytes.clear();
+    for (int32_t chars = std::min(s.countChar32(), limit); chars > 0; --chars) {
+      std::string prefix;
+      icu::UnicodeString(s, 0, s.moveIndex32(0, chars)).toUTF8String(prefix);
+      std::string cut = StrictIconv(charset, prefix, &ok);
+      if (ok && static_cast<int>(cut.size()) <= limit) {
+        bytes = cut;
+        break;
+      }
+    }
   }
   return bytes.substr(0, bytes.find('\0'));
 }
