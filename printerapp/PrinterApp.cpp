@@ -346,7 +346,10 @@ pappl_system_t* PrinterApp::SystemCallback(int count, cups_option_t* options, vo
       root ? kDefaultStateFile
            : (home != nullptr ? std::string(home) + "/.config/" + kAppName + ".state" : tmp + "/" + kAppName + ".state")
                  .c_str());
+  // The filters run as their own user: they may pass through the spool folder to their job's
+  // folder, and list and read nothing else in it.
   mkdir(app->spoolDirectory_.c_str(), 0700);
+  if (root) chmod(app->spoolDirectory_.c_str(), 0711);
 
   pappl_system_t* system =
       papplSystemCreate(static_cast<pappl_soptions_t>(PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE),

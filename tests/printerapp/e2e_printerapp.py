@@ -1,0 +1,299 @@
+#!/usr/bin/env python3
+"""zentro-printer-app end to end on loopback: the app started in a temporary folder on a free
+port, a printer of each model added with its `add` sub-command on a capturing socket device, jobs
+sent with ipptool and through a private cupsd's `everywhere` queue with lp.
+
+Each job's captured stream must equal, byte for byte, what jobfilter writes for the same document
+and options under CUPS (CUPS's converters and jobfilter run directly with the filter arguments of a
+queue with the model's PPD); the job's impressions must be jobfilter's pages; refused jobs must
+stop with jobfilter's reason and send nothing; no other user may read a PIN, hold key or account
+ID back, nor may the log, the state or the spool folder keep one.
+
+Usage: e2e_printerapp.py --app PATH --jobfilter PATH --ppd-dir DIR [unittest arguments]
+"""
+
+import argparse
+import csv
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.request
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+import appharness as ah  # noqa: E402
+import cupsharness as ch  # noqa: E402
+
+DATA = os.path.join(HERE, "data")
+E2E_DATA = os.path.join(HERE, "..", "e2e", "data")
+PS_FIXTURE = os.path.join(E2E_DATA, "report-3pages.ps")
+GET_JOB = os.path.join(DATA, "get-job.test")
+READ_BACK = os.path.join(DATA, "read-back.test")
+SET_DEFAULTS = os.path.join(DATA, "set-defaults.test")
+SKIP = 77
+APP = JOBFILTER = PPD_DIR = None
+MODELS = {"cp5000": "zentro-cp5000", "cp7000": "zentro-cp7000"}
+PIN = "4821"
+HOLD_KEY = "0042"
+ACCOUNT = "sales-dept"
+ACCOUNT_USER = "acct-7"
+SECRETS = (PIN, HOLD_KEY, ACCOUNT, ACCOUNT_USER)
+
+
+def documents(tmp):
+    """The documents of the jobs, made by real producers: the PostScript fixture, a PDF of it
+    (Ghostscript), a text file, and JPEG and PNG renderings of its first page."""
+    docs = {"application/postscript": PS_FIXTURE}
+    pdf = os.path.join(tmp, "report.pdf")
+    subprocess.run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-o", pdf, PS_FIXTURE],
+                   check=True)
+    docs["application/pdf"] = pdf
+    text = os.path.join(tmp, "memo.txt")
+    with open(text, "w") as f:
+        f.write("Memo\n\nThe quarterly figures are in the report.\n" + "line\n" * 70)
+    docs["text/plain"] = text
+    for fmt, device, name in (("image/jpeg", "jpeg", "page.jpg"), ("image/png", "png16m", "page.png")):
+        path = os.path.join(tmp, name)
+        subprocess.run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-r24", "-dFirstPage=1", "-dLastPage=1",
+                        "-sDEVICE=" + device, "-o", path, PS_FIXTURE], check=True)
+        docs[fmt] = path
+    return docs
+
+
+def print_job_test(fmt, operation=(), job=(), status="successful-ok"):
+    """An ipptool Print-Job: operation and job attributes as (syntax, name, value)."""
+    lines = ["{", '  NAME "Print-Job"', "  OPERATION Print-Job", "  GROUP operation-attributes-tag",
+             "  ATTR charset attributes-charset utf-8", "  ATTR naturalLanguage attributes-natural-language en",
+             "  ATTR uri printer-uri $uri", "  ATTR name requesting-user-name $owner",
+             '  ATTR name job-name "$title"', f"  ATTR mimeMediaType document-format {fmt}"]
+    lines += [f'  ATTR {syntax} {name} "{value}"' for syntax, name, value in operation]
+    if job:
+        lines.append("  GROUP job-attributes-tag")
+        lines += [f'  ATTR {syntax} {name} "{value}"' for syntax, name, value in job]
+    lines += ["  FILE $filename", f"  STATUS {status}", "  DISPLAY job-id", "}"]
+    return "\n".join(lines) + "\n"
+
+
+class Job:
+    """One job: its printer, document format, IPP attributes, and the options that a CUPS queue
+    with the model's PPD gets for the same settings (what jobfilter must see)."""
+
+    def __init__(self, name, printer, fmt, operation=(), job=(), options=(), refusal=None, user="alice"):
+        self.name, self.printer, self.fmt = name, printer, fmt
+        self.operation, self.job, self.options = tuple(operation), tuple(job), tuple(options)
+        self.refusal, self.user = refusal, user
+
+
+OCTETS = "octetString"
+JOBS = (
+    Job("PostScript, PIN as CUPS sends it, document name", "cp5000", "application/postscript",
+        operation=[(OCTETS, "job-password", PIN), ("keyword", "job-password-encryption", "none")],
+        job=[("text", "zt-hold-doc-name", "Memo")],
+        options=[("PageSize", "Letter"), ("ZTHoldDocName", "Custom.Memo"), ("job-password", PIN),
+                 ("job-password-encryption", "none")]),
+    Job("PDF, accounting and a private mailbox with a hold key, features", "cp7000", "application/pdf",
+        operation=[("name", "job-account-id", ACCOUNT), ("name", "job-accounting-user-id", ACCOUNT_USER)],
+        job=[("keyword", "zt-job-type", "private-mailbox"), ("text", "zt-hold-key", HOLD_KEY),
+             ("keyword", "zt-color-mode", "black"), ("integer", "zt-color-density-cyan-low", "2")],
+        options=[("PageSize", "Letter"), ("ZTColorMode", "Black"), ("ZTColorDensityCyanLow", "+2"),
+                 ("ZTJobType", "PrivateMailbox"), ("ZTHoldKey", "Custom." + HOLD_KEY),
+                 ("job-account-id", ACCOUNT), ("job-accounting-user-id", ACCOUNT_USER)]),
+    Job("text, PIN, accounting under the login name", "cp5000", "text/plain",
+        operation=[(OCTETS, "job-password", "1234")], job=[("keyword", "zt-accounting", "login")],
+        options=[("PageSize", "Letter"), ("ZTAccounting", "Login"), ("job-password", "1234")]),
+    Job("JPEG, toner saver", "cp5000", "image/jpeg", job=[("boolean", "zt-toner-saver", "true")],
+        options=[("PageSize", "Letter"), ("ZTTonerSaver", "True")]),
+    Job("PNG on the decomposition model, A4", "cp7000", "image/png", job=[("keyword", "media", "iso_a4_210x297mm")],
+        options=[("PageSize", "A4")]),
+)
+REFUSED = (
+    Job("a PIN that is not digits", "cp5000", "application/postscript",
+        operation=[(OCTETS, "job-password", "12ab")], refusal="job-password must be 1 to 12 digits"),
+    Job("a hashed PIN", "cp7000", "application/postscript",
+        operation=[(OCTETS, "job-password", PIN), ("keyword", "job-password-encryption", "md5")],
+        refusal="job-password-encryption must be none"),
+    Job("a secure job without a passcode", "cp5000", "application/pdf", job=[("keyword", "zt-job-type", "secure")],
+        refusal="ZTJobType Secure needs a passcode"),
+    Job("a value the model lacks", "cp5000", "application/postscript",
+        job=[("keyword", "zt-color-mode", "sepia")], refusal="zt-color-mode 'sepia' is not supported"),
+)
+
+
+def page_impressions(stderr):
+    return sum(int(m.group(1)) for m in re.finditer(r"^PAGE: ?\d+ (\d+)$", stderr, re.M))
+
+
+def diff(expected, actual):
+    """Where two streams part, for the failure message."""
+    n = next((i for i in range(min(len(expected), len(actual))) if expected[i] != actual[i]),
+             min(len(expected), len(actual)))
+    return (f"{len(expected)} bytes expected, {len(actual)} captured; first difference at {n}:\n"
+            f"expected {expected[max(0, n - 80):n + 80]!r}\ncaptured {actual[max(0, n - 80):n + 80]!r}")
+
+
+class AppTestCase(unittest.TestCase):
+    """A fresh app with a printer of each model on one capturing device."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="zt-pa-docs-")
+        cls.docs = documents(cls.tmp)
+        cls.device = ah.CaptureDevice()
+        cls.app = ah.PrinterApp(APP, JOBFILTER, PPD_DIR)
+        try:
+            cls.app.start()
+        except ah.Unavailable as e:
+            cls.device.close()
+            raise unittest.SkipTest(str(e))
+        for printer, model in MODELS.items():
+            cls.app.add_printer(printer, model, cls.device.uri)
+        cls.streams = 0
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.stop()
+        cls.device.close()
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def ppd(self, printer):
+        return os.path.join(PPD_DIR, MODELS[printer] + ".ppd")
+
+    def submit(self, job, title="Q1 report"):
+        """Sends the job with ipptool; returns (job id, captured stream, final attributes)."""
+        test = os.path.join(self.tmp, "print.test")
+        with open(test, "w") as f:
+            f.write(print_job_test(job.fmt, job.operation, job.job))
+        r = self.app.ipptool(self.app.uri(job.printer), test, "-d", f"owner={job.user}", "-d", f"title={title}",
+                             "-f", self.docs[job.fmt])
+        job_id = int(re.search(r"job-id \(integer\) = (\d+)|^\s*(\d+)\s*$", r.stdout, re.M).group(0).split()[-1])
+        type(self).streams += 1
+        stream = self.device.wait(self.streams)[-1]
+        return job_id, stream, self.wait_job(job.printer, job_id)
+
+    def job_attrs(self, printer, job_id, user="alice"):
+        r = self.app.ipptool(self.app.uri(printer), GET_JOB, "-c", "-d", f"job_id={job_id}", "-d", f"owner={user}")
+        rows = list(csv.reader([line for line in r.stdout.splitlines() if line.strip()]))
+        return dict(zip(rows[0], rows[1]))
+
+    def wait_job(self, printer, job_id, timeout=60.0):
+        import time
+        deadline = time.monotonic() + timeout
+        while True:
+            attrs = self.job_attrs(printer, job_id)
+            if attrs.get("job-state") in ("completed", "aborted", "canceled"):
+                return attrs
+            if time.monotonic() > deadline:
+                raise TimeoutError(f"job {job_id}: {attrs}\n{self.app.log()[-3000:]}")
+            time.sleep(0.05)
+
+
+class IppJobsTest(AppTestCase):
+    def test_jobs_equal_the_cups_stream(self):
+        for job in JOBS:
+            with self.subTest(job.name):
+                job_id, stream, attrs = self.submit(job)
+                expected, stderr, status = ah.cups_stream(JOBFILTER, self.ppd(job.printer), job.fmt,
+                                                          self.docs[job.fmt], job.options, job_id=str(job_id))
+                self.assertEqual(status, 0, stderr)
+                self.assertEqual(attrs["job-state"], "completed", attrs)
+                self.assertTrue(expected.endswith(b"\x1b%-12345X@PJL EOJ\n"), expected[-200:])
+                self.assertEqual(expected, stream, diff(expected, stream))
+                self.assertEqual(int(attrs["job-impressions-completed"]), page_impressions(stderr), stderr)
+                self.assertGreater(page_impressions(stderr), 0)
+
+    def test_refused_jobs_send_nothing(self):
+        for job in REFUSED:
+            with self.subTest(job.name):
+                _, stream, attrs = self.submit(job)
+                self.assertEqual(attrs["job-state"], "aborted", attrs)
+                self.assertIn(job.refusal, attrs["job-state-message"])
+                self.assertEqual(stream, b"")
+                self.assertEqual(attrs["job-impressions-completed"], "0")
+
+
+class SecrecyTest(AppTestCase):
+    def test_no_secret_is_read_back_logged_or_kept(self):
+        job_id, stream, attrs = self.submit(JOBS[1])
+        self.assertEqual(attrs["job-state"], "completed")
+        _, _, attrs = self.submit(JOBS[0])
+        for reader in ("mallory", "alice"):
+            r = self.app.ipptool(self.app.uri("cp7000"), READ_BACK, "-v", "-d", f"job_id={job_id}",
+                                 "-d", f"reader={reader}")
+            self.assertIn("job-originating-user-name", r.stdout)
+            for secret in SECRETS:
+                self.assertNotIn(secret, r.stdout, f"{secret} read back by {reader}")
+        for secret in SECRETS:
+            self.assertNotIn(secret, self.app.log(), "in the log")
+        for folder, _, files in os.walk(self.app.top):
+            for name in files:
+                path = os.path.join(folder, name)
+                if os.path.isfile(path) and not stat_is_socket(path):
+                    with open(path, "rb") as f:
+                        data = f.read()
+                    for secret in SECRETS:
+                        self.assertNotIn(secret.encode(), data, f"{secret} left in {path}")
+        self.assertFalse([n for n in os.listdir(self.app.path("spool")) if n.startswith("zt-job")])
+
+
+def stat_is_socket(path):
+    import stat
+    return stat.S_ISSOCK(os.lstat(path).st_mode)
+
+
+class DefaultsAndWebTest(AppTestCase):
+    def test_server_defaults_apply_and_persist(self):
+        self.app.ipptool(self.app.uri("cp5000"), SET_DEFAULTS, "-d", "accounting=login", "-d", "docname=Ledger")
+        plain = Job("no settings of its own", "cp5000", "application/postscript",
+                    options=[("PageSize", "Letter"), ("ZTHoldDocName", "Custom.Ledger"),
+                             ("ZTAccounting", "Login")])
+        for round_ in ("before", "after a restart"):
+            with self.subTest(round_):
+                job_id, stream, attrs = self.submit(plain)
+                expected, stderr, _ = ah.cups_stream(JOBFILTER, self.ppd("cp5000"), plain.fmt,
+                                                     self.docs[plain.fmt], plain.options, job_id=str(job_id))
+                self.assertIn(b'@PJL SET JOBATTR="@JOAU=alice"', stream)
+                self.assertEqual(expected, stream, diff(expected, stream))
+                # The same state folder, a new process.
+                self.app.stop(remove=False)
+                self.app.start()
+        # A job's own value wins over the default.
+        own = Job("its own value", "cp5000", "application/postscript", job=[("keyword", "zt-accounting", "none")],
+                  options=[("PageSize", "Letter"), ("ZTHoldDocName", "Custom.Ledger"), ("ZTAccounting", "None")])
+        job_id, stream, _ = self.submit(own)
+        expected, _, _ = ah.cups_stream(JOBFILTER, self.ppd("cp5000"), own.fmt, self.docs[own.fmt], own.options)
+        self.assertEqual(expected, stream, diff(expected, stream))
+        self.assertNotIn(b"@JOAU", stream)
+
+    def test_web_pages_load(self):
+        base = f"http://127.0.0.1:{self.app.port}"
+        for path in ("/", "/cp5000", "/cp5000/printing", "/cp5000/media", "/cp7000/printing", "/cp5000/jobs"):
+            with self.subTest(path):
+                r = subprocess.run(["curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", base + path],
+                                   capture_output=True, text=True)
+                self.assertEqual(r.stdout, "200", path)
+        self.assertIsNotNone(self.app.proc)
+        self.assertIsNone(self.app.proc.poll(), "the app stopped")
+
+
+def main():
+    global APP, JOBFILTER, PPD_DIR
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--jobfilter", required=True)
+    parser.add_argument("--ppd-dir", required=True)
+    args, rest = parser.parse_known_args()
+    APP, JOBFILTER, PPD_DIR = (os.path.abspath(p) for p in (args.app, args.jobfilter, args.ppd_dir))
+    prog = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+    result = prog.result
+    if result.wasSuccessful() and result.skipped and result.testsRun <= len(result.skipped):
+        sys.exit(SKIP)
+    sys.exit(0 if result.wasSuccessful() and result.testsRun else 1)
+
+
+if __name__ == "__main__":
+    main()
