@@ -222,20 +222,22 @@ ChainResult RunFilterChain(const ChainJob& job, const ChainCallbacks& callbacks)
       }
     }
   }
+  // The reason: the first ERROR: line of a failed filter; else the last failed filter's end, since
+  // a filter that stops makes the ones before it fail on their broken pipe.
   bool filtersOk = true;
+  std::string errorLine, lastEnd;
   for (Child& child : children) {
     if (child.pid <= 0) continue;
     while (waitpid(child.pid, &child.status, 0) < 0 && errno == EINTR) {
     }
-    const bool ok = WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0;
-    if (!ok && filtersOk && result.error.empty()) {
-      result.error = !child.firstError.empty() ? child.firstError
-                     : WIFSIGNALED(child.status)
-                         ? BaseName(child.program) + " stopped by signal " + std::to_string(WTERMSIG(child.status))
-                         : BaseName(child.program) + " failed with status " + std::to_string(WEXITSTATUS(child.status));
-    }
-    filtersOk = filtersOk && ok;
+    if (WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) continue;
+    filtersOk = false;
+    if (errorLine.empty()) errorLine = child.firstError;
+    lastEnd = WIFSIGNALED(child.status)
+                  ? BaseName(child.program) + " stopped by signal " + std::to_string(WTERMSIG(child.status))
+                  : BaseName(child.program) + " failed with status " + std::to_string(WEXITSTATUS(child.status));
   }
+  if (!filtersOk && result.error.empty()) result.error = !errorLine.empty() ? errorLine : lastEnd;
   result.ok = started && filtersOk && !writeFailed;
   if (result.canceled && !writeFailed) result.error.clear();
   return result;

@@ -276,6 +276,7 @@ bool PrinterApp::DriverCallback(pappl_system_t*, const char* driverName, const c
   data->x_default = data->y_default = model->resolution;
   data->left_right = model->marginLeftRight;
   data->bottom_top = model->marginBottomTop;
+  data->orient_default = IPP_ORIENT_PORTRAIT;
   data->sides_supported = PAPPL_SIDES_ONE_SIDED;
   data->sides_default = PAPPL_SIDES_ONE_SIDED;
   data->duplex = PAPPL_DUPLEX_NONE;
@@ -310,8 +311,15 @@ bool PrinterApp::DriverCallback(pappl_system_t*, const char* driverName, const c
     ippAddString(extra, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "job-password-repertoire-configured", nullptr,
                  "iana_us-ascii_digits");
   }
-  if (model->jobAccountId) ippAddBoolean(extra, IPP_TAG_PRINTER, "job-account-id-supported", 1);
-  if (model->jobAccountingUserId) ippAddBoolean(extra, IPP_TAG_PRINTER, "job-accounting-user-id-supported", 1);
+  // No default account: a job names its own, or none.
+  if (model->jobAccountId) {
+    ippAddBoolean(extra, IPP_TAG_PRINTER, "job-account-id-supported", 1);
+    ippAddOutOfBand(extra, IPP_TAG_PRINTER, IPP_TAG_NOVALUE, "job-account-id-default");
+  }
+  if (model->jobAccountingUserId) {
+    ippAddBoolean(extra, IPP_TAG_PRINTER, "job-accounting-user-id-supported", 1);
+    ippAddOutOfBand(extra, IPP_TAG_PRINTER, IPP_TAG_NOVALUE, "job-accounting-user-id-default");
+  }
   *attrs = extra;
   return true;
 }

@@ -179,7 +179,8 @@ class PrinterApp:
 
     def command(self, *args, check=True, stdin=None):
         """One of the app's own sub-commands (add, delete, cancel, jobs, ...) against this server."""
-        r = subprocess.run([self.app] + list(args), capture_output=True, text=True, env=self.env(), input=stdin)
+        r = subprocess.run([self.app] + list(args), capture_output=True, text=True, env=self.env(),
+                           input=stdin)
         if check and r.returncode != 0:
             raise RuntimeError(f"{' '.join(args)} failed ({r.returncode}): {r.stdout}{r.stderr}")
         return r

@@ -20,8 +20,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
-import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -50,8 +50,8 @@ def documents(tmp):
     (Ghostscript), a text file, and JPEG and PNG renderings of its first page."""
     docs = {"application/postscript": PS_FIXTURE}
     pdf = os.path.join(tmp, "report.pdf")
-    subprocess.run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-o", pdf, PS_FIXTURE],
-                   check=True)
+    gs = ["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE"]
+    subprocess.run(gs + ["-sDEVICE=pdfwrite", "-o", pdf, PS_FIXTURE], check=True)
     docs["application/pdf"] = pdf
     text = os.path.join(tmp, "memo.txt")
     with open(text, "w") as f:
@@ -59,8 +59,8 @@ def documents(tmp):
     docs["text/plain"] = text
     for fmt, device, name in (("image/jpeg", "jpeg", "page.jpg"), ("image/png", "png16m", "page.png")):
         path = os.path.join(tmp, name)
-        subprocess.run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-r24", "-dFirstPage=1", "-dLastPage=1",
-                        "-sDEVICE=" + device, "-o", path, PS_FIXTURE], check=True)
+        subprocess.run(gs + ["-r24", "-dFirstPage=1", "-dLastPage=1", "-sDEVICE=" + device, "-o", path,
+                             PS_FIXTURE], check=True)
         docs[fmt] = path
     return docs
 
@@ -68,7 +68,8 @@ def documents(tmp):
 def print_job_test(fmt, operation=(), job=(), status="successful-ok"):
     """An ipptool Print-Job: operation and job attributes as (syntax, name, value)."""
     lines = ["{", '  NAME "Print-Job"', "  OPERATION Print-Job", "  GROUP operation-attributes-tag",
-             "  ATTR charset attributes-charset utf-8", "  ATTR naturalLanguage attributes-natural-language en",
+             "  ATTR charset attributes-charset utf-8",
+             "  ATTR naturalLanguage attributes-natural-language en",
              "  ATTR uri printer-uri $uri", "  ATTR name requesting-user-name $owner",
              '  ATTR name job-name "$title"', f"  ATTR mimeMediaType document-format {fmt}"]
     lines += [f'  ATTR {syntax} {name} "{value}"' for syntax, name, value in operation]
@@ -108,7 +109,8 @@ JOBS = (
         options=[("PageSize", "Letter"), ("ZTAccounting", "Login"), ("job-password", "1234")]),
     Job("JPEG, toner saver", "cp5000", "image/jpeg", job=[("boolean", "zt-toner-saver", "true")],
         options=[("PageSize", "Letter"), ("ZTTonerSaver", "True")]),
-    Job("PNG on the decomposition model, A4", "cp7000", "image/png", job=[("keyword", "media", "iso_a4_210x297mm")],
+    Job("PNG on the decomposition model, A4", "cp7000", "image/png",
+        job=[("keyword", "media", "iso_a4_210x297mm")],
         options=[("PageSize", "A4")]),
 )
 REFUSED = (
@@ -117,7 +119,8 @@ REFUSED = (
     Job("a hashed PIN", "cp7000", "application/postscript",
         operation=[(OCTETS, "job-password", PIN), ("keyword", "job-password-encryption", "md5")],
         refusal="job-password-encryption must be none"),
-    Job("a secure job without a passcode", "cp5000", "application/pdf", job=[("keyword", "zt-job-type", "secure")],
+    Job("a secure job without a passcode", "cp5000", "application/pdf",
+        job=[("keyword", "zt-job-type", "secure")],
         refusal="ZTJobType Secure needs a passcode"),
     Job("a value the model lacks", "cp5000", "application/postscript",
         job=[("keyword", "zt-color-mode", "sepia")], refusal="zt-color-mode 'sepia' is not supported"),
@@ -168,20 +171,20 @@ class AppTestCase(unittest.TestCase):
         test = os.path.join(self.tmp, "print.test")
         with open(test, "w") as f:
             f.write(print_job_test(job.fmt, job.operation, job.job))
-        r = self.app.ipptool(self.app.uri(job.printer), test, "-d", f"owner={job.user}", "-d", f"title={title}",
-                             "-f", self.docs[job.fmt])
-        job_id = int(re.search(r"job-id \(integer\) = (\d+)|^\s*(\d+)\s*$", r.stdout, re.M).group(0).split()[-1])
+        r = self.app.ipptool(self.app.uri(job.printer), test, "-d", f"owner={job.user}",
+                             "-d", f"title={title}", "-f", self.docs[job.fmt])
+        job_id = int(re.search(r"job-id \(integer\) = (\d+)", r.stdout).group(1))
         type(self).streams += 1
         stream = self.device.wait(self.streams)[-1]
         return job_id, stream, self.wait_job(job.printer, job_id)
 
     def job_attrs(self, printer, job_id, user="alice"):
-        r = self.app.ipptool(self.app.uri(printer), GET_JOB, "-c", "-d", f"job_id={job_id}", "-d", f"owner={user}")
+        r = self.app.ipptool(self.app.uri(printer), GET_JOB, "-c", "-d", f"job_id={job_id}",
+                             "-d", f"owner={user}")
         rows = list(csv.reader([line for line in r.stdout.splitlines() if line.strip()]))
         return dict(zip(rows[0], rows[1]))
 
     def wait_job(self, printer, job_id, timeout=60.0):
-        import time
         deadline = time.monotonic() + timeout
         while True:
             attrs = self.job_attrs(printer, job_id)
@@ -247,7 +250,8 @@ def stat_is_socket(path):
 
 class DefaultsAndWebTest(AppTestCase):
     def test_server_defaults_apply_and_persist(self):
-        self.app.ipptool(self.app.uri("cp5000"), SET_DEFAULTS, "-d", "accounting=login", "-d", "docname=Ledger")
+        self.app.ipptool(self.app.uri("cp5000"), SET_DEFAULTS, "-d", "accounting=login",
+                         "-d", "docname=Ledger")
         plain = Job("no settings of its own", "cp5000", "application/postscript",
                     options=[("PageSize", "Letter"), ("ZTHoldDocName", "Custom.Ledger"),
                              ("ZTAccounting", "Login")])
@@ -262,10 +266,13 @@ class DefaultsAndWebTest(AppTestCase):
                 self.app.stop(remove=False)
                 self.app.start()
         # A job's own value wins over the default.
-        own = Job("its own value", "cp5000", "application/postscript", job=[("keyword", "zt-accounting", "none")],
-                  options=[("PageSize", "Letter"), ("ZTHoldDocName", "Custom.Ledger"), ("ZTAccounting", "None")])
+        own = Job("its own value", "cp5000", "application/postscript",
+                  job=[("keyword", "zt-accounting", "none")],
+                  options=[("PageSize", "Letter"), ("ZTHoldDocName", "Custom.Ledger"),
+                           ("ZTAccounting", "None")])
         job_id, stream, _ = self.submit(own)
-        expected, _, _ = ah.cups_stream(JOBFILTER, self.ppd("cp5000"), own.fmt, self.docs[own.fmt], own.options)
+        expected, _, _ = ah.cups_stream(JOBFILTER, self.ppd("cp5000"), own.fmt, self.docs[own.fmt],
+                                        own.options)
         self.assertEqual(expected, stream, diff(expected, stream))
         self.assertNotIn(b"@JOAU", stream)
 
@@ -278,6 +285,110 @@ class DefaultsAndWebTest(AppTestCase):
                 self.assertEqual(r.stdout, "200", path)
         self.assertIsNotNone(self.app.proc)
         self.assertIsNone(self.app.proc.poll(), "the app stopped")
+
+
+def header(stream):
+    """The PJL header: everything up to the enter-PostScript line, or nothing."""
+    end = stream.find(b"@PJL ENTER LANGUAGE=POSTSCRIPT\n")
+    return stream[:end + 31] if end >= 0 else b""
+
+
+class CupsQueueTest(AppTestCase):
+    """Through a private cupsd: an `everywhere` queue for each printer of the app, with lp, and a
+    queue with the model's PPD beside it for the same job."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.cups = ch.CupsServer(filters={"jobfilter": JOBFILTER})
+        cls.classic = ah.CaptureDevice()
+        try:
+            cls.cups.start()
+        except ch.CupsdUnavailable as e:
+            cls.tearDownClass()
+            raise unittest.SkipTest(str(e))
+        for printer, model in MODELS.items():
+            cls.cups.run(["lpadmin", "-p", "app-" + printer, "-E", "-v", cls.app.uri(printer),
+                          "-m", "everywhere"])
+        cls.cups.run(["lpadmin", "-p", "classic", "-E", "-v", cls.classic.uri, "-P",
+                      os.path.join(PPD_DIR, "zentro-cp5000.ppd"), "-o", "pdftops-renderer-default=pdftops"])
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.cups.top:
+            cls.cups.stop()
+        cls.classic.close()
+        super().tearDownClass()
+
+    def lp(self, queue, document, options):
+        args = ["-U", "alice", "-t", "Q1 report"]
+        for name, value in options:
+            args += ["-o", f"{name}={value}"]
+        job_id = self.cups.submit(queue, document, extra=args)
+        self.cups.wait_job(job_id)
+        return job_id
+
+    def test_lp_jobs_through_an_everywhere_queue(self):
+        # CUPS's IPP backend sends the job's user name as job-accounting-user-id to a printer that
+        # takes it, so these jobs are accounted under it.
+        jobs = (
+            ("cp5000", "application/postscript", [("job-password", PIN), ("job-account-id", ACCOUNT)],
+             [("job-password", PIN), ("job-account-id", ACCOUNT), ("job-accounting-user-id", "alice")]),
+            ("cp7000", "application/pdf", [("job-password", "1234")],
+             [("job-password", "1234"), ("job-accounting-user-id", "alice")]),
+            ("cp5000", "text/plain", [], [("job-accounting-user-id", "alice")]),
+        )
+        app_job_ids = {"cp5000": 0, "cp7000": 0}
+        for printer, fmt, options, filter_options in jobs:
+            with self.subTest(printer=printer, format=fmt):
+                self.lp("app-" + printer, self.docs[fmt], options)
+                type(self).streams += 1
+                stream = self.device.wait(self.streams)[-1]
+                expected, stderr, _ = ah.cups_stream(JOBFILTER, self.ppd(printer), "application/postscript",
+                                                     PS_FIXTURE, [("PageSize", "Letter")] + filter_options)
+                self.assertEqual(header(expected), header(stream), diff(header(expected), header(stream)))
+                self.assertTrue(stream.endswith(b"\x04\x1b%-12345X@PJL EOJ\n"), stream[-100:])
+                # The pages that jobfilter counted: poppler's trailer in the stream.
+                pages = re.findall(rb"^%%Pages: (\d+)$", stream, re.M)
+                app_job_ids[printer] += 1
+                attrs = self.job_attrs(printer, app_job_ids[printer])
+                self.assertEqual(attrs["job-state"], "completed", attrs)
+                self.assertEqual(attrs["job-impressions-completed"], pages[-1].decode(), attrs)
+        for secret in (PIN, ACCOUNT):
+            self.assertNotIn(secret, self.app.log())
+
+    def test_same_job_as_a_queue_with_the_ppd(self):
+        """ipptool to the app and lp to a CUPS queue with the model's PPD: the same bytes."""
+        job = JOBS[0]
+        _, stream, attrs = self.submit(job)
+        self.assertEqual(attrs["job-state"], "completed")
+        self.lp("classic", PS_FIXTURE, [("job-password", PIN), ("ZTHoldDocName", "Custom.Memo")])
+        cups_stream = self.classic.wait(1)[0]
+        self.assertEqual(cups_stream, stream, diff(cups_stream, stream))
+
+
+class CupsIppTestFilesTest(AppTestCase):
+    """CUPS's own IPP test files against a printer of the app (the README records the results)."""
+
+    def run_file(self, name, *args):
+        return subprocess.run(["ipptool", "-T", "30", "-t"] + list(args) + [self.app.uri("cp5000"), name],
+                              capture_output=True, text=True, env=self.app.env(),
+                              cwd="/usr/share/cups/ipptool")
+
+    def test_cups_test_files(self):
+        pdf = self.docs["application/pdf"]
+        for name, args in (("get-printer-attributes.test", ()), ("print-job.test", ("-f", PS_FIXTURE)),
+                           ("print-job.test", ("-f", pdf)), ("get-jobs.test", ())):
+            with self.subTest(name, args=args):
+                r = self.run_file(name, *args)
+                self.assertEqual(r.returncode, 0, r.stdout[-3000:])
+        # ipp-1.1.test: all but the count of uri-security-supported, which PAPPL 1.3.1 gives two
+        # values (none, tls) for one URI on the loopback interface.
+        r = self.run_file("ipp-1.1.test", "-f", PS_FIXTURE)
+        failed = [line.strip() for line in r.stdout.splitlines() if line.rstrip().endswith("[FAIL]")]
+        self.assertEqual(failed, ["RFC 8011 section 4.2.5: Get-Printer-Attributes Operation (default)"
+                                  "   [FAIL]"], r.stdout[-3000:])
+        self.assertIn("uri-security-supported (2 values) SAME-COUNT-AS", r.stdout)
 
 
 def main():
