@@ -57,6 +57,9 @@ class PackageTest(unittest.TestCase):
             lib + "/PDEs/SecureJobPDE.plugin/Contents/Linux/SecureJobPDE.so": ("-rw-r--r--", "root/root"),
             "/usr/share/man/man1/printdialog.1.gz": ("-rw-r--r--", "root/root"),
             "/usr/share/man/man8/jobfilter.8.gz": ("-rw-r--r--", "root/root"),
+            "/usr/sbin/zentro-printer-app": ("-rwxr-xr-x", "root/root"),
+            "/usr/lib/systemd/system/zentro-printer-app.service": ("-rw-r--r--", "root/root"),
+            "/usr/share/man/man8/zentro-printer-app.8.gz": ("-rw-r--r--", "root/root"),
             "/usr/share/doc/zentro/copyright": ("-rw-r--r--", "root/root"),
             "/var/lib/zentro/Preferences/": ("drwxrwsr-x", "root/root"),
         }
@@ -72,10 +75,11 @@ class PackageTest(unittest.TestCase):
         self.assertRegex(info, r"(?m)^ Package: zentro$")
         depends = re.search(r"(?m)^ Depends: (.*)$", info).group(1).split(", ")
         names = {d.split()[0] for d in depends}
-        for needed in ("libcups2", "libplist3", "libc6", "libstdc++6", "cups-daemon", "cups-filters"):
+        for needed in ("libcups2", "libplist3", "libc6", "libstdc++6", "cups-daemon", "cups-filters", "libpappl1",
+                       "poppler-utils"):
             self.assertIn(needed, names)
         self.assertTrue([n for n in names if n.startswith("libicu")], names)
-        for script in ("postinst", "postrm"):
+        for script in ("postinst", "prerm", "postrm"):
             self.assertIn(script, info)
 
     def test_lintian_finds_no_error(self):
