@@ -538,6 +538,10 @@ bool PrinterApp::PrintDocument(pappl_job_t* job, pappl_device_t* device, void* a
       "LANG=C",
       "SOFTWARE=CUPS/2.4",
   };
+  // An instrumented build's filters report and fail the same way here as under cupsd.
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (const char* value = getenv(name)) chain.environment.push_back(std::string(name) + "=" + value);
+  }
 
   ChainCallbacks callbacks;
   callbacks.write = [device](const char* data, size_t size) {

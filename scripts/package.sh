@@ -91,11 +91,19 @@ EOF
   echo "  set -- \"\${DPKG_ROOT:-}$shared\" \"\${DPKG_ROOT:-}/etc/cups\" lpadmin"
   sed -n '/^dir=/,$p' scripts/shared-preferences.sh | sed 's/^/  /; s/  set -eu//'
   # The Printer Application's service, when systemd runs the system being installed.
+  # (What dh_installsystemd writes: enabled unless the administrator disabled it, then started.)
   cat <<'EOF'
-  if [ -z "${DPKG_ROOT:-}" ] && [ -d /run/systemd/system ]; then
-    systemctl daemon-reload
-    systemctl enable zentro-printer-app.service
-    systemctl restart zentro-printer-app.service || true
+  if [ -z "${DPKG_ROOT:-}" ]; then
+    deb-systemd-helper unmask zentro-printer-app.service >/dev/null || true
+    if deb-systemd-helper --quiet was-enabled zentro-printer-app.service; then
+      deb-systemd-helper enable zentro-printer-app.service >/dev/null || true
+    else
+      deb-systemd-helper update-state zentro-printer-app.service >/dev/null || true
+    fi
+    if [ -d /run/systemd/system ]; then
+      systemctl --system daemon-reload >/dev/null || true
+      deb-systemd-invoke restart zentro-printer-app.service >/dev/null || true
+    fi
   fi
 EOF
   echo 'fi'
@@ -104,7 +112,7 @@ cat > "$stage/DEBIAN/prerm" <<'EOF'
 #!/bin/sh
 set -e
 if [ -z "${DPKG_ROOT:-}" ] && [ -d /run/systemd/system ] && [ "$1" = remove ]; then
-  systemctl disable --now zentro-printer-app.service || true
+  deb-systemd-invoke stop zentro-printer-app.service >/dev/null || true
 fi
 EOF
 cat > "$stage/DEBIAN/postrm" <<EOF
@@ -117,8 +125,17 @@ if [ "\$1" = purge ]; then
   # The Printer Application's printers and defaults, and its spool.
   rm -rf "\${DPKG_ROOT:-}/var/lib/zentro-printer-app" "\${DPKG_ROOT:-}/var/spool/zentro-printer-app"
 fi
-if [ -z "\${DPKG_ROOT:-}" ] && [ -d /run/systemd/system ]; then
-  systemctl daemon-reload || true
+if [ -z "\${DPKG_ROOT:-}" ]; then
+  if [ -d /run/systemd/system ]; then
+    systemctl --system daemon-reload >/dev/null || true
+  fi
+  if [ "\$1" = remove ] && [ -x /usr/bin/deb-systemd-helper ]; then
+    deb-systemd-helper mask zentro-printer-app.service >/dev/null || true
+  fi
+  if [ "\$1" = purge ] && [ -x /usr/bin/deb-systemd-helper ]; then
+    deb-systemd-helper purge zentro-printer-app.service >/dev/null || true
+    deb-systemd-helper unmask zentro-printer-app.service >/dev/null || true
+  fi
 fi
 EOF
 chmod 755 "$stage/DEBIAN/postinst" "$stage/DEBIAN/prerm" "$stage/DEBIAN/postrm"

@@ -58,7 +58,7 @@ class PackageTest(unittest.TestCase):
             "/usr/share/man/man1/printdialog.1.gz": ("-rw-r--r--", "root/root"),
             "/usr/share/man/man8/jobfilter.8.gz": ("-rw-r--r--", "root/root"),
             "/usr/sbin/zentro-printer-app": ("-rwxr-xr-x", "root/root"),
-            "/usr/lib/systemd/system/zentro-printer-app.service": ("-rw-r--r--", "root/root"),
+            "/lib/systemd/system/zentro-printer-app.service": ("-rw-r--r--", "root/root"),
             "/usr/share/man/man8/zentro-printer-app.8.gz": ("-rw-r--r--", "root/root"),
             "/usr/share/doc/zentro/copyright": ("-rw-r--r--", "root/root"),
             "/var/lib/zentro/Preferences/": ("drwxrwsr-x", "root/root"),
