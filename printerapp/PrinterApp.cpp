@@ -1,5 +1,6 @@
 #include "PrinterApp.h"
 
+#include <cups/raster.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -50,11 +51,12 @@ constexpr char kRenderer[] = "pdftops";
 
 // clang-format off
 constexpr FormatRoute kFormatRoutes[] = {
-    {"application/postscript", {"pstops"}},
-    {"application/pdf",        {"pdftopdf", "pdftops"}},
-    {"text/plain",             {"texttopdf", "pdftopdf", "pdftops"}},
-    {"image/jpeg",             {"imagetopdf", "pdftops"}},
-    {"image/png",              {"imagetopdf", "pdftops"}},
+    {"application/postscript", {"pstops"},                             false},
+    {"application/pdf",        {"pdftopdf", "pdftops"},                false},
+    {"text/plain",             {"texttopdf", "pdftopdf", "pdftops"},   false},
+    {"image/jpeg",             {"imagetopdf", "pdftops"},              false},
+    {"image/png",              {"imagetopdf", "pdftops"},              false},
+    {"image/pwg-raster",       {"rastertopdf", "pdftopdf", "pdftops"}, true},
 };
 // clang-format on
 
@@ -151,15 +153,82 @@ void AddVendorAttributes(const Model& model, pappl_pr_driver_data_t* data, ipp_t
   }
 }
 
-// Raster documents are streamed by PAPPL to these callbacks; they have no route to PostScript here.
-bool RefuseRaster(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
-  papplJobSetMessage(job, "PWG and Apple raster documents are not printed by this printer: send PDF or PostScript");
-  return false;
+// Raster documents (PWG and Apple) are streamed by PAPPL to these callbacks, page by page in the
+// client's own page header: they are written into a PWG raster file of the spool folder, which
+// then goes the way cupsd sends PWG raster (rastertopdf, pdftopdf, pdftops) through jobfilter.
+struct RasterSpool {
+  std::string path;
+  int fd = -1;
+  cups_raster_t* raster = nullptr;
+  int pages = 0;  // the pages PAPPL counted itself as it read them
+};
+
+PrinterApp::DriverContext* ContextOf(pappl_job_t* job) {
+  pappl_pr_driver_data_t data;
+  papplPrinterGetDriverData(papplJobGetPrinter(job), &data);
+  return static_cast<PrinterApp::DriverContext*>(data.extension);
 }
-bool RefuseRasterPage(pappl_job_t*, pappl_pr_options_t*, pappl_device_t*, unsigned) { return false; }
-bool RefuseRasterLine(pappl_job_t*, pappl_pr_options_t*, pappl_device_t*, unsigned, const unsigned char*) {
-  return false;
+
+void CloseRasterSpool(RasterSpool* spool) {
+  if (spool == nullptr) return;
+  if (spool->raster != nullptr) cupsRasterClose(spool->raster);
+  if (spool->fd >= 0) close(spool->fd);
+  if (!spool->path.empty()) unlink(spool->path.c_str());
+  delete spool;
 }
+
+bool StartRasterJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
+  PrinterApp::DriverContext* context = ContextOf(job);
+  if (context == nullptr) return false;
+  auto* spool = new RasterSpool;
+  spool->path = context->app->SpoolDirectory() + "/zt-raster" + std::to_string(papplJobGetID(job)) + "-XXXXXX";
+  spool->fd = mkostemp(spool->path.data(), O_CLOEXEC);
+  if (spool->fd < 0 || (spool->raster = cupsRasterOpen(spool->fd, CUPS_RASTER_WRITE_PWG)) == nullptr) {
+    papplJobSetMessage(job, "cannot spool the raster document: %s", strerror(errno));
+    if (spool->fd < 0) spool->path.clear();
+    CloseRasterSpool(spool);
+    return false;
+  }
+  papplJobSetData(job, spool);
+  return true;
+}
+
+bool StartRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, unsigned) {
+  auto* spool = static_cast<RasterSpool*>(papplJobGetData(job));
+  if (spool == nullptr || !cupsRasterWriteHeader2(spool->raster, &options->header)) return false;
+  ++spool->pages;
+  return true;
+}
+
+bool WriteRasterLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, unsigned,
+                     const unsigned char* line) {
+  auto* spool = static_cast<RasterSpool*>(papplJobGetData(job));
+  return spool != nullptr &&
+         cupsRasterWritePixels(spool->raster, const_cast<unsigned char*>(line), options->header.cupsBytesPerLine) ==
+             options->header.cupsBytesPerLine;
+}
+
+bool EndRasterPage(pappl_job_t*, pappl_pr_options_t*, pappl_device_t*, unsigned) { return true; }
+
+bool EndRasterJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
+  auto* spool = static_cast<RasterSpool*>(papplJobGetData(job));
+  papplJobSetData(job, nullptr);
+  if (spool == nullptr) return false;
+  cupsRasterClose(spool->raster);
+  spool->raster = nullptr;
+  // The pages count once: as jobfilter reports them, not as PAPPL read them.
+  papplJobSetImpressionsCompleted(job, -spool->pages);
+  bool ok = false;
+  PrinterApp::DriverContext* context = ContextOf(job);
+  if (papplJobIsCanceled(job)) {
+    ok = true;
+  } else if (context != nullptr && lseek(spool->fd, 0, SEEK_SET) == 0) {
+    ok = context->app->RunJob(job, device, "image/pwg-raster", spool->fd);
+  }
+  CloseRasterSpool(spool);
+  return ok;
+}
+
 // Every format the printer takes has a filter of ours (PostScript included), so PAPPL's raw path,
 // which would send the bytes without jobfilter, is never taken; refused should it ever be.
 bool RefuseRawFile(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
@@ -229,6 +298,7 @@ PrinterApp::PrinterApp(AppConfig config) : config_(std::move(config)) {
       if (option.kind == ValueKind::kSecret) secretNames_.insert(option.ippName);
     }
   }
+  for (const Model& model : models_) contexts_.push_back({this, &model});
   footer_ = kFooter;
 }
 
@@ -254,13 +324,17 @@ bool PrinterApp::DriverCallback(pappl_system_t*, const char* driverName, const c
   const Model* model = app->FindModel(driverName != nullptr ? driverName : "");
   if (model == nullptr) return false;
 
-  data->extension = const_cast<Model*>(model);
+  DriverContext* context = nullptr;
+  for (DriverContext& c : app->contexts_) {
+    if (c.model == model) context = &c;
+  }
+  data->extension = context;
   data->printfile_cb = RefuseRawFile;
-  data->rstartjob_cb = RefuseRaster;
-  data->rendjob_cb = RefuseRaster;
-  data->rstartpage_cb = RefuseRasterPage;
-  data->rendpage_cb = RefuseRasterPage;
-  data->rwriteline_cb = RefuseRasterLine;
+  data->rstartjob_cb = StartRasterJob;
+  data->rendjob_cb = EndRasterJob;
+  data->rstartpage_cb = StartRasterPage;
+  data->rendpage_cb = EndRasterPage;
+  data->rwriteline_cb = WriteRasterLine;
   data->format = kDriverFormat;
   snprintf(data->make_and_model, sizeof data->make_and_model, "%s", model->makeAndModel.c_str());
   data->ppm = model->pagesPerMinute;
@@ -371,7 +445,7 @@ pappl_system_t* PrinterApp::SystemCallback(int count, cups_option_t* options, vo
   papplSystemAddListeners(system, Option(count, options, "listen-hostname", "localhost"));
 
   for (const FormatRoute& route : kFormatRoutes) {
-    papplSystemAddMIMEFilter(system, route.format, kDriverFormat, PrintDocument, app);
+    if (!route.streamed) papplSystemAddMIMEFilter(system, route.format, kDriverFormat, PrintDocument, app);
   }
   papplSystemSetAuthCallback(system, "zentro", AuthCallback, app);
   papplSystemSetEventCallback(system, EventCallback, app);
@@ -425,6 +499,18 @@ void PrinterApp::EventCallback(pappl_system_t*, pappl_printer_t* printer, pappl_
 
 bool PrinterApp::PrintDocument(pappl_job_t* job, pappl_device_t* device, void* appData) {
   PrinterApp* app = static_cast<PrinterApp*>(appData);
+  const int input = open(papplJobGetFilename(job), O_RDONLY | O_CLOEXEC);
+  if (input < 0) {
+    papplJobSetMessage(job, "cannot open the job's document: %s", strerror(errno));
+    return false;
+  }
+  const bool ok = app->RunJob(job, device, papplJobGetFormat(job), input);
+  close(input);
+  return ok;
+}
+
+bool PrinterApp::RunJob(pappl_job_t* job, pappl_device_t* device, const char* format, int input) {
+  PrinterApp* app = this;
   pappl_printer_t* printer = papplJobGetPrinter(job);
   const int printerId = papplPrinterGetID(printer);
   const int jobId = papplJobGetID(job);
@@ -440,8 +526,8 @@ bool PrinterApp::PrintDocument(pappl_job_t* job, pappl_device_t* device, void* a
   const char* driver = papplPrinterGetDriverName(printer);
   const Model* model = app->FindModel(driver != nullptr ? driver : "");
   if (model == nullptr) return fail(std::string("no model ") + (driver != nullptr ? driver : "") + " for the printer");
-  const FormatRoute* route = FindFormatRoute(papplJobGetFormat(job));
-  if (route == nullptr) return fail(std::string("documents of type ") + papplJobGetFormat(job) + " are not printed");
+  const FormatRoute* route = FindFormatRoute(format);
+  if (route == nullptr) return fail(std::string("documents of type ") + format + " are not printed");
 
   // A job that had private values which this process does not hold (taken before a restart)
   // would print without them, perhaps in the open: it is not printed.
@@ -503,12 +589,6 @@ bool PrinterApp::PrintDocument(pappl_job_t* job, pappl_device_t* device, void* a
   if (!MakeJobFolder(app->SpoolDirectory(), jobId, uid, gid, folder)) {
     return fail(std::string("cannot make the job's temporary folder: ") + strerror(errno));
   }
-  const int input = open(papplJobGetFilename(job), O_RDONLY | O_CLOEXEC);
-  if (input < 0) {
-    RemoveFolder(folder);
-    return fail(std::string("cannot open the job's document: ") + strerror(errno));
-  }
-
   ChainJob chain;
   for (const char* program : route->converters) {
     if (program != nullptr) chain.programs.push_back(app->config_.cupsFilterDir + "/" + program);
@@ -529,7 +609,7 @@ bool PrinterApp::PrintDocument(pappl_job_t* job, pappl_device_t* device, void* a
       "PATH=" + app->config_.cupsFilterDir + ":/usr/bin:/bin",
       "PPD=" + model->ppdPath,
       "TMPDIR=" + folder,
-      std::string("CONTENT_TYPE=") + papplJobGetFormat(job),
+      std::string("CONTENT_TYPE=") + format,
       std::string("FINAL_CONTENT_TYPE=") + kFinalContentType,
       std::string("PRINTER=") + papplPrinterGetName(printer),
       "CUPS_DATADIR=" + app->config_.cupsDataDir,
@@ -555,7 +635,6 @@ bool PrinterApp::PrintDocument(pappl_job_t* job, pappl_device_t* device, void* a
   const ChainResult result = RunFilterChain(chain, callbacks);
   volatile char* wipe = chain.filterOptions.data();
   for (size_t i = 0; i < chain.filterOptions.size(); ++i) wipe[i] = '\0';
-  close(input);
   papplDeviceFlush(device);
   RemoveFolder(folder);
   if (result.canceled) return true;

@@ -26,6 +26,7 @@ struct AppConfig {
 struct FormatRoute {
   const char* format;
   const char* converters[4];  // programs of CUPS's filter folder, in order, then jobfilter
+  bool streamed;              // raster: PAPPL hands it to the raster callbacks, page by page
 };
 const FormatRoute* FindFormatRoute(const char* format);
 
@@ -50,11 +51,20 @@ class PrinterApp {
   static void EventCallback(pappl_system_t* system, pappl_printer_t* printer, pappl_job_t* job, pappl_event_t event,
                             void* app);
   static bool PrintDocument(pappl_job_t* job, pappl_device_t* device, void* app);
+  // One document of the job (its bytes in input) through the converters of its format and jobfilter.
+  bool RunJob(pappl_job_t* job, pappl_device_t* device, const char* format, int input);
+
+  // The printer's model and this app, for the raster callbacks (the driver's extension data).
+  struct DriverContext {
+    PrinterApp* app;
+    const Model* model;
+  };
 
  private:
   AppConfig config_;
   std::vector<Model> models_;
   std::vector<pappl_pr_driver_t> drivers_;
+  std::vector<DriverContext> contexts_;
   std::set<std::string> secretNames_;
   std::string spoolDirectory_;
   std::string stateFile_;

@@ -276,6 +276,7 @@ TEST(FormatRouteTest, EachFormatHasCupsConvertersBeforeJobfilter) {
       {"text/plain", {"texttopdf", "pdftopdf", "pdftops"}},
       {"image/jpeg", {"imagetopdf", "pdftops"}},
       {"image/png", {"imagetopdf", "pdftops"}},
+      {"image/pwg-raster", {"rastertopdf", "pdftopdf", "pdftops"}},
   };
   for (const Row& row : rows) {
     const FormatRoute* route = FindFormatRoute(row.format);
@@ -286,7 +287,7 @@ TEST(FormatRouteTest, EachFormatHasCupsConvertersBeforeJobfilter) {
     }
     EXPECT_EQ(converters, row.converters) << row.format;
   }
-  EXPECT_EQ(FindFormatRoute("image/pwg-raster"), nullptr);
+  EXPECT_EQ(FindFormatRoute("image/urf"), nullptr);
   EXPECT_EQ(FindFormatRoute(nullptr), nullptr);
 }
 

@@ -27,6 +27,7 @@ ROUTES = {
     "text/plain": ["texttopdf", "pdftopdf", "pdftops"],
     "image/jpeg": ["imagetopdf", "pdftops"],
     "image/png": ["imagetopdf", "pdftops"],
+    "image/pwg-raster": ["rastertopdf", "pdftopdf", "pdftops"],
 }
 # The queue setting the README gives for our CUPS queues.
 RENDERER = "pdftops-renderer=pdftops"

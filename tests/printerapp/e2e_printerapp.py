@@ -47,7 +47,7 @@ SECRETS = (PIN, HOLD_KEY, ACCOUNT, ACCOUNT_USER)
 
 def documents(tmp):
     """The documents of the jobs, made by real producers: the PostScript fixture, a PDF of it
-    (Ghostscript), a text file, and JPEG and PNG renderings of its first page."""
+    (Ghostscript), a text file, JPEG and PNG renderings of its first page and PWG raster of it."""
     docs = {"application/postscript": PS_FIXTURE}
     pdf = os.path.join(tmp, "report.pdf")
     gs = ["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE"]
@@ -62,6 +62,12 @@ def documents(tmp):
         subprocess.run(gs + ["-r24", "-dFirstPage=1", "-dLastPage=1", "-sDEVICE=" + device, "-o", path,
                              PS_FIXTURE], check=True)
         docs[fmt] = path
+    raster = os.path.join(tmp, "report.pwg")
+    # 8-bit grey on Letter, which PAPPL passes on with the client's own page header.
+    subprocess.run(gs + ["-r300", "-sDEVICE=pwgraster", "-sPAPERSIZE=letter", "-dFIXEDMEDIA",
+                         "-dcupsColorSpace=18", "-dcupsBitsPerColor=8", "-o", raster, PS_FIXTURE],
+                   check=True, stderr=subprocess.DEVNULL)
+    docs["image/pwg-raster"] = raster
     return docs
 
 
@@ -109,6 +115,8 @@ JOBS = (
         options=[("PageSize", "Letter"), ("ZTAccounting", "Login"), ("job-password", "1234")]),
     Job("JPEG, toner saver", "cp5000", "image/jpeg", job=[("boolean", "zt-toner-saver", "true")],
         options=[("PageSize", "Letter"), ("ZTTonerSaver", "True")]),
+    Job("PWG raster, PIN", "cp5000", "image/pwg-raster", operation=[(OCTETS, "job-password", PIN)],
+        options=[("PageSize", "Letter"), ("job-password", PIN)]),
     Job("PNG on the decomposition model, A4", "cp7000", "image/png",
         job=[("keyword", "media", "iso_a4_210x297mm")],
         options=[("PageSize", "A4")]),
