@@ -68,13 +68,14 @@ bool ComposeJobOptions(const Model& model, const std::map<std::string, std::stri
   if (!pageSize.empty()) AppendOption(common, "PageSize", pageSize);
   std::string secrets;
   for (const VendorOption& option : model.options) {
+    // The job's own private value, else the value (the job's or the printer's default).
     std::string value;
     bool given = false;
-    if (option.kind == ValueKind::kSecret) {
-      auto it = privateValues.secrets.find(option.ippName);
-      given = it != privateValues.secrets.end();
-      if (given) value = it->second;
-    } else {
+    auto own = privateValues.secrets.find(option.ippName);
+    if (option.isPrivate && own != privateValues.secrets.end()) {
+      given = true;
+      value = own->second;
+    } else if (option.kind != ValueKind::kSecret) {
       auto it = values.find(option.ippName);
       given = it != values.end();
       if (given) value = it->second;
@@ -96,7 +97,7 @@ bool ComposeJobOptions(const Model& model, const std::map<std::string, std::stri
         }
         break;
     }
-    AppendOption(option.kind == ValueKind::kSecret ? secrets : common, option.ppdKeyword, choice);
+    AppendOption(option.isPrivate ? secrets : common, option.ppdKeyword, choice);
   }
   out.prefilter = common;
   out.filter = common;

@@ -18,7 +18,7 @@ struct PrivateValues {
   std::string jobPasswordEncryption;
   std::string jobAccountId;
   std::string jobAccountingUserId;
-  std::map<std::string, std::string> secrets;  // kSecret attributes by IPP name (zt-hold-key)
+  std::map<std::string, std::string> secrets;  // the job's private attributes of ours (zt-hold-key)
 
   bool Empty() const;
   // Overwrites the texts before they are freed.
@@ -26,7 +26,7 @@ struct PrivateValues {
 };
 
 struct JobOptionSet {
-  std::string prefilter;  // for CUPS's converters: no secret, no account
+  std::string prefilter;  // for CUPS's converters: no private value
   std::string filter;     // for jobfilter: everything
 };
 

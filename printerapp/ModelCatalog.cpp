@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "PPDKeywords.h"
+
 namespace zpa {
 namespace {
 
@@ -19,6 +21,9 @@ constexpr char kInstallableGroup[] = "InstallableOptions";
 
 // Options that the standard attributes stand for (media), so no attribute of ours repeats them.
 constexpr const char* kStandardOptions[] = {"PageSize", "PageRegion"};
+
+// Texts that name an account: a job's own value is private like job-account-id.
+constexpr const char* kAccountOptions[] = {zt::ppdkw::kZTAccountGroup};
 
 bool IsStandard(const char* keyword) {
   for (const char* name : kStandardOptions) {
@@ -189,7 +194,10 @@ bool LoadModel(const std::string& ppdPath, Model& model, std::string& error) {
     }
     if (installable) continue;
     VendorOption vendor;
-    if (ReadOption(ppd, option, vendor)) model.options.push_back(vendor);
+    if (!ReadOption(ppd, option, vendor)) continue;
+    vendor.isPrivate = vendor.kind == ValueKind::kSecret;
+    for (const char* name : kAccountOptions) vendor.isPrivate = vendor.isPrivate || vendor.ppdKeyword == name;
+    model.options.push_back(vendor);
   }
   ppdClose(ppd);
   return true;

@@ -29,6 +29,8 @@ struct VendorOption {
   std::vector<OptionChoice> choices;  // fixed choices (for kText/kSecret the one without a text)
   std::string defaultValue;           // the PPD's default as an IPP value ("" for a text)
   size_t maxText = 0;                 // kText/kSecret: the custom parameter's longest text
+  // Kept from other users: every secret, and the account IDs (a default of its own is no secret).
+  bool isPrivate = false;
 };
 
 struct Model {

@@ -295,7 +295,7 @@ PrinterApp::PrinterApp(AppConfig config) : config_(std::move(config)) {
     drivers_.push_back({model.driverName.c_str(), model.makeAndModel.c_str(),
                         model.deviceId.empty() ? nullptr : model.deviceId.c_str(), nullptr});
     for (const VendorOption& option : model.options) {
-      if (option.kind == ValueKind::kSecret) secretNames_.insert(option.ippName);
+      if (option.isPrivate) privateNames_.insert(option.ippName);
     }
   }
   for (const Model& model : models_) contexts_.push_back({this, &model});
@@ -465,7 +465,7 @@ http_status_t PrinterApp::AuthCallback(pappl_client_t* client, const char*, gid_
   const bool creation = papplClientGetMethod(client) == HTTP_STATE_POST && OneOf(kJobCreationOps, op);
   if (creation) {
     PrivateValues values;
-    TakePrivateValues(papplClientGetRequest(client), app->SecretNames(), values);
+    TakePrivateValues(papplClientGetRequest(client), app->PrivateNames(), values);
     if (op == IPP_OP_VALIDATE_JOB) {
       values.Clear();
       app->store_.ClearPending();
@@ -541,7 +541,7 @@ bool PrinterApp::RunJob(pappl_job_t* job, pappl_device_t* device, const char* fo
       return fail(std::string(name) + " came as a job attribute, which other users can read: send it over IPP");
     }
   }
-  for (const std::string& name : app->SecretNames()) {
+  for (const std::string& name : app->PrivateNames()) {
     if (papplJobGetAttribute(job, name.c_str()) != nullptr) {
       return fail(name + " came as a job attribute, which other users can read: send it over IPP");
     }

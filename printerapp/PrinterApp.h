@@ -40,7 +40,7 @@ class PrinterApp {
   const std::vector<Model>& Models() const { return models_; }
   const AppConfig& Config() const { return config_; }
   PrivateStore& Store() { return store_; }
-  const std::set<std::string>& SecretNames() const { return secretNames_; }
+  const std::set<std::string>& PrivateNames() const { return privateNames_; }
   const std::string& SpoolDirectory() const { return spoolDirectory_; }
 
   // PAPPL's callbacks (data is the PrinterApp).
@@ -65,7 +65,7 @@ class PrinterApp {
   std::vector<Model> models_;
   std::vector<pappl_pr_driver_t> drivers_;
   std::vector<DriverContext> contexts_;
-  std::set<std::string> secretNames_;
+  std::set<std::string> privateNames_;
   std::string spoolDirectory_;
   std::string stateFile_;
   std::string footer_;

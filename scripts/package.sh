@@ -129,10 +129,10 @@ if [ -z "\${DPKG_ROOT:-}" ]; then
   if [ -d /run/systemd/system ]; then
     systemctl --system daemon-reload >/dev/null || true
   fi
-  if [ "\$1" = remove ] && [ -x /usr/bin/deb-systemd-helper ]; then
+  if [ "\$1" = remove ] && command -v deb-systemd-helper >/dev/null; then
     deb-systemd-helper mask zentro-printer-app.service >/dev/null || true
   fi
-  if [ "\$1" = purge ] && [ -x /usr/bin/deb-systemd-helper ]; then
+  if [ "\$1" = purge ] && command -v deb-systemd-helper >/dev/null; then
     deb-systemd-helper purge zentro-printer-app.service >/dev/null || true
     deb-systemd-helper unmask zentro-printer-app.service >/dev/null || true
   fi

@@ -13,6 +13,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 ARGS = None
@@ -75,8 +76,8 @@ class PackageTest(unittest.TestCase):
         self.assertRegex(info, r"(?m)^ Package: zentro$")
         depends = re.search(r"(?m)^ Depends: (.*)$", info).group(1).split(", ")
         names = {d.split()[0] for d in depends}
-        for needed in ("libcups2", "libplist3", "libc6", "libstdc++6", "cups-daemon", "cups-filters", "libpappl1",
-                       "poppler-utils"):
+        for needed in ("libcups2", "libplist3", "libc6", "libstdc++6", "cups-daemon", "cups-filters",
+                       "libpappl1", "poppler-utils"):
             self.assertIn(needed, names)
         self.assertTrue([n for n in names if n.startswith("libicu")], names)
         for script in ("postinst", "prerm", "postrm"):
@@ -109,6 +110,51 @@ class PackageTest(unittest.TestCase):
                                text=True, env=dict(os.environ, MANPAGER="cat", MANWIDTH="80"))
             self.assertIn("With ID=- the text is the next line of standard", " ".join(r.stdout.split()))
 
+    def test_unpacked_service_serves_on_loopback(self):
+        """The unit's own command line, from the unpacked package: the app answers on the
+        loopback interface with a printer of each packaged model."""
+        sys.path.insert(0, os.path.join(ARGS.source, "tests", "printerapp"))
+        import appharness
+        with tempfile.TemporaryDirectory(prefix="zt-deb-app-") as root:
+            subprocess.run(["dpkg-deb", "-x", DEB, root], check=True)
+            with open(root + "/lib/systemd/system/zentro-printer-app.service") as f:
+                unit = f.read()
+            command = re.search(r"(?m)^ExecStart=(.*)$", unit).group(1).split()
+            self.assertEqual(command[:2], ["/usr/sbin/zentro-printer-app", "server"])
+            self.assertIn("listen-hostname=localhost", command)
+            top = os.path.join(root, "run")
+            os.makedirs(top)
+            os.chmod(root, 0o755)
+            port = appharness.free_port()
+            # The unit's options, but a free port and the spool and state in the scratch folder.
+            options = [o for o in command[2:] if not o.startswith(("server-port=", "spool-directory=",
+                                                                     "state-file="))]
+            options += ["-o", f"server-port={port}", "-o", f"spool-directory={top}/spool",
+                        "-o", f"state-file={top}/state"]
+            env = dict(os.environ, SNAP_COMMON=top, ZENTRO_PPD_DIR=root + "/usr/share/ppd/zentro",
+                       ZENTRO_JOBFILTER=root + "/usr/lib/cups/filter/jobfilter", HOME=top)
+            app = root + "/usr/sbin/zentro-printer-app"
+            proc = subprocess.Popen([app] + options, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL, env=env)
+            try:
+                for _ in range(100):
+                    if _listening(port):
+                        break
+                    time.sleep(0.1)
+                drivers = subprocess.run([app, "drivers"], capture_output=True, text=True, env=env).stdout
+                self.assertIn("zentro-cp5000", drivers)
+                self.assertIn("zentro-cp7000", drivers)
+                r = subprocess.run([app, "add", "-d", "cp5000", "-m", "zentro-cp5000", "-v", "file:///dev/null"],
+                                   capture_output=True, text=True, env=env)
+                self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+                r = subprocess.run(["ipptool", "-t", f"ipp://localhost:{port}/ipp/print/cp5000",
+                                    "get-printer-attributes.test"], capture_output=True, text=True,
+                                   cwd="/usr/share/cups/ipptool")
+                self.assertEqual(r.returncode, 0, r.stdout)
+            finally:
+                proc.terminate()
+                proc.wait(timeout=15)
+
     def test_installed_and_purged_cleanly(self):
         with tempfile.TemporaryDirectory(prefix="zt-deb-dpkg-") as root:
             os.makedirs(root + "/var/lib/dpkg/updates")
@@ -137,6 +183,15 @@ class PackageTest(unittest.TestCase):
             self.assertEqual(files, [])
             self.assertFalse(os.path.exists(root + "/var/lib/zentro"))
             self.assertFalse(os.path.exists(root + "/usr"))
+
+def _listening(port):
+    import socket
+    try:
+        with socket.create_connection(("127.0.0.1", port), timeout=1):
+            return True
+    except OSError:
+        return False
+
 
 def main():
     global ARGS, DEB, OUT

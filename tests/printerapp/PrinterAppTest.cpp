@@ -102,6 +102,12 @@ TEST(ModelCatalogTest, OptionsAreOfferedByKind) {
     EXPECT_EQ(option->choices.size(), row.choices) << row.ippName;
   }
   EXPECT_EQ(FindOption(model, "zt-hold-key")->maxText, 12u);
+  // Secrets and the account's group are kept from other users; the rest is not.
+  for (const VendorOption& option : model.options) {
+    const bool expected = option.ippName == "zt-hold-key" || option.ippName == "zt-account-password" ||
+                          option.ippName == "zt-account-group";
+    EXPECT_EQ(option.isPrivate, expected) << option.ippName;
+  }
   // The page size is media; an installed option is no job setting.
   EXPECT_EQ(FindOption(model, "zt-page-size"), nullptr);
   EXPECT_EQ(FindOption(model, "zt-hard-disk"), nullptr);
@@ -150,6 +156,18 @@ TEST(JobOptionsTest, AttributesBecomeTheQueuesOptions) {
        "",
        "ZTJobType=PrivateMailbox",
        "ZTJobType=PrivateMailbox ZTAccountPassword=Custom.abcd ZTHoldKey=Custom.0042"},
+      {"the job's own account group over the printer's default, to jobfilter alone",
+       {{"zt-account-group", "default-group"}},
+       {{"zt-account-group", "sales"}},
+       "",
+       "",
+       "ZTAccountGroup=Custom.sales"},
+      {"the printer's default account group when the job has none",
+       {{"zt-account-group", "default-group"}},
+       {},
+       "",
+       "",
+       "ZTAccountGroup=Custom.default-group"},
   };
   for (const Row& row : rows) {
     PrivateValues privateValues;

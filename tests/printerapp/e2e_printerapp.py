@@ -42,7 +42,8 @@ PIN = "4821"
 HOLD_KEY = "0042"
 ACCOUNT = "sales-dept"
 ACCOUNT_USER = "acct-7"
-SECRETS = (PIN, HOLD_KEY, ACCOUNT, ACCOUNT_USER)
+GROUP = "grp-77"
+SECRETS = (PIN, HOLD_KEY, ACCOUNT, ACCOUNT_USER, GROUP)
 
 
 def documents(tmp):
@@ -106,9 +107,11 @@ JOBS = (
     Job("PDF, accounting and a private mailbox with a hold key, features", "cp7000", "application/pdf",
         operation=[("name", "job-account-id", ACCOUNT), ("name", "job-accounting-user-id", ACCOUNT_USER)],
         job=[("keyword", "zt-job-type", "private-mailbox"), ("text", "zt-hold-key", HOLD_KEY),
+             ("text", "zt-account-group", GROUP),
              ("keyword", "zt-color-mode", "black"), ("integer", "zt-color-density-cyan-low", "2")],
         options=[("PageSize", "Letter"), ("ZTColorMode", "Black"), ("ZTColorDensityCyanLow", "+2"),
                  ("ZTJobType", "PrivateMailbox"), ("ZTHoldKey", "Custom." + HOLD_KEY),
+                 ("ZTAccountGroup", "Custom." + GROUP),
                  ("job-account-id", ACCOUNT), ("job-accounting-user-id", ACCOUNT_USER)]),
     Job("text, PIN, accounting under the login name", "cp5000", "text/plain",
         operation=[(OCTETS, "job-password", "1234")], job=[("keyword", "zt-accounting", "login")],
