@@ -102,8 +102,9 @@ class CaptureDevice:
 class PrinterApp:
     """One zentro-printer-app server. Use as a context manager."""
 
-    def __init__(self, app, jobfilter, ppd_dir, top=None):
+    def __init__(self, app, jobfilter, ppd_dir, top=None, log_level="info"):
         self.app, self.jobfilter, self.ppd_dir = app, jobfilter, ppd_dir
+        self.log_level = log_level
         self.top = top
         self.own_top = top is None
         self.proc = None
@@ -138,7 +139,7 @@ class PrinterApp:
             self.proc = subprocess.Popen(
                 [self.app, "server", "-o", f"server-port={self.port}", "-o", "listen-hostname=127.0.0.1",
                  "-o", "spool-directory=" + self.path("spool"), "-o", "state-file=" + self.path("state"),
-                 "-o", "log-file=" + self.path("log"), "-o", "log-level=info"],
+                 "-o", "log-file=" + self.path("log"), "-o", "log-level=" + self.log_level],
                 stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT, env=self.env(),
                 preexec_fn=_die_with_parent)
             out.close()

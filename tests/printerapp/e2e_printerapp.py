@@ -35,6 +35,7 @@ PS_FIXTURE = os.path.join(E2E_DATA, "report-3pages.ps")
 GET_JOB = os.path.join(DATA, "get-job.test")
 READ_BACK = os.path.join(DATA, "read-back.test")
 SET_DEFAULTS = os.path.join(DATA, "set-defaults.test")
+RELEASE_JOB = os.path.join(DATA, "release-job.test")
 SKIP = 77
 APP = JOBFILTER = PPD_DIR = None
 MODELS = {"cp5000": "zentro-cp5000", "cp7000": "zentro-cp7000"}
@@ -153,12 +154,14 @@ def diff(expected, actual):
 class AppTestCase(unittest.TestCase):
     """A fresh app with a printer of each model on one capturing device."""
 
+    log_level = "info"
+
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.mkdtemp(prefix="zt-pa-docs-")
         cls.docs = documents(cls.tmp)
         cls.device = ah.CaptureDevice()
-        cls.app = ah.PrinterApp(APP, JOBFILTER, PPD_DIR)
+        cls.app = ah.PrinterApp(APP, JOBFILTER, PPD_DIR, log_level=cls.log_level)
         try:
             cls.app.start()
         except ah.Unavailable as e:
@@ -231,6 +234,9 @@ class IppJobsTest(AppTestCase):
 
 
 class SecrecyTest(AppTestCase):
+    # Asked for debug, at which PAPPL would log every request's attributes: refused.
+    log_level = "debug"
+
     def test_no_secret_is_read_back_logged_or_kept(self):
         job_id, stream, attrs = self.submit(JOBS[1])
         self.assertEqual(attrs["job-state"], "completed")
@@ -241,8 +247,12 @@ class SecrecyTest(AppTestCase):
             self.assertIn("job-originating-user-name", r.stdout)
             for secret in SECRETS:
                 self.assertNotIn(secret, r.stdout, f"{secret} read back by {reader}")
+        log = self.app.log()
+        self.assertIn("Print-Job successful-ok", log)
+        self.assertFalse(re.search(r"^D \[", log, re.M), "debug lines in the log")
+        self.assertIn("log-level=debug refused", self.app.read("server.out"))
         for secret in SECRETS:
-            self.assertNotIn(secret, self.app.log(), "in the log")
+            self.assertNotIn(secret, log, "in the log")
         for folder, _, files in os.walk(self.app.top):
             for name in files:
                 path = os.path.join(folder, name)
@@ -252,6 +262,34 @@ class SecrecyTest(AppTestCase):
                     for secret in SECRETS:
                         self.assertNotIn(secret.encode(), data, f"{secret} left in {path}")
         self.assertFalse([n for n in os.listdir(self.app.path("spool")) if n.startswith("zt-job")])
+
+
+class RestartTest(AppTestCase):
+    def test_a_held_job_whose_pin_was_lost_does_not_print(self):
+        held = Job("held until released", "cp5000", "application/postscript",
+                   operation=[(OCTETS, "job-password", PIN)],
+                   job=[("keyword", "job-hold-until", "indefinite")])
+        test = os.path.join(self.tmp, "held.test")
+        with open(test, "w") as f:
+            f.write(print_job_test(held.fmt, held.operation, held.job))
+        r = self.app.ipptool(self.app.uri("cp5000"), test, "-d", "owner=alice", "-d", "title=Q1 report",
+                             "-f", self.docs[held.fmt])
+        job_id = int(re.search(r"job-id \(integer\) = (\d+)", r.stdout).group(1))
+        self.assertEqual(self.job_attrs("cp5000", job_id)["job-state"], "pending-held")
+        # A new process over the same state and spool: the job is back, its PIN is not.
+        self.app.stop(remove=False)
+        self.app.start()
+        self.app.ipptool(self.app.uri("cp5000"), RELEASE_JOB, "-d", f"job_id={job_id}", "-d", "owner=alice")
+        attrs = self.wait_job("cp5000", job_id)
+        self.assertEqual(attrs["job-state"], "aborted", attrs)
+        self.assertIn("lost when the service restarted", attrs["job-state-message"])
+        self.assertEqual(self.device.wait(1)[0], b"")
+        for folder, _, files in os.walk(self.app.top):
+            for name in files:
+                path = os.path.join(folder, name)
+                if not stat_is_socket(path):
+                    with open(path, "rb") as f:
+                        self.assertNotIn(PIN.encode(), f.read(), path)
 
 
 def stat_is_socket(path):
