@@ -163,6 +163,13 @@ class PrinterApp:
                 self.proc.wait()
         self.proc = None
 
+    def kill(self):
+        """Stops the server at once, as a power cut would."""
+        if self.proc is not None:
+            self.proc.kill()
+            self.proc.wait()
+            self.proc = None
+
     def stop(self, remove=True):
         self._kill()
         if remove and self.own_top and self.top:

@@ -276,8 +276,13 @@ class RestartTest(AppTestCase):
                              "-f", self.docs[held.fmt])
         job_id = int(re.search(r"job-id \(integer\) = (\d+)", r.stdout).group(1))
         self.assertEqual(self.job_attrs("cp5000", job_id)["job-state"], "pending-held")
-        # A new process over the same state and spool: the job is back, its PIN is not.
-        self.app.stop(remove=False)
+        # Once the job is in the saved state, the process ends at once (PAPPL would wait a minute
+        # for the held job); a new one over the same state and spool has the job, not its PIN.
+        deadline = time.monotonic() + 30
+        saved = re.compile(rf'^Job .*\bid="{job_id}"', re.M)
+        while not saved.search(self.app.read("state")) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.app.kill()
         self.app.start()
         self.app.ipptool(self.app.uri("cp5000"), RELEASE_JOB, "-d", f"job_id={job_id}", "-d", "owner=alice")
         attrs = self.wait_job("cp5000", job_id)
