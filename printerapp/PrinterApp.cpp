@@ -314,6 +314,7 @@ int PrinterApp::Main(int argc, char* argv[]) {
     fprintf(stderr, "%s: no printer models in %s\n", kAppName, config_.ppdDirectory.c_str());
     return 1;
   }
+  serving_ = argc > 1 && strcmp(argv[1], "server") == 0;
   return papplMainloop(argc, argv, ZPA_VERSION, footer_.c_str(), static_cast<int>(drivers_.size()), drivers_.data(),
                        nullptr, DriverCallback, nullptr, nullptr, SystemCallback, nullptr, this);
 }
@@ -430,19 +431,20 @@ pappl_system_t* PrinterApp::SystemCallback(int count, cups_option_t* options, vo
                  .c_str());
   // The filters run as their own user: they may pass through the spool folder to their job's
   // folder, and list and read nothing else in it.
-  mkdir(app->spoolDirectory_.c_str(), 0700);
-  if (root) chmod(app->spoolDirectory_.c_str(), 0711);
+  // `drivers` and other sub-commands make a system too, but only to read from it.
+  if (app->serving_) mkdir(app->spoolDirectory_.c_str(), 0700);
+  if (app->serving_ && root) chmod(app->spoolDirectory_.c_str(), 0711);
 
-  pappl_system_t* system =
-      papplSystemCreate(static_cast<pappl_soptions_t>(PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE),
-                        kAppName, port, "_print,_universal", app->spoolDirectory_.c_str(),
-                        Option(count, options, "log-file", "-"), level, nullptr, false);
+  pappl_system_t* system = papplSystemCreate(
+      static_cast<pappl_soptions_t>(PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE), kAppName, port,
+      "_print,_universal", app->spoolDirectory_.c_str(), Option(count, options, "log-file", "-"),
+      app->serving_ ? level : PAPPL_LOGLEVEL_FATAL, nullptr, false);
   if (system == nullptr) return nullptr;
   papplSystemSetFooterHTML(system, app->footer_.c_str());
   if (const char* group = Option(count, options, "admin-group")) papplSystemSetAdminGroup(system, group);
   if (const char* host = Option(count, options, "server-hostname")) papplSystemSetHostName(system, host);
   // Loopback only unless told otherwise.
-  papplSystemAddListeners(system, Option(count, options, "listen-hostname", "localhost"));
+  if (app->serving_) papplSystemAddListeners(system, Option(count, options, "listen-hostname", "localhost"));
 
   for (const FormatRoute& route : kFormatRoutes) {
     if (!route.streamed) papplSystemAddMIMEFilter(system, route.format, kDriverFormat, PrintDocument, app);
@@ -453,9 +455,11 @@ pappl_system_t* PrinterApp::SystemCallback(int count, cups_option_t* options, vo
 
   papplSystemSetPrinterDrivers(system, static_cast<int>(app->drivers_.size()), app->drivers_.data(), nullptr, nullptr,
                                DriverCallback, app);
-  papplSystemLoadState(system, app->stateFile_.c_str());
-  papplSystemSetSaveCallback(system, reinterpret_cast<pappl_save_cb_t>(papplSystemSaveState),
-                             const_cast<char*>(app->stateFile_.c_str()));
+  if (app->serving_) {
+    papplSystemLoadState(system, app->stateFile_.c_str());
+    papplSystemSetSaveCallback(system, reinterpret_cast<pappl_save_cb_t>(papplSystemSaveState),
+                               const_cast<char*>(app->stateFile_.c_str()));
+  }
   return system;
 }
 

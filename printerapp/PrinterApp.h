@@ -69,6 +69,7 @@ class PrinterApp {
   std::string spoolDirectory_;
   std::string stateFile_;
   std::string footer_;
+  bool serving_ = false;  // the sub-command runs the service (others only make a system to ask it)
   PrivateStore store_;
 };
 

@@ -127,10 +127,11 @@ class PackageTest(unittest.TestCase):
             os.chmod(root, 0o755)
             port = appharness.free_port()
             # The unit's options, but a free port and the spool and state in the scratch folder.
-            options = [o for o in command[2:] if not o.startswith(("server-port=", "spool-directory=",
-                                                                     "state-file="))]
-            options += ["-o", f"server-port={port}", "-o", f"spool-directory={top}/spool",
-                        "-o", f"state-file={top}/state"]
+            self.assertEqual(command[2::2], ["-o"] * len(command[3::2]), command)
+            values = command[3::2]
+            values = [v for v in values if not v.startswith(("server-port=", "spool-directory=", "state-file="))]
+            values += [f"server-port={port}", f"spool-directory={top}/spool", f"state-file={top}/state"]
+            options = ["server"] + [a for v in values for a in ("-o", v)]
             env = dict(os.environ, SNAP_COMMON=top, ZENTRO_PPD_DIR=root + "/usr/share/ppd/zentro",
                        ZENTRO_JOBFILTER=root + "/usr/lib/cups/filter/jobfilter", HOME=top)
             app = root + "/usr/sbin/zentro-printer-app"
@@ -183,6 +184,7 @@ class PackageTest(unittest.TestCase):
             self.assertEqual(files, [])
             self.assertFalse(os.path.exists(root + "/var/lib/zentro"))
             self.assertFalse(os.path.exists(root + "/usr"))
+
 
 def _listening(port):
     import socket
