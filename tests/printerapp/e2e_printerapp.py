@@ -36,6 +36,7 @@ GET_JOB = os.path.join(DATA, "get-job.test")
 READ_BACK = os.path.join(DATA, "read-back.test")
 SET_DEFAULTS = os.path.join(DATA, "set-defaults.test")
 RELEASE_JOB = os.path.join(DATA, "release-job.test")
+GET_DEFAULTS = os.path.join(DATA, "get-defaults.test")
 SKIP = 77
 APP = JOBFILTER = PPD_DIR = None
 MODELS = {"cp5000": "zentro-cp5000", "cp7000": "zentro-cp7000"}
@@ -339,6 +340,27 @@ class DefaultsAndWebTest(AppTestCase):
                 self.assertEqual(r.stdout, "200", path)
         self.assertIsNotNone(self.app.proc)
         self.assertIsNone(self.app.proc.poll(), "the app stopped")
+
+    def test_printing_defaults_page_sets_our_defaults(self):
+        url = f"http://127.0.0.1:{self.app.port}/cp7000/printing"
+        jar = os.path.join(self.tmp, "cookies")
+        page = subprocess.run(["curl", "-s", "-c", jar, "-b", jar, url], capture_output=True,
+                              text=True).stdout
+        fields = set(re.findall(r'name="(zt-[a-z0-9-]+)"', page))
+        self.assertIn("zt-job-type", fields)
+        self.assertIn("zt-color-density-magenta-mid", fields)
+        # Secrets get no default.
+        self.assertFalse(fields & {"zt-hold-key", "zt-account-password"}, fields)
+        session = re.search(r'name="session" value="([^"]+)"', page).group(1)
+        r = subprocess.run(["curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "-c", jar, "-b", jar,
+                            "-d", f"session={session}", "-d", "zt-job-type=proof",
+                            "-d", "zt-hold-doc-name=Web", url], capture_output=True, text=True)
+        self.assertEqual(r.stdout, "200")
+        response = self.app.ipptool(self.app.uri("cp7000"), GET_DEFAULTS, "-v").stdout.split("RECEIVED")[-1]
+        self.assertIn("zt-job-type-default (keyword) = proof", response)
+        self.assertIn("zt-hold-doc-name-default (textWithoutLanguage) = Web", response)
+        self.assertNotIn("zt-hold-key-default", response)
+        self.assertNotIn("zt-account-password-default", response)
 
 
 def header(stream):
