@@ -60,6 +60,10 @@ constexpr FormatRoute kFormatRoutes[] = {
 };
 // clang-format on
 
+// The standard job attributes whose values no other user may read.
+constexpr const char* kStandardPrivateNames[] = {"job-password", "job-password-encryption", "job-account-id",
+                                                 "job-accounting-user-id"};
+
 // Requests that make a job (or check one): their private values are taken out first.
 constexpr ipp_op_t kJobCreationOps[] = {IPP_OP_PRINT_JOB, IPP_OP_CREATE_JOB, IPP_OP_VALIDATE_JOB, IPP_OP_PRINT_URI};
 // Requests on a job that its owner may make.
@@ -283,6 +287,30 @@ bool IsLocalClient(pappl_client_t* client) {
 
 }  // namespace
 
+std::string RefusedSubmitOption(int argc, char* argv[], const std::set<std::string>& privateNames) {
+  for (int i = 2; i < argc; ++i) {
+    const char* text = nullptr;
+    if (strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
+      text = argv[++i];
+    } else if (strncmp(argv[i], "-o", 2) == 0 && argv[i][2] != '\0') {
+      text = argv[i] + 2;
+    }
+    if (text == nullptr) continue;
+    cups_option_t* options = nullptr;
+    const int count = cupsParseOptions(text, 0, &options);
+    std::string refused;
+    for (int o = 0; o < count && refused.empty(); ++o) {
+      if (privateNames.count(options[o].name) != 0) refused = options[o].name;
+      for (const char* name : kStandardPrivateNames) {
+        if (strcmp(options[o].name, name) == 0) refused = name;
+      }
+    }
+    cupsFreeOptions(count, options);
+    if (!refused.empty()) return refused;
+  }
+  return "";
+}
+
 const FormatRoute* FindFormatRoute(const char* format) {
   return format != nullptr ? zt::FindRow(kFormatRoutes, &FormatRoute::format, format) : nullptr;
 }
@@ -315,6 +343,16 @@ int PrinterApp::Main(int argc, char* argv[]) {
     return 1;
   }
   serving_ = argc > 1 && strcmp(argv[1], "server") == 0;
+  if (argc > 1 && strcmp(argv[1], "submit") == 0) {
+    const std::string refused = RefusedSubmitOption(argc, argv, privateNames_);
+    if (!refused.empty()) {
+      fprintf(stderr,
+              "%s: %s cannot be given to submit, which would print the job without it: send the job over IPP "
+              "(lp to a CUPS queue of the printer, or ipptool)\n",
+              kAppName, refused.c_str());
+      return 1;
+    }
+  }
   return papplMainloop(argc, argv, ZPA_VERSION, footer_.c_str(), static_cast<int>(drivers_.size()), drivers_.data(),
                        nullptr, DriverCallback, nullptr, nullptr, SystemCallback, nullptr, this);
 }
@@ -540,7 +578,7 @@ bool PrinterApp::RunJob(pappl_job_t* job, pappl_device_t* device, const char* fo
   }
   // Private values that reached the job's attributes (requests on the local socket, which PAPPL
   // authorises without asking) would be readable by every client: such a job is not printed.
-  for (const char* name : {"job-password", "job-account-id", "job-accounting-user-id"}) {
+  for (const char* name : kStandardPrivateNames) {
     if (papplJobGetAttribute(job, name) != nullptr) {
       return fail(std::string(name) + " came as a job attribute, which other users can read: send it over IPP");
     }

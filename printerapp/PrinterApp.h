@@ -30,6 +30,10 @@ struct FormatRoute {
 };
 const FormatRoute* FindFormatRoute(const char* format);
 
+// The first private attribute among the -o options of a `submit` command line, or "": PAPPL's
+// submit drops job-password and our secrets, and so would print a held job in the open.
+std::string RefusedSubmitOption(int argc, char* argv[], const std::set<std::string>& privateNames);
+
 class PrinterApp {
  public:
   explicit PrinterApp(AppConfig config);

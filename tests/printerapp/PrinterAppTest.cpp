@@ -414,3 +414,32 @@ TEST(FilterChainTest, JobfilterTakesItsOptionsFromTheDescriptor) {
 
 }  // namespace
 }  // namespace zpa
+
+namespace zpa {
+namespace {
+
+TEST(SubmitTest, PrivateAttributesAreRefusedOnTheSubmitCommandLine) {
+  struct Row {
+    std::vector<std::string> args;
+    const char* refused;
+  };
+  const Row rows[] = {
+      {{"submit", "-d", "cp5000", "-o", "copies=2", "report.pdf"}, ""},
+      {{"submit", "-o", "copies=2 job-password=4821", "report.pdf"}, "job-password"},
+      {{"submit", "-ojob-account-id=sales", "report.pdf"}, "job-account-id"},
+      {{"submit", "-o", "zt-hold-key=0042"}, "zt-hold-key"},
+      {{"submit", "-o", "zt-account-group=g1"}, "zt-account-group"},
+      {{"submit", "-o", "zt-job-type=secure"}, ""},
+      {{"submit", "-o"}, ""},
+  };
+  const std::set<std::string> privateNames = {"zt-hold-key", "zt-account-password", "zt-account-group"};
+  for (const Row& row : rows) {
+    std::vector<std::string> args = {"zentro-printer-app"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    std::vector<char*> argv = zt::test::Argv(args);
+    EXPECT_EQ(RefusedSubmitOption(static_cast<int>(args.size()), argv.data(), privateNames), row.refused) << args[2];
+  }
+}
+
+}  // namespace
+}  // namespace zpa

@@ -264,6 +264,16 @@ class SecrecyTest(AppTestCase):
                         self.assertNotIn(secret.encode(), data, f"{secret} left in {path}")
         self.assertFalse([n for n in os.listdir(self.app.path("spool")) if n.startswith("zt-job")])
 
+    def test_submit_refuses_what_it_would_drop(self):
+        # The sub-command sends no job-password and none of our secrets: the job would print in the open.
+        before = self.app.command("jobs", "-d", "cp5000").stdout
+        for option in (f"job-password={PIN}", f"zt-hold-key={HOLD_KEY}", f"job-account-id={ACCOUNT}"):
+            with self.subTest(option):
+                r = self.app.command("submit", "-d", "cp5000", "-o", option, PS_FIXTURE, check=False)
+                self.assertEqual(r.returncode, 1)
+                self.assertIn("cannot be given to submit", r.stderr)
+        self.assertEqual(self.app.command("jobs", "-d", "cp5000").stdout, before)
+
 
 class RestartTest(AppTestCase):
     def test_a_held_job_whose_pin_was_lost_does_not_print(self):
