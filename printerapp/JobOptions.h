@@ -20,6 +20,13 @@ struct PrivateValues {
   std::string jobAccountingUserId;
   std::map<std::string, std::string> secrets;  // the job's private attributes of ours (zt-hold-key)
 
+  PrivateValues() = default;
+  PrivateValues(const PrivateValues&) = default;
+  PrivateValues(PrivateValues&&) = default;
+  PrivateValues& operator=(const PrivateValues&) = default;
+  PrivateValues& operator=(PrivateValues&&) = default;
+  ~PrivateValues() { Clear(); }
+
   bool Empty() const;
   // Overwrites the texts before they are freed.
   void Clear();

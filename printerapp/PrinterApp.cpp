@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -342,6 +343,9 @@ int PrinterApp::Main(int argc, char* argv[]) {
     fprintf(stderr, "%s: no printer models in %s\n", kAppName, config_.ppdDirectory.c_str());
     return 1;
   }
+  // A printer or client that goes away must fail its job, not end the service; the filters get
+  // the default back before they start.
+  signal(SIGPIPE, SIG_IGN);
   serving_ = argc > 1 && strcmp(argv[1], "server") == 0;
   if (argc > 1 && strcmp(argv[1], "submit") == 0) {
     const std::string refused = RefusedSubmitOption(argc, argv, privateNames_);
