@@ -10,6 +10,7 @@ service is never touched.
 
 import ctypes
 import os
+import re
 import shutil
 import signal
 import socket
@@ -172,9 +173,14 @@ class PrinterApp:
 
     def stop(self, remove=True):
         self._kill()
+        # In the sanitizer build a fault of the server is reported on its standard error.
+        out = self.read("server.out") if self.top else ""
+        fault = re.search(r"ERROR: AddressSanitizer|runtime error:", out)
         if remove and self.own_top and self.top:
             shutil.rmtree(self.top, ignore_errors=True)
             self.top = None
+        if fault:
+            raise AssertionError("zentro-printer-app: " + out[fault.start():fault.start() + 3000])
 
     def read(self, name):
         try:
@@ -188,8 +194,11 @@ class PrinterApp:
 
     def command(self, *args, check=True, stdin=None):
         """One of the app's own sub-commands (add, delete, cancel, jobs, ...) against this server."""
-        r = subprocess.run([self.app] + list(args), capture_output=True, text=True, env=self.env(),
-                           input=stdin)
+        env = self.env()
+        # PAPPL's client code (papplMainloop) leaks a few bytes per command, which would fail the
+        # command in the sanitizer build; the server and the unit tests keep the leak checks.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+        r = subprocess.run([self.app] + list(args), capture_output=True, text=True, env=env, input=stdin)
         if check and r.returncode != 0:
             raise RuntimeError(f"{' '.join(args)} failed ({r.returncode}): {r.stdout}{r.stderr}")
         return r
