@@ -227,6 +227,9 @@ bool EndRasterJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device)
   PrinterApp::DriverContext* context = ContextOf(job);
   if (papplJobIsCanceled(job)) {
     ok = true;
+  } else if (papplJobGetState(job) == IPP_JSTATE_ABORTED || spool->pages == 0) {
+    // PAPPL refused the raster (or it held no page): nothing goes to the printer.
+    ok = false;
   } else if (context != nullptr && lseek(spool->fd, 0, SEEK_SET) == 0) {
     ok = context->app->RunJob(job, device, "image/pwg-raster", spool->fd);
   }
