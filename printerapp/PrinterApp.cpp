@@ -165,7 +165,7 @@ struct RasterSpool {
   std::string path;
   int fd = -1;
   cups_raster_t* raster = nullptr;
-  int pages = 0;  // the pages PAPPL counted itself as it read them
+  int pages = 0;  // the pages written
 };
 
 PrinterApp::DriverContext* ContextOf(pappl_job_t* job) {
@@ -222,7 +222,7 @@ bool EndRasterJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device)
   cupsRasterClose(spool->raster);
   spool->raster = nullptr;
   // The pages count once: as jobfilter reports them, not as PAPPL read them.
-  papplJobSetImpressionsCompleted(job, -spool->pages);
+  papplJobSetImpressionsCompleted(job, -papplJobGetImpressionsCompleted(job));
   bool ok = false;
   PrinterApp::DriverContext* context = ContextOf(job);
   if (papplJobIsCanceled(job)) {
