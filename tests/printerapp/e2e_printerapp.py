@@ -37,6 +37,7 @@ READ_BACK = os.path.join(DATA, "read-back.test")
 SET_DEFAULTS = os.path.join(DATA, "set-defaults.test")
 RELEASE_JOB = os.path.join(DATA, "release-job.test")
 GET_DEFAULTS = os.path.join(DATA, "get-defaults.test")
+CREATE_JOB = os.path.join(DATA, "create-job-password.test")
 SKIP = 77
 APP = JOBFILTER = PPD_DIR = None
 MODELS = {"cp5000": "zentro-cp5000", "cp7000": "zentro-cp7000"}
@@ -223,6 +224,19 @@ class IppJobsTest(AppTestCase):
                 self.assertEqual(expected, stream, diff(expected, stream))
                 self.assertEqual(int(attrs["job-impressions-completed"]), page_impressions(stderr), stderr)
                 self.assertGreater(page_impressions(stderr), 0)
+
+    def test_create_job_then_send_document(self):
+        r = self.app.ipptool(self.app.uri("cp7000"), CREATE_JOB, "-d", "owner=alice", "-d", f"pin={PIN}",
+                             "-f", PS_FIXTURE)
+        job_id = int(re.search(r"job-id \(integer\) = (\d+)", r.stdout).group(1))
+        type(self).streams += 1
+        stream = self.device.wait(self.streams)[-1]
+        attrs = self.wait_job("cp7000", job_id)
+        self.assertEqual(attrs["job-state"], "completed", attrs)
+        expected, _, _ = ah.cups_stream(JOBFILTER, self.ppd("cp7000"), "application/postscript", PS_FIXTURE,
+                                        [("PageSize", "Letter"), ("job-password", PIN)], job_id=str(job_id))
+        self.assertIn(b"@PJL SET HOLDTYPE=SECURE\n", stream)
+        self.assertEqual(expected, stream, diff(expected, stream))
 
     def test_refused_jobs_send_nothing(self):
         for job in REFUSED:
