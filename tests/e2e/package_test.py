@@ -59,7 +59,7 @@ class PackageTest(unittest.TestCase):
             "/usr/share/man/man1/printdialog.1.gz": ("-rw-r--r--", "root/root"),
             "/usr/share/man/man8/jobfilter.8.gz": ("-rw-r--r--", "root/root"),
             "/usr/sbin/zentro-printer-app": ("-rwxr-xr-x", "root/root"),
-            "/lib/systemd/system/zentro-printer-app.service": ("-rw-r--r--", "root/root"),
+            "/usr/lib/systemd/system/zentro-printer-app.service": ("-rw-r--r--", "root/root"),
             "/usr/share/man/man8/zentro-printer-app.8.gz": ("-rw-r--r--", "root/root"),
             "/usr/share/doc/zentro/copyright": ("-rw-r--r--", "root/root"),
             "/var/lib/zentro/Preferences/": ("drwxrwsr-x", "root/root"),
@@ -117,7 +117,7 @@ class PackageTest(unittest.TestCase):
         import appharness
         with tempfile.TemporaryDirectory(prefix="zt-deb-app-") as root:
             subprocess.run(["dpkg-deb", "-x", DEB, root], check=True)
-            with open(root + "/lib/systemd/system/zentro-printer-app.service") as f:
+            with open(root + "/usr/lib/systemd/system/zentro-printer-app.service") as f:
                 unit = f.read()
             command = re.search(r"(?m)^ExecStart=(.*)$", unit).group(1).split()
             self.assertEqual(command[:2], ["/usr/sbin/zentro-printer-app", "server"])
