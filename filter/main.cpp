@@ -1,3 +1,10 @@
-#include "JobFilter.h"
+#include <string>
 
-int main(int argc, char* argv[]) { return JobFilterMain(argc, argv); }
+#include "JobFilter.h"
+#include "OptionsInput.h"
+
+int main(int argc, char* argv[]) {
+  std::string options;
+  if (!ReadOptionsFromDescriptor(argc, argv, options)) return 1;
+  return JobFilterMain(argc, argv);
+}

@@ -6,8 +6,9 @@
 #                                          OUTPUT_DIR/zentro_<version>_<architecture>.deb
 #
 # The package holds jobfilter (CUPS's filter folder), the sample PPDs, printdialog with its
-# plug-ins and private library, the manual pages and the all-users preferences folder, which
-# its postinst gives to CUPS's administrators' group. Its dependencies are the Debian packages
+# plug-ins and private library, the Printer Application zentro-printer-app with its systemd unit,
+# the manual pages and the all-users preferences folder, which its postinst gives to CUPS's
+# administrators' group; the postinst also starts the service (loopback only). Its dependencies are the Debian packages
 # of the libraries the programs link (dpkg-shlibdeps) and CUPS itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -60,7 +61,8 @@ printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$PACKAGE" "$PACKAGE" > 
 mapfile -t objects < <(find "$stage" -type f \( -name '*.so' -o -perm -u+x \) -exec sh -c '[ "$(head -c 4 "$1" | tail -c 3)" = ELF ]' _ {} \; -print)
 libdir=$(dirname "$(find "$stage" -name 'libzplatform.so' | head -n 1)")
 shlibs=$(cd "$work" && dpkg-shlibdeps -O -l"$libdir" --ignore-missing-info "${objects[@]}" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
-depends="$shlibs, cups-daemon, cups-filters"
+# poppler-utils: pdftops, which CUPS's pdftops filter runs for the Printer Application's PDF jobs.
+depends="$shlibs, cups-daemon, cups-filters, poppler-utils"
 
 mkdir -p "$stage/DEBIAN"
 size=$(du -sk --exclude=DEBIAN "$stage" | cut -f1)
@@ -77,7 +79,8 @@ Description: job accounting, held printing and watermarks for PJL printers
  The CUPS filter jobfilter writes the PJL job accounting and held-job
  commands and text watermarks for colour PostScript printers that take PJL.
  The print dialog for a terminal, printdialog, with the job accounting and
- job type panels, gives a user's settings to a job.
+ job type panels, gives a user's settings to a job. The Printer Application
+ zentro-printer-app is an IPP Everywhere printer for any IPP client.
 EOF
 # The all-users preferences folder belongs to CUPS's administrators' group (see
 # scripts/shared-preferences.sh); DPKG_ROOT is the root that dpkg installs into.
@@ -88,8 +91,31 @@ EOF
   echo 'if [ "$1" = configure ]; then'
   echo "  set -- \"\${DPKG_ROOT:-}$shared\" \"\${DPKG_ROOT:-}/etc/cups\" lpadmin"
   sed -n '/^dir=/,$p' scripts/shared-preferences.sh | sed 's/^/  /; s/  set -eu//'
+  # The Printer Application's service, when systemd runs the system being installed.
+  # (What dh_installsystemd writes: enabled unless the administrator disabled it, then started.)
+  cat <<'EOF'
+  if [ -z "${DPKG_ROOT:-}" ]; then
+    deb-systemd-helper unmask zentro-printer-app.service >/dev/null || true
+    if deb-systemd-helper --quiet was-enabled zentro-printer-app.service; then
+      deb-systemd-helper enable zentro-printer-app.service >/dev/null || true
+    else
+      deb-systemd-helper update-state zentro-printer-app.service >/dev/null || true
+    fi
+    if [ -d /run/systemd/system ]; then
+      systemctl --system daemon-reload >/dev/null || true
+      deb-systemd-invoke restart zentro-printer-app.service >/dev/null || true
+    fi
+  fi
+EOF
   echo 'fi'
 } > "$stage/DEBIAN/postinst"
+cat > "$stage/DEBIAN/prerm" <<'EOF'
+#!/bin/sh
+set -e
+if [ -z "${DPKG_ROOT:-}" ] && [ -d /run/systemd/system ] && [ "$1" = remove ]; then
+  deb-systemd-invoke stop zentro-printer-app.service >/dev/null || true
+fi
+EOF
 cat > "$stage/DEBIAN/postrm" <<EOF
 #!/bin/sh
 set -e
@@ -97,9 +123,23 @@ set -e
 if [ "\$1" = purge ]; then
   rm -rf "\${DPKG_ROOT:-}$shared"
   rmdir --ignore-fail-on-non-empty "\${DPKG_ROOT:-}$(dirname "$shared")" 2>/dev/null || true
+  # The Printer Application's printers and defaults, and its spool.
+  rm -rf "\${DPKG_ROOT:-}/var/lib/zentro-printer-app" "\${DPKG_ROOT:-}/var/spool/zentro-printer-app"
+fi
+if [ -z "\${DPKG_ROOT:-}" ]; then
+  if [ -d /run/systemd/system ]; then
+    systemctl --system daemon-reload >/dev/null || true
+  fi
+  if [ "\$1" = remove ] && command -v deb-systemd-helper >/dev/null; then
+    deb-systemd-helper mask zentro-printer-app.service >/dev/null || true
+  fi
+  if [ "\$1" = purge ] && command -v deb-systemd-helper >/dev/null; then
+    deb-systemd-helper purge zentro-printer-app.service >/dev/null || true
+    deb-systemd-helper unmask zentro-printer-app.service >/dev/null || true
+  fi
 fi
 EOF
-chmod 755 "$stage/DEBIAN/postinst" "$stage/DEBIAN/postrm"
+chmod 755 "$stage/DEBIAN/postinst" "$stage/DEBIAN/prerm" "$stage/DEBIAN/postrm"
 (cd "$stage" && find . -path ./DEBIAN -prune -o -type f -printf '%P\0' | sort -z | xargs -0 md5sum) > "$stage/DEBIAN/md5sums"
 
 deb=$OUT/${PACKAGE}_${version}_${arch}.deb

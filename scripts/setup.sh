@@ -5,9 +5,9 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config git
-  libcups2-dev libicu-dev libplist-dev libplist-utils
+  libcups2-dev libicu-dev libplist-dev libplist-utils libpappl-dev
   libgtest-dev libgmock-dev
-  cups cups-client cups-bsd cups-filters cups-ipp-utils ghostscript poppler-utils python3
+  cups cups-client cups-bsd cups-filters cups-ipp-utils ghostscript poppler-utils python3 curl
   clang libclang-rt-14-dev
   clang-format-14 clang-tidy-14 shellcheck flake8
   hyperfine time

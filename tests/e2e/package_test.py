@@ -10,9 +10,11 @@ import argparse
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 ARGS = None
@@ -60,6 +62,9 @@ class PackageTest(unittest.TestCase):
             "/usr/sbin/zentro-cups-check": ("-rwxr-xr-x", "root/root"),
             "/usr/share/man/man8/zentro-cups-check.8.gz": ("-rw-r--r--", "root/root"),
             "/usr/share/zentro/cupsd-zentro.conf": ("-rw-r--r--", "root/root"),
+            "/usr/sbin/zentro-printer-app": ("-rwxr-xr-x", "root/root"),
+            "/usr/lib/systemd/system/zentro-printer-app.service": ("-rw-r--r--", "root/root"),
+            "/usr/share/man/man8/zentro-printer-app.8.gz": ("-rw-r--r--", "root/root"),
             "/usr/share/doc/zentro/copyright": ("-rw-r--r--", "root/root"),
             "/var/lib/zentro/Preferences/": ("drwxrwsr-x", "root/root"),
         }
@@ -75,10 +80,11 @@ class PackageTest(unittest.TestCase):
         self.assertRegex(info, r"(?m)^ Package: zentro$")
         depends = re.search(r"(?m)^ Depends: (.*)$", info).group(1).split(", ")
         names = {d.split()[0] for d in depends}
-        for needed in ("libcups2", "libplist3", "libc6", "libstdc++6", "cups-daemon", "cups-filters"):
+        for needed in ("libcups2", "libplist3", "libc6", "libstdc++6", "cups-daemon", "cups-filters",
+                       "libpappl1", "poppler-utils"):
             self.assertIn(needed, names)
         self.assertTrue([n for n in names if n.startswith("libicu")], names)
-        for script in ("postinst", "postrm"):
+        for script in ("postinst", "prerm", "postrm"):
             self.assertIn(script, info)
 
     def test_lintian_finds_no_error(self):
@@ -112,6 +118,52 @@ class PackageTest(unittest.TestCase):
                                text=True, env=dict(os.environ, MANPAGER="cat", MANWIDTH="80"))
             self.assertIn("With ID=- the text is the next line of standard", " ".join(r.stdout.split()))
 
+    def test_unpacked_service_serves_on_loopback(self):
+        """The unit's own command line, from the unpacked package: the app answers on the
+        loopback interface with a printer of each packaged model."""
+        sys.path.insert(0, os.path.join(ARGS.source, "tests", "printerapp"))
+        import appharness
+        with tempfile.TemporaryDirectory(prefix="zt-deb-app-") as root:
+            subprocess.run(["dpkg-deb", "-x", DEB, root], check=True)
+            with open(root + "/usr/lib/systemd/system/zentro-printer-app.service") as f:
+                unit = f.read()
+            command = re.search(r"(?m)^ExecStart=(.*)$", unit).group(1).split()
+            self.assertEqual(command[:2], ["/usr/sbin/zentro-printer-app", "server"])
+            self.assertIn("listen-hostname=localhost", command)
+            top = os.path.join(root, "run")
+            os.makedirs(top)
+            os.chmod(root, 0o755)
+            port = appharness.free_port()
+            # The unit's options, but a free port and the spool and state in the scratch folder.
+            self.assertEqual(command[2::2], ["-o"] * len(command[3::2]), command)
+            values = command[3::2]
+            values = [v for v in values if not v.startswith(("server-port=", "spool-directory=", "state-file="))]
+            values += [f"server-port={port}", f"spool-directory={top}/spool", f"state-file={top}/state"]
+            options = ["server"] + [a for v in values for a in ("-o", v)]
+            env = dict(os.environ, SNAP_COMMON=top, ZENTRO_PPD_DIR=root + "/usr/share/ppd/zentro",
+                       ZENTRO_JOBFILTER=root + "/usr/lib/cups/filter/jobfilter", HOME=top)
+            app = root + "/usr/sbin/zentro-printer-app"
+            proc = subprocess.Popen([app] + options, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL, env=env)
+            try:
+                for _ in range(100):
+                    if _listening(port):
+                        break
+                    time.sleep(0.1)
+                drivers = subprocess.run([app, "drivers"], capture_output=True, text=True, env=env).stdout
+                self.assertIn("zentro-cp5000", drivers)
+                self.assertIn("zentro-cp7000", drivers)
+                r = subprocess.run([app, "add", "-d", "cp5000", "-m", "zentro-cp5000", "-v", "file:///dev/null"],
+                                   capture_output=True, text=True, env=env)
+                self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+                r = subprocess.run(["ipptool", "-t", f"ipp://localhost:{port}/ipp/print/cp5000",
+                                    "get-printer-attributes.test"], capture_output=True, text=True,
+                                   cwd="/usr/share/cups/ipptool")
+                self.assertEqual(r.returncode, 0, r.stdout)
+            finally:
+                proc.terminate()
+                proc.wait(timeout=15)
+
     def test_installed_and_purged_cleanly(self):
         with tempfile.TemporaryDirectory(prefix="zt-deb-dpkg-") as root:
             os.makedirs(root + "/var/lib/dpkg/updates")
@@ -141,6 +193,14 @@ class PackageTest(unittest.TestCase):
             self.assertEqual(files, [])
             self.assertFalse(os.path.exists(root + "/var/lib/zentro"))
             self.assertFalse(os.path.exists(root + "/usr"))
+
+
+def _listening(port):
+    try:
+        with socket.create_connection(("127.0.0.1", port), timeout=1):
+            return True
+    except OSError:
+        return False
 
 
 def main():

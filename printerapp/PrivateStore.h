@@ -1,0 +1,44 @@
+// Values of a job that no client may read back (job-password, zt-hold-key, the accounting
+// IDs), taken out of the request before PAPPL makes the job from it and kept here, in memory,
+// until the job has been printed or is gone. They never reach the job's attributes, PAPPL's
+// state files or the spool folder.
+#pragma once
+
+#include <cups/ipp.h>
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "JobOptions.h"
+
+namespace zpa {
+
+// A job attribute that names the values kept here for the job (never the values): a job that has
+// it but finds nothing here (the service restarted in between) is not printed.
+inline constexpr char kPrivateValuesAttr[] = "zt-private-values";
+
+// Removes the private values from a job creation request (any group), fills out, and adds the
+// kPrivateValuesAttr attribute that names them. secretNames: our attributes that carry secrets.
+void TakePrivateValues(ipp_t* request, const std::set<std::string>& secretNames, PrivateValues& out);
+
+class PrivateStore {
+ public:
+  // The values of the request that this thread is handling, until its job is made.
+  void SetPending(PrivateValues values);
+  void ClearPending();
+  // Called when the thread's request has made the job.
+  void AdoptPending(int printerId, int jobId);
+  // The job's values, removed from the store; false when there are none.
+  bool Take(int printerId, int jobId, PrivateValues& out);
+  void Drop(int printerId, int jobId);
+  size_t Size();
+
+ private:
+  std::mutex mutex_;
+  std::map<std::pair<int, int>, PrivateValues> jobs_;
+};
+
+}  // namespace zpa

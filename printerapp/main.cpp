@@ -1,0 +1,3 @@
+#include "PrinterApp.h"
+
+int main(int argc, char* argv[]) { return zpa::ZentroPrinterAppMain(argc, argv); }
