@@ -94,6 +94,46 @@ bool PageLine(const std::string& line, int& impressions) {
   return true;
 }
 
+// A line a filter wrote on its standard error: jobfilter's pages, and every filter's errors and
+// warnings for the job's log, the first error kept as the reason.
+void OnFilterLine(Child& child, bool last, const std::string& line, const ChainCallbacks& callbacks) {
+  int impressions = 0;
+  if (last && PageLine(line, impressions)) {
+    if (callbacks.pages) callbacks.pages(impressions);
+    return;
+  }
+  const bool error = line.rfind("ERROR:", 0) == 0;
+  if (error || line.rfind("WARNING:", 0) == 0) {
+    if (callbacks.log) callbacks.log(BaseName(child.program), line);
+    if (error && child.firstError.empty()) {
+      size_t start = 6;
+      while (start < line.size() && line[start] == ' ') ++start;
+      child.firstError = line.substr(start);
+    }
+  }
+}
+
+// Waits for every filter. False when one failed; then result.error (if still empty) says why: the
+// first ERROR: line of a failed filter, else the last failed filter's end, since a filter that stops
+// makes the ones before it fail on their broken pipe.
+bool WaitForFilters(std::vector<Child>& children, ChainResult& result) {
+  bool filtersOk = true;
+  std::string errorLine, lastEnd;
+  for (Child& child : children) {
+    if (child.pid <= 0) continue;
+    while (waitpid(child.pid, &child.status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) continue;
+    filtersOk = false;
+    if (errorLine.empty()) errorLine = child.firstError;
+    lastEnd = WIFSIGNALED(child.status)
+                  ? BaseName(child.program) + " stopped by signal " + std::to_string(WTERMSIG(child.status))
+                  : BaseName(child.program) + " failed with status " + std::to_string(WEXITSTATUS(child.status));
+  }
+  if (!filtersOk && result.error.empty()) result.error = !errorLine.empty() ? errorLine : lastEnd;
+  return filtersOk;
+}
+
 }  // namespace
 
 ChainResult RunFilterChain(const ChainJob& job, const ChainCallbacks& callbacks) {
@@ -160,20 +200,7 @@ ChainResult RunFilterChain(const ChainJob& job, const ChainCallbacks& callbacks)
   CloseFd(optionsPipe[1]);
 
   auto onLine = [&](Child& child, const std::string& line) {
-    int impressions = 0;
-    if (&child == &children.back() && PageLine(line, impressions)) {
-      if (callbacks.pages) callbacks.pages(impressions);
-      return;
-    }
-    const bool error = line.rfind("ERROR:", 0) == 0;
-    if (error || line.rfind("WARNING:", 0) == 0) {
-      if (callbacks.log) callbacks.log(BaseName(child.program), line);
-      if (error && child.firstError.empty()) {
-        size_t start = 6;
-        while (start < line.size() && line[start] == ' ') ++start;
-        child.firstError = line.substr(start);
-      }
-    }
+    OnFilterLine(child, &child == &children.back(), line, callbacks);
   };
 
   bool signaled = false;
@@ -222,22 +249,7 @@ ChainResult RunFilterChain(const ChainJob& job, const ChainCallbacks& callbacks)
       }
     }
   }
-  // The reason: the first ERROR: line of a failed filter; else the last failed filter's end, since
-  // a filter that stops makes the ones before it fail on their broken pipe.
-  bool filtersOk = true;
-  std::string errorLine, lastEnd;
-  for (Child& child : children) {
-    if (child.pid <= 0) continue;
-    while (waitpid(child.pid, &child.status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) continue;
-    filtersOk = false;
-    if (errorLine.empty()) errorLine = child.firstError;
-    lastEnd = WIFSIGNALED(child.status)
-                  ? BaseName(child.program) + " stopped by signal " + std::to_string(WTERMSIG(child.status))
-                  : BaseName(child.program) + " failed with status " + std::to_string(WEXITSTATUS(child.status));
-  }
-  if (!filtersOk && result.error.empty()) result.error = !errorLine.empty() ? errorLine : lastEnd;
+  const bool filtersOk = WaitForFilters(children, result);
   result.ok = started && filtersOk && !writeFailed;
   if (result.canceled && !writeFailed) result.error.clear();
   return result;

@@ -558,6 +558,30 @@ bool PrinterApp::PrintDocument(pappl_job_t* job, pappl_device_t* device, void* a
   return ok;
 }
 
+// The environment cupsd gives its filters, for the job's converters and jobfilter.
+std::vector<std::string> FilterEnvironment(const AppConfig& config, const Model& model, const std::string& folder,
+                                           const char* format, const char* printerName) {
+  std::vector<std::string> environment = {
+      "PATH=" + config.cupsFilterDir + ":/usr/bin:/bin",
+      "PPD=" + model.ppdPath,
+      "TMPDIR=" + folder,
+      std::string("CONTENT_TYPE=") + format,
+      std::string("FINAL_CONTENT_TYPE=") + kFinalContentType,
+      std::string("PRINTER=") + printerName,
+      "CUPS_DATADIR=" + config.cupsDataDir,
+      "CUPS_SERVERBIN=" + config.cupsFilterDir.substr(0, config.cupsFilterDir.find_last_of('/')),
+      "CHARSET=utf-8",
+      "LANG=C",
+      // Not "CUPS/...": jobfilter would ask a scheduler for queue defaults that this app does not have.
+      "SOFTWARE=zentro-printer-app",
+  };
+  // An instrumented build's filters report and fail the same way here as under cupsd.
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (const char* value = getenv(name)) environment.push_back(std::string(name) + "=" + value);
+  }
+  return environment;
+}
+
 bool PrinterApp::RunJob(pappl_job_t* job, pappl_device_t* device, const char* format, int input) {
   PrinterApp* app = this;
   pappl_printer_t* printer = papplJobGetPrinter(job);
@@ -654,24 +678,7 @@ bool PrinterApp::RunJob(pappl_job_t* job, pappl_device_t* device, const char* fo
   chain.inputFd = input;
   chain.uid = uid;
   chain.gid = gid;
-  chain.environment = {
-      "PATH=" + app->config_.cupsFilterDir + ":/usr/bin:/bin",
-      "PPD=" + model->ppdPath,
-      "TMPDIR=" + folder,
-      std::string("CONTENT_TYPE=") + format,
-      std::string("FINAL_CONTENT_TYPE=") + kFinalContentType,
-      std::string("PRINTER=") + papplPrinterGetName(printer),
-      "CUPS_DATADIR=" + app->config_.cupsDataDir,
-      "CUPS_SERVERBIN=" + app->config_.cupsFilterDir.substr(0, app->config_.cupsFilterDir.find_last_of('/')),
-      "CHARSET=utf-8",
-      "LANG=C",
-      // Not "CUPS/...": jobfilter would ask a scheduler for queue defaults that this app does not have.
-      "SOFTWARE=zentro-printer-app",
-  };
-  // An instrumented build's filters report and fail the same way here as under cupsd.
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-    if (const char* value = getenv(name)) chain.environment.push_back(std::string(name) + "=" + value);
-  }
+  chain.environment = FilterEnvironment(app->config_, *model, folder, format, papplPrinterGetName(printer));
 
   ChainCallbacks callbacks;
   callbacks.write = [device](const char* data, size_t size) {

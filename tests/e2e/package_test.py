@@ -137,7 +137,8 @@ class PackageTest(unittest.TestCase):
             # The unit's options, but a free port and the spool and state in the scratch folder.
             self.assertEqual(command[2::2], ["-o"] * len(command[3::2]), command)
             values = command[3::2]
-            values = [v for v in values if not v.startswith(("server-port=", "spool-directory=", "state-file="))]
+            ours = ("server-port=", "spool-directory=", "state-file=")
+            values = [v for v in values if not v.startswith(ours)]
             values += [f"server-port={port}", f"spool-directory={top}/spool", f"state-file={top}/state"]
             options = ["server"] + [a for v in values for a in ("-o", v)]
             env = dict(os.environ, SNAP_COMMON=top, ZENTRO_PPD_DIR=root + "/usr/share/ppd/zentro",
@@ -153,8 +154,8 @@ class PackageTest(unittest.TestCase):
                 drivers = subprocess.run([app, "drivers"], capture_output=True, text=True, env=env).stdout
                 self.assertIn("zentro-cp5000", drivers)
                 self.assertIn("zentro-cp7000", drivers)
-                r = subprocess.run([app, "add", "-d", "cp5000", "-m", "zentro-cp5000", "-v", "file:///dev/null"],
-                                   capture_output=True, text=True, env=env)
+                add = [app, "add", "-d", "cp5000", "-m", "zentro-cp5000", "-v", "file:///dev/null"]
+                r = subprocess.run(add, capture_output=True, text=True, env=env)
                 self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
                 r = subprocess.run(["ipptool", "-t", f"ipp://localhost:{port}/ipp/print/cp5000",
                                     "get-printer-attributes.test"], capture_output=True, text=True,
