@@ -145,6 +145,18 @@ def page_impressions(stderr):
     return sum(int(m.group(1)) for m in re.finditer(r"^PAGE: ?\d+ (\d+)$", stderr, re.M))
 
 
+def same_subset_tags(expected, actual):
+    """expected with its font subset tags renamed to actual's: the converters name a subset of a font
+    with letters they draw from the clock, so two runs a second apart differ in those alone."""
+    pattern = rb"%%BeginResource: font ([A-Z]{5,6})\n"
+    ours, theirs = re.findall(pattern, expected), re.findall(pattern, actual)
+    if len(ours) != len(theirs):
+        return expected
+    for old, new in zip(ours, theirs):
+        expected = re.sub(rb"\b" + old + rb"\b", new, expected)
+    return expected
+
+
 def diff(expected, actual):
     """Where two streams part, for the failure message."""
     n = next((i for i in range(min(len(expected), len(actual))) if expected[i] != actual[i]),
@@ -221,6 +233,7 @@ class IppJobsTest(AppTestCase):
                 self.assertEqual(status, 0, stderr)
                 self.assertEqual(attrs["job-state"], "completed", attrs)
                 self.assertTrue(expected.endswith(b"\x1b%-12345X@PJL EOJ\n"), expected[-200:])
+                expected = same_subset_tags(expected, stream)
                 self.assertEqual(expected, stream, diff(expected, stream))
                 self.assertEqual(int(attrs["job-impressions-completed"]), page_impressions(stderr), stderr)
                 self.assertGreater(page_impressions(stderr), 0)
@@ -236,6 +249,7 @@ class IppJobsTest(AppTestCase):
         expected, _, _ = ah.cups_stream(JOBFILTER, self.ppd("cp7000"), "application/postscript", PS_FIXTURE,
                                         [("PageSize", "Letter"), ("job-password", PIN)], job_id=str(job_id))
         self.assertIn(b"@PJL SET HOLDTYPE=SECURE\n", stream)
+        expected = same_subset_tags(expected, stream)
         self.assertEqual(expected, stream, diff(expected, stream))
 
     def test_refused_jobs_send_nothing(self):
@@ -340,6 +354,7 @@ class DefaultsAndWebTest(AppTestCase):
                 expected, stderr, _ = ah.cups_stream(JOBFILTER, self.ppd("cp5000"), plain.fmt,
                                                      self.docs[plain.fmt], plain.options, job_id=str(job_id))
                 self.assertIn(b'@PJL SET JOBATTR="@JOAU=alice"', stream)
+                expected = same_subset_tags(expected, stream)
                 self.assertEqual(expected, stream, diff(expected, stream))
                 # The same state folder, a new process.
                 self.app.stop(remove=False)
@@ -352,6 +367,7 @@ class DefaultsAndWebTest(AppTestCase):
         job_id, stream, _ = self.submit(own)
         expected, _, _ = ah.cups_stream(JOBFILTER, self.ppd("cp5000"), own.fmt, self.docs[own.fmt],
                                         own.options)
+        expected = same_subset_tags(expected, stream)
         self.assertEqual(expected, stream, diff(expected, stream))
         self.assertNotIn(b"@JOAU", stream)
 
