@@ -322,7 +322,6 @@ int JobFilterMain(int argc, char* argv[]) {
     memset(StdDocumentName, 0, sizeof StdDocumentName);
   }
 
-  InializeDescriptionTable();
   SetUpStandardStreams();
 
   const char* ppdPath = getenv("PPD");
@@ -337,6 +336,9 @@ int JobFilterMain(int argc, char* argv[]) {
   if (!ComposeTicketOptions(jobOptions, argv[2], argv[3], ppd, &sources)) return RefuseJob(argc, ppd);
   AddWatermarkOptionKeys(ppd, jobOptions);
   const TicketPresence tickets = ReadJobTickets(jobOptions, ppd);
+  // The user name and title in the printer's character set serve only the accounting and hold
+  // sections, so a job without them converts no text at all.
+  if (tickets.accounting || tickets.hold) InializeDescriptionTable();
   // A held job that would print in the open, or an accounted one that would go unaccounted, sends
   // nothing at all.
   if (tickets.hold && RefuseUnsafeHoldTicket(jobOptions, ppd, sources)) return RefuseJob(argc, ppd);

@@ -12,8 +12,8 @@ if [ $# -ne 2 ]; then
   echo "usage: $0 OLD_BINARY NEW_BINARY" >&2
   exit 2
 fi
-OLD=$1
-NEW=$2
+OLD=$(realpath "$1")
+NEW=$(realpath "$2")
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 DATA=$ROOT/tests/filter/data
 WORK=$(mktemp -d /tmp/zt-compare-XXXXXX)

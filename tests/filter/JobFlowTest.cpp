@@ -129,7 +129,10 @@ TEST_P(JobNames, UserAndDocumentName) {
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_EQ(std::string(StdUserName), c.expectedUser);
   EXPECT_EQ(std::string(StdDocumentName), c.expectedDocument);
-  // The accounting document name is the document name, cut at 32 bytes.
+  // A job without accounting or hold converts no name; derived, the accounting document name is the
+  // document name, cut at 32 bytes.
+  EXPECT_EQ(std::string(JBADocumentName), "");
+  InializeDescriptionTable();
   EXPECT_EQ(std::string(JBADocumentName), c.expectedDocument.substr(0, 32));
 }
 
