@@ -14,6 +14,7 @@
 #include "FilterState.h"
 #include "PPDFind.h"
 #include "PPDKeywords.h"
+#include "PSJobInput.h"
 #include "PSPassThrough.h"
 #include "Watermark.h"
 

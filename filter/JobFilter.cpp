@@ -1,4 +1,5 @@
 #include "JobFilter.h"
+#include "CupsStatus.h"
 
 #include <cups/cups.h>
 #include <cups/ppd.h>
@@ -24,7 +25,7 @@
 #include "JobTicket.h"
 #include "PPDFind.h"
 #include "PPDKeywords.h"
-#include "PSPassThrough.h"
+#include "PSJobInput.h"
 #include "PrinterEncoding.h"
 #include "QueueDefaults.h"
 #include "TicketRecords.h"
@@ -193,10 +194,10 @@ class HeldBackPrinterOutput {
     held.swap(held_);
     Discard();
     if (overflowed) {
-      fprintf(gStatusOut,
-              "ERROR: the job has more than %zu bytes of feature commands, more than the filter "
-              "holds back while it spools the job; the job is not printed\n",
-              kHeldBackLimit);
+      ReportError("the job has more than " + std::to_string(kHeldBackLimit) +
+                      " bytes of feature commands, more than the filter holds back while it spools the job; "
+                      "the job is not printed",
+                  "");
       return false;
     }
     if (!held.empty() && fwrite(held.data(), 1, held.size(), gPrinterOut) != held.size())
@@ -235,8 +236,7 @@ class HeldBackPrinterOutput {
 };
 
 void ReportPrinterWriteError() {
-  fprintf(gStatusOut, "ERROR: cannot write to the printer: %s\n", strerror(PrinterWriteError));
-  ErrLine("ERR: cannot write to the printer: %s", strerror(PrinterWriteError));
+  ReportError(std::string("cannot write to the printer: ") + strerror(PrinterWriteError));
 }
 
 }  // namespace
@@ -291,7 +291,7 @@ void JobFilterResetState() {
 int JobFilterMain(int argc, char* argv[]) {
   InstallSignalHandlers();
   if (argc != 6 && argc != 7) {
-    fputs("ERROR: (filter) job-id user title copies options [file]\n", gStatusOut);
+    ReportError("(filter) job-id user title copies options [file]", "");
     return 1;
   }
 
@@ -302,7 +302,9 @@ int JobFilterMain(int argc, char* argv[]) {
   if (argc == 7) {
     const int fd = OpenPSInput(argc, argv);
     if (fd < 0 || (fd != STDIN_FILENO && dup2(fd, STDIN_FILENO) < 0)) {
-      fprintf(gStatusOut, "ERROR: cannot open the job file %s: %s\n", argv[6], strerror(errno));
+      const int why = errno;
+      // Its log line was written where the open failed.
+      ReportError(std::string("cannot open the job file ") + argv[6] + ": " + strerror(why), "");
       if (fd >= 0) close(fd);
       CloseDebugLogs();
       return 1;
