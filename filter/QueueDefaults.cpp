@@ -216,9 +216,9 @@ bool ReadServerDefaults(const char* resource, const char* queue, PublicQueueValu
   return ok;
 }
 
-bool CheckQueueDefaults(const char* jobOptions, ppd_file_t* ppd) {
-  cups_option_t* options = nullptr;
-  const int count = cupsParseOptions(jobOptions, 0, &options);
+bool CheckQueueDefaults(const JobOptions& jobOptions, ppd_file_t* ppd) {
+  const int count = jobOptions.count();
+  cups_option_t* options = jobOptions.options();
   bool ok = true;
   if (CarriesSecret(count, options, ppd)) {
     PublicQueueValues known;
@@ -243,6 +243,5 @@ bool CheckQueueDefaults(const char* jobOptions, ppd_file_t* ppd) {
       ok = Refuse(*row, "is a default of the queue, which every user can read");
     }
   }
-  cupsFreeOptions(count, options);
   return ok;
 }

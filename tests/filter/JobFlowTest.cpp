@@ -95,11 +95,9 @@ class NumberUp : public testing::TestWithParam<NUpCase> {};
 
 TEST_P(NumberUp, BillingTextFromOption) {
   JobFilterResetState();
-  std::vector<std::string> args = FilterArgs(GetParam().options);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  GetNUp(argv.data());
+  JobOptions options;
+  options.ParseUnchecked(GetParam().options);
+  GetNUp(options);
   EXPECT_STREQ(NUp, GetParam().nup);
 }
 
