@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -110,11 +111,13 @@ class LineCopier {
   LineCopier(const PSCopyOptions& options, size_t readSize)
       : options_(options),
         readSize_(readSize),
-        storage_(new char[kHeldRoom + readSize + kScanPadding]()),
+        storage_(static_cast<char*>(calloc(kHeldRoom + readSize + kScanPadding, 1))),
         map_(kHeldRoom + readSize),
         output_{options.out},
         status_(gStatusOut, options.copies),
-        log_(options.copyToLog ? fpLog : nullptr) {}
+        log_(options.copyToLog ? fpLog : nullptr) {
+    if (storage_ == nullptr) throw std::bad_alloc();
+  }
   ~LineCopier() {
     if (hookOut_ != nullptr) fclose(hookOut_);
     free(hookText_);
@@ -373,7 +376,12 @@ class LineCopier {
 
   const PSCopyOptions& options_;
   const size_t readSize_;
-  std::unique_ptr<char[]> storage_;
+  // Zeroed by calloc, which for a buffer this size takes fresh pages from the system instead of
+  // writing them: a small job then touches only the pages it reads into.
+  struct Free {
+    void operator()(char* p) const { free(p); }
+  };
+  std::unique_ptr<char[], Free> storage_;
   BlockMap map_;
   Output output_;
   PageLines status_;
