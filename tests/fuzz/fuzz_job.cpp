@@ -51,6 +51,7 @@
 #include "PPDFind.h"
 #include "PPDKeywords.h"
 #include "PSBlockMap.h"
+#include "PSJobInput.h"
 #include "PSModel.h"
 #include "PSPassThrough.h"
 #include "PrintSettingsKeys.h"
