@@ -86,13 +86,17 @@ static const DerivedTextRow derivedTextTable[] = {
 void InializeDescriptionTable() {
   const char* ppdPath = getenv("PPD");
   ppd_file_t* ppd = ppdPath != nullptr ? ppdOpenFile(ppdPath) : nullptr;
+  InializeDescriptionTable(ppd);
+  if (ppd != nullptr) ppdClose(ppd);
+}
+
+void InializeDescriptionTable(ppd_file_t* ppd) {
   for (const DerivedTextRow& row : derivedTextTable) {
     memset(row.destination, 0, kPrintCommandSize);
     if (row.onlyWhenSourceSet && row.source[0] == '\0') continue;
     ConvertToPrinterLanguageStr(row.keyName, row.source, row.destination, kPrintCommandSize, row.limit, ppd,
                                 row.forceMakeData, false);
   }
-  if (ppd != nullptr) ppdClose(ppd);
 }
 
 void ResetDescriptionTableState() {

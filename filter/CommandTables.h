@@ -2,6 +2,8 @@
 // (format text, the values for its control symbols, optional conditions), rendered by one engine.
 #pragma once
 
+#include <cups/ppd.h>
+
 #include <cstddef>
 #include <cstdio>
 
@@ -137,8 +139,10 @@ extern char AutoRetrieveDocumentName[kPrintCommandSize];  // title as held-job n
 extern char JBAAutoRetrieveUserName[kPrintCommandSize];   // CUPS user name for accounting
 
 // Fills the derived texts from StdDocumentName and StdUserName, converted for the printer named
-// by the PPD environment variable. Runs once per job, before any ticket is read.
+// by the PPD environment variable, or for ppd (null: none). Runs once per job that has accounting or
+// hold, before they are sent.
 void InializeDescriptionTable();
+void InializeDescriptionTable(ppd_file_t* ppd);
 
 // Empties the derived texts (for in-process runs).
 void ResetDescriptionTableState();

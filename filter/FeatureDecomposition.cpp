@@ -14,6 +14,7 @@
 #include "FilterState.h"
 #include "PPDFind.h"
 #include "PPDKeywords.h"
+#include "PSJobInput.h"
 #include "PSPassThrough.h"
 #include "Watermark.h"
 
@@ -44,16 +45,14 @@ struct DecompositionScan {
   char slots[kImageOptionsCount][kImageOptionSize] = {};
   bool firstFeature = true;
   int defaultBitsPerPixel8 = -1;  // from *ZTDefaultBitsPerPixel: -1 not looked up yet, then 0 or 1
+  ppd_file_t* ppd = nullptr;      // the job's
 };
 
-// Whether the job's PPD says "8" for *ZTDefaultBitsPerPixel; looked up once, in a handle of its own.
+// Whether the job's PPD says "8" for *ZTDefaultBitsPerPixel; looked up once.
 bool DefaultBitsPerPixelIs8(DecompositionScan& scan) {
   if (scan.defaultBitsPerPixel8 < 0) {
-    const char* path = getenv("PPD");
-    ppd_file_t* ppd = path != nullptr ? ppdOpenFile(path) : nullptr;
-    const ppd_attr_t* attr = ppdFindAttr_ALT(ppd, zt::ppdkw::kZTDefaultBitsPerPixel);
+    const ppd_attr_t* attr = ppdFindAttr_ALT(scan.ppd, zt::ppdkw::kZTDefaultBitsPerPixel);
     scan.defaultBitsPerPixel8 = attr != nullptr && attr->value != nullptr && strcmp(attr->value, "8") == 0;
-    if (ppd != nullptr) ppdClose(ppd);
   }
   return scan.defaultBitsPerPixel8 == 1;
 }
@@ -156,6 +155,14 @@ void ExamineSpooledLine(const char* line, size_t len, void* context) {
 
 int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[],
                                                   const std::function<bool()>& whenSpooled) {
+  const char* path = getenv("PPD");
+  ppd_file_t* ppd = path != nullptr ? ppdOpenFile(path) : nullptr;
+  const int result = SpoolJobWithFeatures(argc, argv, ppd, whenSpooled);
+  if (ppd != nullptr) ppdClose(ppd);
+  return result;
+}
+
+int SpoolJobWithFeatures(int argc, char* argv[], ppd_file_t* ppd, const std::function<bool()>& whenSpooled) {
   const int input = OpenPSInput(argc, argv);
   if (input < 0) return 1;
 
@@ -168,6 +175,7 @@ int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[],
   LogLine("LOG: spool file = %s", spool.path().c_str());
 
   DecompositionScan scan;
+  scan.ppd = ppd;
   SpoolPageEnds pageEnds;
   PSCopyOptions spooling;
   spooling.out = spool.stream();

@@ -1,5 +1,6 @@
 // Refusing a held job that would lose its hold, and an accounted job that would lose its accounting.
 #include "HoldRefusal.h"
+#include "CupsStatus.h"
 
 #include <cstdio>
 #include <cstring>
@@ -73,8 +74,7 @@ bool PPDRequiresHoldPassword(ppd_file_t* ppd) {
 }
 
 bool Refuse(const std::string& message) {
-  fprintf(gStatusOut, "ERROR: %s\n", message.c_str());
-  ErrLine("ERR: %s", message.c_str());
+  ReportError(message);
   return true;
 }
 

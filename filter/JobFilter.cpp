@@ -1,4 +1,5 @@
 #include "JobFilter.h"
+#include "CupsStatus.h"
 
 #include <cups/cups.h>
 #include <cups/ppd.h>
@@ -19,12 +20,13 @@
 #include "FeatureDecomposition.h"
 #include "FilterState.h"
 #include "HoldRefusal.h"
+#include "Job.h"
 #include "JobOptions.h"
 #include "JobSources.h"
 #include "JobTicket.h"
 #include "PPDFind.h"
 #include "PPDKeywords.h"
-#include "PSPassThrough.h"
+#include "PSJobInput.h"
 #include "PrinterEncoding.h"
 #include "QueueDefaults.h"
 #include "TicketRecords.h"
@@ -103,13 +105,6 @@ void InstallSignalHandlers() {
   sigprocmask(SIG_UNBLOCK, &ours, nullptr);
 }
 
-// Copies text into a buffer of size bytes, cut to size - 1 bytes.
-void CopyCut(char* buffer, size_t size, const char* text) {
-  memset(buffer, 0, size);
-  if (text == nullptr) return;
-  memcpy(buffer, text, strnlen(text, size - 1));
-}
-
 // Standard output gets a large buffer (set before anything is written to it) and, when it is a
 // pipe, a pipe of kPrinterPipeSize at least: then the filter goes on reading and scanning the job
 // while the backend drains what was written, instead of waiting for it. Standard error is
@@ -133,8 +128,7 @@ void SetUpStandardStreams() {
 // A refused job ends here before anything is sent. The job read from standard input is read to
 // its end first, so that the filters in front of this one finish without a broken pipe and CUPS
 // shows this filter's ERROR: line as the job's state, not a failure of theirs.
-int RefuseJob(int argc, ppd_file_t* ppd) {
-  if (ppd != nullptr) ppdClose(ppd);
+int RefuseJob(int argc) {
   if (argc == 6) {
     static char sink[64 * 1024];
     while (!CancelJob && read(STDIN_FILENO, sink, sizeof sink) > 0) {
@@ -143,100 +137,6 @@ int RefuseJob(int argc, ppd_file_t* ppd) {
   fflush(gStatusOut);
   CloseDebugLogs();
   return 1;
-}
-
-struct TicketPresence {
-  bool accounting = false;
-  bool hold = false;
-};
-
-// Reads the accounting, hold and watermark tickets from the job's options, in this order, and says
-// which header sections they call for.
-TicketPresence ReadJobTickets(const JobOptions& options, ppd_file_t* ppd) {
-  TicketPresence presence;
-  presence.accounting = GetJBATicketFromPDE(options, ppd) == 1;
-  presence.hold = GetSecureTicketFromPDE(options, ppd) == 1;
-  GetWaterMarkTicketFromPDE(options, ppd);
-  CheckWatermarkFontName();
-  ReadWatermarkPPDChoices(ppd);
-  return presence;
-}
-
-// What a decomposition job sends before its PostScript (the job start, the hold and accounting
-// lines, the feature commands found while spooling) is held back in memory until the job is
-// spooled whole, so that a job that cannot be spooled sends nothing at all. Bounded: a job with
-// more feature commands than kHeldBackLimit fails instead.
-class HeldBackPrinterOutput {
- public:
-  HeldBackPrinterOutput() {
-    static const cookie_io_functions_t kFunctions = {nullptr, Write, nullptr, nullptr};
-    stream_ = fopencookie(this, "w", kFunctions);
-    if (stream_ != nullptr) {
-      printer_ = gPrinterOut;
-      gPrinterOut = stream_;
-    }
-  }
-  ~HeldBackPrinterOutput() { Discard(); }
-  HeldBackPrinterOutput(const HeldBackPrinterOutput&) = delete;
-  HeldBackPrinterOutput& operator=(const HeldBackPrinterOutput&) = delete;
-
-  // True once what was held back went to the printer.
-  bool released() const { return released_; }
-
-  // Sends what was held back and lets the rest go straight to the printer; false, after an
-  // "ERROR:" line, when more was held back than the limit.
-  bool Release() {
-    if (stream_ == nullptr) return released_ = true;
-    fflush(stream_);
-    const bool overflowed = overflowed_;
-    std::string held;
-    held.swap(held_);
-    Discard();
-    if (overflowed) {
-      fprintf(gStatusOut,
-              "ERROR: the job has more than %zu bytes of feature commands, more than the filter "
-              "holds back while it spools the job; the job is not printed\n",
-              kHeldBackLimit);
-      return false;
-    }
-    if (!held.empty() && fwrite(held.data(), 1, held.size(), gPrinterOut) != held.size())
-      NotePrinterWriteError(errno);
-    released_ = true;
-    return true;
-  }
-
-  // Drops what was held back: nothing of it reaches the printer.
-  void Discard() {
-    if (stream_ == nullptr) return;
-    gPrinterOut = printer_;
-    fclose(stream_);
-    stream_ = nullptr;
-    held_.clear();
-  }
-
- private:
-  static constexpr size_t kHeldBackLimit = 4 * 1024 * 1024;
-
-  static ssize_t Write(void* cookie, const char* bytes, size_t size) {
-    auto* self = static_cast<HeldBackPrinterOutput*>(cookie);
-    if (self->held_.size() + size > kHeldBackLimit) {
-      self->overflowed_ = true;
-    } else {
-      self->held_.append(bytes, size);
-    }
-    return static_cast<ssize_t>(size);
-  }
-
-  FILE* stream_ = nullptr;
-  FILE* printer_ = nullptr;
-  std::string held_;
-  bool overflowed_ = false;
-  bool released_ = false;
-};
-
-void ReportPrinterWriteError() {
-  fprintf(gStatusOut, "ERROR: cannot write to the printer: %s\n", strerror(PrinterWriteError));
-  ErrLine("ERR: cannot write to the printer: %s", strerror(PrinterWriteError));
 }
 
 }  // namespace
@@ -253,12 +153,6 @@ void GetNUp(const JobOptions& options) {
   } else {
     snprintf(NUp, sizeof NUp, "N%s", value);
   }
-}
-
-void GetNUp(char* argv[]) {
-  JobOptions options;
-  options.ParseUnchecked(argv[5]);
-  GetNUp(options);
 }
 
 const char* DebugLogDirectory() { return gLogDirectory.c_str(); }
@@ -291,7 +185,7 @@ void JobFilterResetState() {
 int JobFilterMain(int argc, char* argv[]) {
   InstallSignalHandlers();
   if (argc != 6 && argc != 7) {
-    fputs("ERROR: (filter) job-id user title copies options [file]\n", gStatusOut);
+    ReportError("(filter) job-id user title copies options [file]", "");
     return 1;
   }
 
@@ -302,7 +196,9 @@ int JobFilterMain(int argc, char* argv[]) {
   if (argc == 7) {
     const int fd = OpenPSInput(argc, argv);
     if (fd < 0 || (fd != STDIN_FILENO && dup2(fd, STDIN_FILENO) < 0)) {
-      fprintf(gStatusOut, "ERROR: cannot open the job file %s: %s\n", argv[6], strerror(errno));
+      const int why = errno;
+      // Its log line was written where the open failed.
+      ReportError(std::string("cannot open the job file ") + argv[6] + ": " + strerror(why), "");
       if (fd >= 0) close(fd);
       CloseDebugLogs();
       return 1;
@@ -311,73 +207,15 @@ int JobFilterMain(int argc, char* argv[]) {
     argc = 6;
   }
 
-  // The options are read once, here, and checked before anything is sent.
-  JobOptions jobOptions;
-  if (!jobOptions.Parse(argv[5])) return RefuseJob(argc, nullptr);
-  GetNUp(jobOptions);
-  CopyCut(StdUserName, sizeof StdUserName, argv[2]);
-  if (strpbrk(argv[3], "\r\n") == nullptr) {
-    CopyCut(StdDocumentName, sizeof StdDocumentName, argv[3]);
-  } else {
-    memset(StdDocumentName, 0, sizeof StdDocumentName);
-  }
-
-  InializeDescriptionTable();
+  Job job(argc, argv);
+  if (!job.ReadArguments()) return RefuseJob(argc);
   SetUpStandardStreams();
-
-  const char* ppdPath = getenv("PPD");
-  ppd_file_t* ppd = ppdPath != nullptr ? ppdOpenFile(ppdPath) : nullptr;
-  // Presence alone selects the mode, whatever the value says.
-  const bool decomposition = ppdFindAttr_ALT(ppd, zt::ppdkw::kZTPSDecompMode) != nullptr;
-  LogLine("LOG: feature decomposition mode = %d", decomposition ? 1 : 0);
-
-  // The standard job attributes and our PPD options stand in for a section the panels left out.
-  if (!CheckQueueDefaults(argv[5], ppd)) return RefuseJob(argc, ppd);  // a PIN any user reads as a default
-  TicketSources sources;
-  if (!ComposeTicketOptions(jobOptions, argv[2], argv[3], ppd, &sources)) return RefuseJob(argc, ppd);
-  AddWatermarkOptionKeys(ppd, jobOptions);
-  const TicketPresence tickets = ReadJobTickets(jobOptions, ppd);
-  // A held job that would print in the open, or an accounted one that would go unaccounted, sends
-  // nothing at all.
-  if (tickets.hold && RefuseUnsafeHoldTicket(jobOptions, ppd, sources)) return RefuseJob(argc, ppd);
-  if (tickets.accounting && RefuseUnsentAccounting(jobOptions, ppd, sources)) return RefuseJob(argc, ppd);
-
-  std::optional<HeldBackPrinterOutput> heldBack;
-  if (decomposition) heldBack.emplace();
-  if (tickets.accounting || tickets.hold || decomposition) {
-    OutputXPJLStartCommand();
-    SetPrinterEncodingStr(ppd, PrtLanguageEncoding, kPrtLanguageEncodingSize);
-    OutputPrtEncodingCommand();
-  }
-  if (tickets.accounting) OutputJBAXPJLCommand();
-  if (tickets.hold) OutputSecureXPJLCommand();
-  if ((tickets.accounting || tickets.hold) && !decomposition) OutputEnterPSXPJLCommand();
-
-  // A job that could not be spooled fails, so that CUPS does not take it as printed.
-  bool bodyFailed = false;
-  if (decomposition) {
-    bodyFailed = OutputPSStreamtoFileandInsertPJLforFeaturePDE(
-                     argc, argv, [&heldBack] { return heldBack->Release(); }) == 0;
-  } else {
-    OutputPSStream(argc, argv);
-  }
-
-  if (ppd != nullptr) ppdClose(ppd);
-
-  // A job that ended without its body, but did not fail, still sends what was held back; one that
-  // was not spooled sent nothing, and gets no end of job either.
-  if (heldBack.has_value() && !heldBack->released() && !bodyFailed && !heldBack->Release()) bodyFailed = true;
-  const bool sentNothing = heldBack.has_value() && !heldBack->released();
-  if (heldBack.has_value()) heldBack->Discard();
-  if (!sentNothing) OutputXPJLEOJCommand();
-  // Flushed here, so that a broken pipe is known before the exit status is.
-  if (fflush(gPrinterOut) != 0) NotePrinterWriteError(errno);
-  if (ferror(gPrinterOut) != 0) NotePrinterWriteError(0);
-  // A write error that raised no signal fails the job as well, and says so (a broken pipe means
-  // the backend is gone, which reports its own error).
-  const bool writeFailed = PrinterWriteError != 0;
-  if (writeFailed && !AbortJob) ReportPrinterWriteError();
+  job.OpenPPD();
+  if (!job.ReadTickets()) return RefuseJob(argc);
+  job.SendHeader();
+  job.SendBody();
+  const int status = job.SendEnd();
   fflush(gStatusOut);
   CloseDebugLogs();
-  return AbortJob || bodyFailed || writeFailed ? 1 : 0;
+  return status;
 }

@@ -25,7 +25,6 @@ void SignalPipeHandler(int signal);
 // Fills NUp from the "number-up" option of argument 5: "1" when absent or equal to 1, else "N"
 // followed by the option text (cut to fit).
 void GetNUp(const JobOptions& options);
-void GetNUp(char* argv[]);
 
 // Folder of the debug logs FFLOG and FFERR, "/tmp" unless a test changed it. Not reachable from
 // job input.

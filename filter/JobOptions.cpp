@@ -1,4 +1,5 @@
 #include "JobOptions.h"
+#include "CupsStatus.h"
 
 #include <strings.h>
 
@@ -77,8 +78,7 @@ PlainReading ReadPlain(const char* text) {
 }
 
 bool Refuse(const std::string& message) {
-  fprintf(gStatusOut, "ERROR: %s\n", message.c_str());
-  ErrLine("ERR: %s", message.c_str());
+  ReportError(message);
   return false;
 }
 

@@ -1,5 +1,6 @@
 // The panel keys that the standard job attributes and our PPD options stand for.
 #include "JobSources.h"
+#include "CupsStatus.h"
 
 #include <cups/cups.h>
 
@@ -62,8 +63,7 @@ constexpr bool TakesPasscode(int printType) {
 }
 
 bool Fail(const std::string& message) {
-  fprintf(gStatusOut, "ERROR: %s\n", message.c_str());
-  ErrLine("ERR: %s", message.c_str());
+  ReportError(message);
   return false;
 }
 

@@ -268,21 +268,3 @@ int GetWaterMarkTicketFromPDE(const JobOptions& options, ppd_file_t* ppd) {
   return ReadTicket("LOG: *** Get tichet from SecurePrint plugin. ***", waterMarkTicketData,
                     waterMarkTicketDataNum, zt::key::kWaterMarkVersion, false, options, ppd);
 }
-
-int GetJBATicketFromPDE(char* argv[], ppd_file_t* ppd) {
-  JobOptions options;
-  options.ParseUnchecked(argv[5]);
-  return GetJBATicketFromPDE(options, ppd);
-}
-
-int GetSecureTicketFromPDE(char* argv[], ppd_file_t* ppd) {
-  JobOptions options;
-  options.ParseUnchecked(argv[5]);
-  return GetSecureTicketFromPDE(options, ppd);
-}
-
-int GetWaterMarkTicketFromPDE(char* argv[], ppd_file_t* ppd) {
-  JobOptions options;
-  options.ParseUnchecked(argv[5]);
-  return GetWaterMarkTicketFromPDE(options, ppd);
-}

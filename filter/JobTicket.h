@@ -21,10 +21,6 @@ inline constexpr int kTicketWorkSize = 1024;
 int GetJBATicketFromPDE(const JobOptions& options, ppd_file_t* ppd);
 int GetSecureTicketFromPDE(const JobOptions& options, ppd_file_t* ppd);
 int GetWaterMarkTicketFromPDE(const JobOptions& options, ppd_file_t* ppd);
-// The same on argv[5], parsed for the reading.
-int GetJBATicketFromPDE(char* argv[], ppd_file_t* ppd);
-int GetSecureTicketFromPDE(char* argv[], ppd_file_t* ppd);
-int GetWaterMarkTicketFromPDE(char* argv[], ppd_file_t* ppd);
 
 // The four row readers share one parameter list; each returns 1 or 0.
 typedef int (*TicketReaderFunc)(const char* key, int numOptions, cups_option_t* options, void* dest,

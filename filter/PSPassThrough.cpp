@@ -1,111 +1,25 @@
 #include "PSPassThrough.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
+#include "CupsStatus.h"
 #include "FilterState.h"
+#include "PSBlockMap.h"
 #include "Watermark.h"
 
-constexpr PSLineRow psLineTable[] = {
-    {"ep", true, kWatermarkEndPageEp, PSHookOrder::kBeforeCopy, PSStructure::kNone},
-    {"endp", true, kWatermarkEndPageEndp, PSHookOrder::kBeforeCopy, PSStructure::kNone},
-    {"showpage", true, kWatermarkShowpage, PSHookOrder::kBeforeCopy, PSStructure::kNone},
-    {"bp", false, kWatermarkBeginPage, PSHookOrder::kAfterCopy, PSStructure::kNone},
-    {"%%EndSetup", false, kWatermarkEndSetup, PSHookOrder::kBeforeCopy, PSStructure::kEndSetup},
-    {"%%EndPageSetup", false, kWatermarkEndPageSetup, PSHookOrder::kAfterCopy, PSStructure::kNone},
-    {"%%BeginProlog", false, kWatermarkBeginProlog, PSHookOrder::kAfterCopy, PSStructure::kBeginProlog},
-    {"%%EndProlog", false, kWatermarkEndProlog, PSHookOrder::kBeforeCopy, PSStructure::kEndProlog},
-    {"%%Trailer", false, 0, PSHookOrder::kNone, PSStructure::kPagesEnd},
-    {"%%EOF", false, 0, PSHookOrder::kNone, PSStructure::kPagesEnd},
-    {"%%EndDocument", false, 0, PSHookOrder::kNone, PSStructure::kEndDocument},
-};
-
-namespace {
-
-// ---- What the fast paths know of the line table, worked out from it at compile time ----
-
-constexpr size_t kLineTableRows = std::size(psLineTable);
-
-// Longest text of the line table; a compared text longer than this matches nothing.
-constexpr size_t LongestTableLine() {
-  size_t longest = 0;
-  for (const PSLineRow& row : psLineTable) longest = std::max(longest, std::char_traits<char>::length(row.line));
-  return longest;
-}
-constexpr size_t kLongestTableLine = LongestTableLine();
-
-// A table text is a whole line: not empty, no line end inside, shorter than a piece.
-constexpr bool TableLinesAreWhole() {
-  for (const PSLineRow& row : psLineTable) {
-    const std::string_view line = row.line;
-    if (line.empty() || line.find_first_of("\r\n") != std::string_view::npos) return false;
-  }
-  return kLongestTableLine < kPSLinePieceSize;
-}
-static_assert(TableLinesAreWhole());
-
-// Bytes listed once each, in the order first met.
-struct ByteList {
-  char bytes[kLineTableRows] = {};
-  size_t count = 0;
-  constexpr bool has(char c) const {
-    for (size_t i = 0; i < count; ++i) {
-      if (bytes[i] == c) return true;
-    }
-    return false;
-  }
-  constexpr void add(char c) {
-    if (!has(c)) bytes[count++] = c;
-  }
-};
-
-// The bytes that begin a text of the table: a line that begins otherwise is copied unexamined.
-constexpr ByteList TableStarts() {
-  ByteList starts;
-  for (const PSLineRow& row : psLineTable) starts.add(row.line[0]);
-  return starts;
-}
-constexpr ByteList kTableStarts = TableStarts();
-
-constexpr std::array<bool, 256> StartFlags() {
-  std::array<bool, 256> flags{};
-  for (size_t i = 0; i < kTableStarts.count; ++i) flags[static_cast<unsigned char>(kTableStarts.bytes[i])] = true;
-  return flags;
-}
-constexpr std::array<bool, 256> kIsTableStart = StartFlags();
-
-inline bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
-inline bool IsTableStart(char c) { return kIsTableStart[static_cast<unsigned char>(c)]; }
-
-}  // namespace
-
-const PSLineRow* FindPSLineRow(const char* line, size_t len) {
-  if (len == 0 || !IsTableStart(line[0])) return nullptr;
-  const size_t probe = len < kLongestTableLine + 1 ? len : kLongestTableLine + 1;
-  const void* nul = memchr(line, '\0', probe);
-  const size_t textLen = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - line) : len;
-  if (textLen > kLongestTableLine) return nullptr;
-  for (const PSLineRow& row : psLineTable) {
-    if (strlen(row.line) == textLen && memcmp(row.line, line, textLen) == 0) return &row;
-  }
-  return nullptr;
-}
+using pslines::IsLineEnd;
+using pslines::IsTableStart;
+using pslines::kLongestTableLine;
 
 namespace {
 
@@ -161,213 +75,6 @@ struct Output {
   }
 };
 
-// ---- Block maps ----
-
-// A block is mapped in whole 64-byte words, so it must be followed by this many readable bytes
-// (what lies there is masked off).
-constexpr size_t kScanPadding = 64;
-
-void MapBlockPortable(const char* data, size_t words, uint64_t* ends, uint64_t* starts) {
-  for (size_t w = 0; w < words; ++w, data += 64) {
-    uint64_t e = 0;
-    uint64_t t = 0;
-    for (unsigned j = 0; j < 64; ++j) {
-      if (IsLineEnd(data[j])) e |= uint64_t{1} << j;
-      if (IsTableStart(data[j])) t |= uint64_t{1} << j;
-    }
-    ends[w] = e;
-    starts[w] = t;
-  }
-}
-
-#if defined(__x86_64__)
-void MapBlockSSE2(const char* data, size_t words, uint64_t* ends, uint64_t* starts) {
-  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-  __m128i start[kTableStarts.count];
-  for (size_t i = 0; i < kTableStarts.count; ++i) start[i] = _mm_set1_epi8(kTableStarts.bytes[i]);
-  for (size_t w = 0; w < words; ++w, data += 64) {
-    uint64_t endBits = 0;
-    uint64_t startBits = 0;
-    for (unsigned k = 0; k < 4; ++k) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * k));
-      const __m128i isEnd = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr));
-      __m128i isStart = _mm_cmpeq_epi8(v, start[0]);
-      for (size_t i = 1; i < kTableStarts.count; ++i) isStart = _mm_or_si128(isStart, _mm_cmpeq_epi8(v, start[i]));
-      endBits |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(isEnd))) << (16 * k);
-      startBits |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(isStart))) << (16 * k);
-    }
-    ends[w] = endBits;
-    starts[w] = startBits;
-  }
-}
-
-__attribute__((target("avx2"))) inline uint64_t Movemask64(__m256i lo, __m256i hi) {
-  return static_cast<uint32_t>(_mm256_movemask_epi8(lo)) |
-         (static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hi))) << 32);
-}
-
-// Classifies bytes through their low nibble: a byte is in a set when it equals the set's entry
-// for its low nibble. Entries that no byte matches hold a value whose low nibble differs from the
-// index. A byte whose nibble an earlier one of the set took is compared on its own (extra).
-struct NibbleClasses {
-  char entries[16] = {};
-  char extra[kLineTableRows] = {};
-  size_t extraCount = 0;
-};
-
-template <size_t N>
-constexpr NibbleClasses ClassesOf(const char (&bytes)[N], size_t count) {
-  NibbleClasses classes;
-  bool taken[16] = {};
-  for (size_t i = 0; i < 16; ++i) classes.entries[i] = static_cast<char>(i == 15 ? 0 : 0xFF);
-  for (size_t i = 0; i < count; ++i) {
-    const size_t nibble = static_cast<unsigned char>(bytes[i]) & 0x0F;
-    if (!taken[nibble]) {
-      classes.entries[nibble] = bytes[i];
-      taken[nibble] = true;
-    } else {
-      classes.extra[classes.extraCount++] = bytes[i];
-    }
-  }
-  return classes;
-}
-
-constexpr char kLineEnds[] = {'\n', '\r'};
-constexpr NibbleClasses kEndClasses = ClassesOf(kLineEnds, std::size(kLineEnds));
-constexpr NibbleClasses kStartClasses = ClassesOf(kTableStarts.bytes, kTableStarts.count);
-static_assert(kEndClasses.extraCount == 0, "the two line ends differ in their low nibble");
-
-__attribute__((target("avx2"))) inline __m256i NibbleTable(const NibbleClasses& classes) {
-  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(classes.entries)));
-}
-
-__attribute__((target("avx2"))) void MapBlockAVX2(const char* data, size_t words, uint64_t* ends,
-                                                  uint64_t* starts) {
-  const __m256i endTable = NibbleTable(kEndClasses);
-  const __m256i startTable = NibbleTable(kStartClasses);
-  __m256i extra[kStartClasses.extraCount > 0 ? kStartClasses.extraCount : 1];
-  for (size_t i = 0; i < kStartClasses.extraCount; ++i) extra[i] = _mm256_set1_epi8(kStartClasses.extra[i]);
-  const __m256i lowNibble = _mm256_set1_epi8(0x0F);
-  auto classify = [&](__m256i v, __m256i& isEnd, __m256i& isStart) __attribute__((target("avx2"))) {
-    const __m256i lo = _mm256_and_si256(v, lowNibble);
-    isEnd = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(endTable, lo), v);
-    isStart = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(startTable, lo), v);
-    for (size_t i = 0; i < kStartClasses.extraCount; ++i) isStart = _mm256_or_si256(isStart, _mm256_cmpeq_epi8(v, extra[i]));
-  };
-  for (size_t w = 0; w < words; ++w, data += 64) {
-    __m256i endLo, endHi, startLo, startHi;
-    classify(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(data)), endLo, startLo);
-    classify(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + 32)), endHi, startHi);
-    ends[w] = Movemask64(endLo, endHi);
-    starts[w] = Movemask64(startLo, startHi);
-  }
-}
-#endif
-
-const BlockMapperVariant kBlockMappers[] = {
-    {"portable", MapBlockPortable},
-#if defined(__x86_64__)
-    {"sse2", MapBlockSSE2},
-    {"avx2", MapBlockAVX2},
-#endif
-};
-
-bool CanRun(const BlockMapperVariant& variant) {
-#if defined(__x86_64__)
-  if (variant.map == MapBlockAVX2) return __builtin_cpu_supports("avx2");
-#endif
-  return variant.map != nullptr;
-}
-
-// Where the line ends of one block lie, and which of them are followed by a byte that can begin
-// a line of the table.
-class BlockMap {
- public:
-  static constexpr size_t kLongRunWords = 125;
-
-  explicit BlockMap(size_t capacity)
-      : ends_(new uint64_t[capacity / 64 + 2]), starts_(new uint64_t[capacity / 64 + 2]) {}
-
-  // Maps [from, end); from must be followed by kScanPadding readable bytes past end.
-  void build(const char* from, const char* end) {
-    static const BlockMapper mapper = [] {
-      int count = 0;
-      const BlockMapperVariant* variants = AvailableBlockMappers(&count);
-      return variants[count - 1].map;
-    }();
-    base_ = from;
-    end_ = end;
-    const size_t len = static_cast<size_t>(end - from);
-    words_ = (len + 63) / 64;
-    mapper(from, words_, ends_.get(), starts_.get());
-    if (len % 64 != 0) {
-      const uint64_t valid = (uint64_t{1} << (len % 64)) - 1;
-      ends_[words_ - 1] &= valid;
-      starts_[words_ - 1] &= valid;
-    }
-    ends_[words_] = 0;
-    starts_[words_] = 0;
-  }
-
-  // The first line end at or after at (within the block), or end.
-  const char* nextEnd(const char* at) const {
-    size_t i = static_cast<size_t>(at - base_);
-    size_t w = i / 64;
-    if (w >= words_) return end_;
-    uint64_t bits = ends_[w] & (~uint64_t{0} << (i % 64));
-    while (bits == 0) {
-      if (++w >= words_) return end_;
-      bits = ends_[w];
-    }
-    return base_ + 64 * w + static_cast<size_t>(__builtin_ctzll(bits));
-  }
-
-  // The last line end of the block, or null.
-  const char* lastEnd() const {
-    for (size_t w = words_; w-- > 0;) {
-      if (ends_[w] != 0) return base_ + 64 * w + 63 - static_cast<size_t>(__builtin_clzll(ends_[w]));
-    }
-    return nullptr;
-  }
-
-  // Whether the block may hold a line of kPSLinePieceSize bytes or more: such a line covers at
-  // least kLongRunWords whole words without a line end (a shorter run of 8000 bytes or more
-  // counts too, which only costs the exact walk).
-  bool mayHoldLongLine() const {
-    static_assert(kPSLinePieceSize / 64 - 1 == kLongRunWords);
-    size_t run = 0;
-    size_t longest = 0;
-    for (size_t w = 0; w < words_; ++w) {
-      run = ends_[w] == 0 ? run + 1 : 0;
-      longest = run > longest ? run : longest;
-    }
-    return longest >= kLongRunWords;
-  }
-
-  // Calls visit(lineEnd) for each line end at or after from that is followed, in the block, by a
-  // byte that can begin a table line, in order, until visit returns false. Returns false then.
-  template <typename Visit>
-  bool forEachTableCandidate(const char* from, Visit visit) const {
-    const size_t i = static_cast<size_t>(from - base_);
-    for (size_t w = i / 64; w < words_; ++w) {
-      uint64_t bits = ends_[w] & ((starts_[w] >> 1) | (starts_[w + 1] << 63));
-      if (w == i / 64) bits &= ~uint64_t{0} << (i % 64);
-      while (bits != 0) {
-        if (!visit(base_ + 64 * w + static_cast<size_t>(__builtin_ctzll(bits)))) return false;
-        bits &= bits - 1;
-      }
-    }
-    return true;
-  }
-
- private:
-  std::unique_ptr<uint64_t[]> ends_;
-  std::unique_ptr<uint64_t[]> starts_;
-  const char* base_ = nullptr;
-  const char* end_ = nullptr;
-  size_t words_ = 0;
-};
-
 ssize_t ReadSome(int fd, char* into, size_t size) {
   for (;;) {
     const ssize_t n = read(fd, into, size);
@@ -404,11 +111,13 @@ class LineCopier {
   LineCopier(const PSCopyOptions& options, size_t readSize)
       : options_(options),
         readSize_(readSize),
-        storage_(new char[kHeldRoom + readSize + kScanPadding]()),
+        storage_(static_cast<char*>(calloc(kHeldRoom + readSize + kScanPadding, 1))),
         map_(kHeldRoom + readSize),
         output_{options.out},
         status_(gStatusOut, options.copies),
-        log_(options.copyToLog ? fpLog : nullptr) {}
+        log_(options.copyToLog ? fpLog : nullptr) {
+    if (storage_ == nullptr) throw std::bad_alloc();
+  }
   ~LineCopier() {
     if (hookOut_ != nullptr) fclose(hookOut_);
     free(hookText_);
@@ -667,7 +376,12 @@ class LineCopier {
 
   const PSCopyOptions& options_;
   const size_t readSize_;
-  std::unique_ptr<char[]> storage_;
+  // Zeroed by calloc, which for a buffer this size takes fresh pages from the system instead of
+  // writing them: a small job then touches only the pages it reads into.
+  struct Free {
+    void operator()(char* p) const { free(p); }
+  };
+  std::unique_ptr<char[], Free> storage_;
   BlockMap map_;
   Output output_;
   PageLines status_;
@@ -689,102 +403,8 @@ class LineCopier {
 
 }  // namespace
 
-PageLines::PageLines(FILE* out, const char* copies)
-    : out_(out), copies_(copies != nullptr ? copies : ""), copiesLen_(strlen(copies_)) {}
-
-PageLines::~PageLines() { flush(); }
-
-bool PageLines::page(int number) {
-  // "PAGE:" number " " copies LF, formatted by hand: this runs once per page.
-  char digits[16];
-  char* d = digits + sizeof digits;
-  unsigned n = number < 0 ? 0u : static_cast<unsigned>(number);
-  do {
-    *--d = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  const size_t numberLen = static_cast<size_t>(digits + sizeof digits - d);
-  const size_t len = 5 + numberLen + 1 + copiesLen_ + 1;
-  if (len > sizeof buffer_ - len_) return false;
-  char* p = buffer_ + len_;
-  memcpy(p, "PAGE:", 5);
-  memcpy(p + 5, d, numberLen);
-  p[5 + numberLen] = ' ';
-  memcpy(p + 6 + numberLen, copies_, copiesLen_);
-  p[len - 1] = '\n';
-  len_ += len;
-  return true;
-}
-
-void PageLines::pageNow(int number) {
-  fprintf(out_, "PAGE:%d %s\n", number, copies_);
-  fflush(out_);
-}
-
-void PageLines::discard() { len_ = 0; }
-
-void PageLines::flush() {
-  if (len_ == 0) return;
-  fwrite(buffer_, 1, len_, out_);
-  fflush(out_);
-  len_ = 0;
-}
-
-const BlockMapperVariant* AvailableBlockMappers(int* count) {
-  // The variants are listed narrowest first; each one the processor can run follows the last.
-  static const int available = [] {
-    int n = 0;
-    for (const BlockMapperVariant& v : kBlockMappers) {
-      if (!CanRun(v)) break;
-      ++n;
-    }
-    return n;
-  }();
-  *count = available;
-  return kBlockMappers;
-}
-
 PSCopyResult CopyPSLines(int fd, const PSCopyOptions& options) {
   const size_t readSize = options.readSize != 0 ? options.readSize : kDefaultReadSize;
   LineCopier copier(options, readSize);
   return copier.run(fd);
 }
-
-int OpenPSInput(int argc, char* argv[]) {
-  if (argc != 7) return STDIN_FILENO;
-  int fd = open(argv[6], O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  struct stat st {};
-  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    fd = -1;
-    errno = EISDIR;
-  }
-  if (fd < 0) {
-    const int why = errno;  // kept for the caller's message
-    ErrLine("ERR: cannot open the job file %s", argv[6]);
-    errno = why;
-  }
-  return fd;
-}
-
-void ClosePSInput(int fd) {
-  if (fd != STDIN_FILENO) close(fd);
-}
-
-void OutputPSStream(int argc, char* argv[]) {
-  const int fd = OpenPSInput(argc, argv);
-  if (fd < 0) return;
-  PSCopyOptions options;
-  options.out = gPrinterOut;
-  options.copies = argv[4];
-  // Without a watermark no event writes anything; leaving them out keeps the copy in big writes.
-  if (WatermarkOutputWanted()) options.hook = WatermarkOutputPSCommandFromFilter;
-  options.copyToLog = true;
-  options.closingByte4 = true;
-  options.countSheets = JobIsLaidOutNUp();
-  const PSCopyResult result = CopyPSLines(fd, options);
-  if (result.writeFailed) NotePrinterWriteError(result.writeError);
-  ClosePSInput(fd);
-}
-
-bool JobIsLaidOutNUp() { return NUp[0] == 'N'; }

@@ -1,5 +1,6 @@
 // Secrets that the queue's defaults make public.
 #include "QueueDefaults.h"
+#include "CupsStatus.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -114,8 +115,8 @@ bool UnderCupsd() {
 }
 
 bool Refuse(const SecretRow& row, const char* why) {
-  fprintf(gStatusOut, "ERROR: %s %s; set it in the job, not as a queue default\n", row.label, why);
-  ErrLine("ERR: %s %s", row.label, why);
+  const std::string what = std::string(row.label) + " " + why;
+  ReportError(what + "; set it in the job, not as a queue default", what.c_str());
   return false;
 }
 
@@ -215,9 +216,9 @@ bool ReadServerDefaults(const char* resource, const char* queue, PublicQueueValu
   return ok;
 }
 
-bool CheckQueueDefaults(const char* jobOptions, ppd_file_t* ppd) {
-  cups_option_t* options = nullptr;
-  const int count = cupsParseOptions(jobOptions, 0, &options);
+bool CheckQueueDefaults(const JobOptions& jobOptions, ppd_file_t* ppd) {
+  const int count = jobOptions.count();
+  cups_option_t* options = jobOptions.options();
   bool ok = true;
   if (CarriesSecret(count, options, ppd)) {
     PublicQueueValues known;
@@ -233,15 +234,14 @@ bool CheckQueueDefaults(const char* jobOptions, ppd_file_t* ppd) {
     }
     const SecretRow* row = FindPublic(count, options, ppd, known);
     if (!asked) {
-      fprintf(gStatusOut,
-              "ERROR: the job carries a PIN or password, and the scheduler cannot be asked whether the queue "
-              "publishes it as a default\n");
-      ErrLine("ERR: the scheduler cannot be asked for the queue's defaults");
+      ReportError(
+          "the job carries a PIN or password, and the scheduler cannot be asked whether the queue "
+          "publishes it as a default",
+          "the scheduler cannot be asked for the queue's defaults");
       ok = false;
     } else if (row != nullptr) {
       ok = Refuse(*row, "is a default of the queue, which every user can read");
     }
   }
-  cupsFreeOptions(count, options);
   return ok;
 }

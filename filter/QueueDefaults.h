@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "JobOptions.h"
+
 // The values of the secret-bearing options that the queue publishes: its server defaults
 // (`lpadmin -o NAME-default=VALUE`, which cupsd adds to every job that leaves NAME out, so that
 // the filter cannot tell them from the job's own) and the system-wide lpoptions.
@@ -40,4 +42,4 @@ bool ReadServerDefaults(const char* resource, const char* queue, PublicQueueValu
 // carries a secret: false, after one "ERROR:" line that names the option (never its value), when
 // it is public, or when the scheduler cannot be asked for the queue's defaults. Jobs without a
 // secret cost nothing.
-bool CheckQueueDefaults(const char* jobOptions, ppd_file_t* ppd);
+bool CheckQueueDefaults(const JobOptions& jobOptions, ppd_file_t* ppd);

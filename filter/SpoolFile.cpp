@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "CupsStatus.h"
 #include "FilterState.h"
-#include "PSPassThrough.h"
 
 namespace {
 
@@ -78,8 +78,7 @@ int SpoolFile::Rewind() {
 }
 
 void ReportSpoolFailure(const char* what, const std::string& path, int error) {
-  fprintf(gStatusOut, "ERROR: %s %s: %s\n", what, path.c_str(), strerror(error));
-  ErrLine("ERR: %s %s: %s", what, path.c_str(), strerror(error));
+  ReportError(std::string(what) + " " + path + ": " + strerror(error));
 }
 
 namespace {

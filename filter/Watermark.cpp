@@ -1,4 +1,5 @@
 #include "Watermark.h"
+#include "CupsStatus.h"
 
 #include <cups/cups.h>
 
@@ -347,10 +348,9 @@ bool WatermarkOutputWanted() {
 void CheckWatermarkFontName() {
   const PsOptionWatermark& w = psOptionWatermark;
   if (!WatermarkRequested(w) || !FontNameLost(w)) return;
-  fputs("WARNING: the watermark font name holds nothing a PostScript name can; the watermark is left out\n",
-        gStatusOut);
+  ReportWarning("the watermark font name holds nothing a PostScript name can; the watermark is left out",
+                "watermark font name empty once cleaned: watermark left out");
   LogLine("LOG(error): watermark font name empty once cleaned: watermark left out");
-  ErrLine("ERR: watermark font name empty once cleaned: watermark left out");
 }
 
 void WatermarkOutputPSCommandFromFilter(int event, int /*page*/, FILE* out) {
@@ -480,8 +480,9 @@ bool AddWatermarkOptionKeys(ppd_file_t* ppd, JobOptions& options) {
     text = row->text;
   }
   if (text == nullptr || text[0] == '\0') {
-    fprintf(gStatusOut, "WARNING: %s=%s draws nothing: the job prints without a watermark\n",
-            zt::ppdkw::kZTWatermark, marked->choice);
+    ReportWarning(std::string(zt::ppdkw::kZTWatermark) + "=" + marked->choice +
+                      " draws nothing: the job prints without a watermark",
+                  "");
     return false;
   }
   bool panels = false;
@@ -515,10 +516,15 @@ void FillWatermarkTextField(const char* text, char* field, int fieldSize, ppd_fi
   const int kept = FitWatermarkText(text, len, field, static_cast<size_t>(fieldSize), PrinterTextEncodingCode(ppd));
   if (kept < 0) {
     // The overlay draws nothing without a text. (The name, read first, says whether one was asked for.)
-    if (psOptionWatermark.WMARKNameTicket[0] != '\0') fputs("WARNING: the watermark text does not fit its field as one PostScript string; the watermark is left out\n",
-          gStatusOut);
-    LogLine("LOG(error): watermark text does not fit as one PostScript string: watermark left out");
-    ErrLine("ERR: watermark text does not fit as one PostScript string: watermark left out");
+    constexpr char kLogged[] = "watermark text does not fit as one PostScript string: watermark left out";
+    if (psOptionWatermark.WMARKNameTicket[0] != '\0') {
+      ReportWarning(
+          "the watermark text does not fit its field as one PostScript string; the watermark is left out",
+          kLogged);
+    } else {
+      ErrLine("ERR: %s", kLogged);
+    }
+    LogLine("LOG(error): %s", kLogged);
   } else if (static_cast<size_t>(kept) != len) {
     LogLine("LOG: watermark text cut whole to %d bytes", kept);
   }

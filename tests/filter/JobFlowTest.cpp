@@ -95,11 +95,9 @@ class NumberUp : public testing::TestWithParam<NUpCase> {};
 
 TEST_P(NumberUp, BillingTextFromOption) {
   JobFilterResetState();
-  std::vector<std::string> args = FilterArgs(GetParam().options);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  GetNUp(argv.data());
+  JobOptions options;
+  options.ParseUnchecked(GetParam().options);
+  GetNUp(options);
   EXPECT_STREQ(NUp, GetParam().nup);
 }
 
@@ -129,7 +127,10 @@ TEST_P(JobNames, UserAndDocumentName) {
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_EQ(std::string(StdUserName), c.expectedUser);
   EXPECT_EQ(std::string(StdDocumentName), c.expectedDocument);
-  // The accounting document name is the document name, cut at 32 bytes.
+  // A job without accounting or hold converts no name; derived, the accounting document name is the
+  // document name, cut at 32 bytes.
+  EXPECT_EQ(std::string(JBADocumentName), "");
+  InializeDescriptionTable();
   EXPECT_EQ(std::string(JBADocumentName), c.expectedDocument.substr(0, 32));
 }
 

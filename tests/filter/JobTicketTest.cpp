@@ -50,14 +50,6 @@ struct CapturedLogs {
   std::string err() const { return StreamContents(fpErr); }
 };
 
-// The filter's argument vector for options, kept alive by args.
-std::vector<char*> ArgvFor(std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  return argv;
-}
-
 // Reads the three tickets from options the way the job flow does, from a fresh state, with both
 // logs captured.
 struct TicketRead {
@@ -70,8 +62,8 @@ struct TicketRead {
 
 TicketRead ReadTickets(const std::string& options, const std::string& ppdPath = "") {
   JobFilterResetState();
-  std::vector<std::string> args = FilterArgs(options);
-  std::vector<char*> argv = ArgvFor(args);
+  JobOptions parsed;
+  parsed.ParseUnchecked(options.c_str());
   ppd_file_t* ppd = ppdPath.empty() ? nullptr : ppdOpenFile(ppdPath.c_str());
   if (!ppdPath.empty()) {
     EXPECT_NE(ppd, nullptr) << ppdPath;
@@ -79,9 +71,9 @@ TicketRead ReadTickets(const std::string& options, const std::string& ppdPath = 
   TicketRead r;
   {
     CapturedLogs logs;
-    r.accounting = GetJBATicketFromPDE(argv.data(), ppd);
-    r.hold = GetSecureTicketFromPDE(argv.data(), ppd);
-    r.watermark = GetWaterMarkTicketFromPDE(argv.data(), ppd);
+    r.accounting = GetJBATicketFromPDE(parsed, ppd);
+    r.hold = GetSecureTicketFromPDE(parsed, ppd);
+    r.watermark = GetWaterMarkTicketFromPDE(parsed, ppd);
     r.log = logs.log();
     r.err = logs.err();
   }
@@ -469,12 +461,12 @@ TEST(TicketTables, EveryFieldFilledByExactlyOneRow) {
 // slash-decimal decoding, the conversions and the missing document name; the password masked.
 TEST(TicketLog, HoldTicketReading) {
   JobFilterResetState();
-  std::vector<std::string> args =
-      FilterArgs(P + "SecureVersion=201 " + P + "PrintType=5 " + P + "PrintTypeUserName=/97/47 " + P +
-                 "PrintTypePassword=c2VjcmV0 " + P + "DocumentNameType=1");
-  std::vector<char*> argv = ArgvFor(args);
+  JobOptions options;
+  options.ParseUnchecked((P + "SecureVersion=201 " + P + "PrintType=5 " + P + "PrintTypeUserName=/97/47 " +
+                          P + "PrintTypePassword=c2VjcmV0 " + P + "DocumentNameType=1")
+                             .c_str());
   CapturedLogs logs;
-  EXPECT_EQ(GetSecureTicketFromPDE(argv.data(), nullptr), 1);
+  EXPECT_EQ(GetSecureTicketFromPDE(options, nullptr), 1);
   EXPECT_TRUE(SameBytes(ReadFile(ExpectedPath("hold-ticket.log")), logs.log()));
   EXPECT_TRUE(SameBytes(ReadFile(ExpectedPath("hold-ticket.err")), logs.err()));
 }

@@ -12,6 +12,7 @@
 #include "FilterState.h"
 #include "FilterTestSupport.h"
 #include "JobFilter.h"
+#include "PSBlockMap.h"
 #include "PSPassThrough.h"
 
 using namespace zt::test;

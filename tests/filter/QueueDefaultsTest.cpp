@@ -154,7 +154,9 @@ TEST_P(CheckQueueDefaultsTest, RefusesWhatIsPublicOrCannotBeChecked) {
   std::string status;
   {
     CapturedStreams streams;
-    ok = CheckQueueDefaults(c.options, ppd);
+    JobOptions options;
+    options.ParseUnchecked(c.options);
+    ok = CheckQueueDefaults(options, ppd);
     status = streams.status();
   }
   ppdClose(ppd);

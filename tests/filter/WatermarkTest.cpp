@@ -13,6 +13,7 @@
 #include "FilterState.h"
 #include "FilterTestSupport.h"
 #include "JobFilter.h"
+#include "PSJobInput.h"
 #include "PSPassThrough.h"
 #include "PrintSettingsKeys.h"
 #include "TicketRecords.h"

@@ -50,6 +50,8 @@
 #include "JobTicket.h"
 #include "PPDFind.h"
 #include "PPDKeywords.h"
+#include "PSBlockMap.h"
+#include "PSJobInput.h"
 #include "PSModel.h"
 #include "PSPassThrough.h"
 #include "PrintSettingsKeys.h"

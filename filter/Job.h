@@ -1,0 +1,57 @@
+// One CUPS job as the filter runs it: its arguments, its options parsed once (the keys the filter
+// derives from IPP attributes and PPD options added to the parsed list), its PPD opened and marked
+// once, and the steps of the job flow in the order JobFilterMain takes them.
+#pragma once
+
+#include <cups/ppd.h>
+
+#include <memory>
+
+#include "JobOptions.h"
+#include "JobSources.h"
+
+class HeldBackPrinterOutput;
+
+class Job {
+ public:
+  // The CUPS filter arguments with the job on standard input (argc 6: job-id user title copies
+  // options); they must outlive the job.
+  Job(int argc, char* argv[]);
+  ~Job();
+  Job(const Job&) = delete;
+  Job& operator=(const Job&) = delete;
+
+  // Parses the options, checked before anything is sent, and takes the user, title and n-up from
+  // the arguments. False, after an "ERROR:" line, when the options do not read cleanly.
+  bool ReadArguments();
+  // Opens the PPD named by the PPD environment variable (none when unset or unreadable) and notes
+  // the mode it selects.
+  void OpenPPD();
+  // Checks the queue's defaults, adds the keys that stand in for what the panels left out, reads
+  // the tickets and refuses an unsafe held or accounted job. False, after an "ERROR:" line, when
+  // the job is refused: nothing has been sent.
+  bool ReadTickets();
+  // The PJL job start, the printer's character set and the accounting and hold sections, as the
+  // tickets and the mode call for them; held back for a decomposition job until it is spooled.
+  void SendHeader();
+  // The PostScript: copied, or spooled with its feature commands.
+  void SendBody();
+  // The end of job, unless nothing at all was sent, and the flush; returns the exit status (0, or 1
+  // after a broken pipe, a write error, or a job that could not be spooled).
+  int SendEnd();
+
+  const JobOptions& options() const { return options_; }
+  ppd_file_t* ppd() const { return ppd_; }
+
+ private:
+  int argc_;
+  char** argv_;
+  JobOptions options_;
+  ppd_file_t* ppd_ = nullptr;
+  bool decomposition_ = false;
+  bool accounting_ = false;
+  bool hold_ = false;
+  TicketSources sources_;
+  std::unique_ptr<HeldBackPrinterOutput> heldBack_;
+  bool bodyFailed_ = false;
+};

@@ -1,0 +1,50 @@
+#include "PSJobInput.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "FilterState.h"
+#include "PSPassThrough.h"
+#include "Watermark.h"
+
+int OpenPSInput(int argc, char* argv[]) {
+  if (argc != 7) return STDIN_FILENO;
+  int fd = open(argv[6], O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  struct stat st {};
+  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    fd = -1;
+    errno = EISDIR;
+  }
+  if (fd < 0) {
+    const int why = errno;  // kept for the caller's message
+    ErrLine("ERR: cannot open the job file %s", argv[6]);
+    errno = why;
+  }
+  return fd;
+}
+
+void ClosePSInput(int fd) {
+  if (fd != STDIN_FILENO) close(fd);
+}
+
+void OutputPSStream(int argc, char* argv[]) {
+  const int fd = OpenPSInput(argc, argv);
+  if (fd < 0) return;
+  PSCopyOptions options;
+  options.out = gPrinterOut;
+  options.copies = argv[4];
+  // Without a watermark no event writes anything; leaving them out keeps the copy in big writes.
+  if (WatermarkOutputWanted()) options.hook = WatermarkOutputPSCommandFromFilter;
+  options.copyToLog = true;
+  options.closingByte4 = true;
+  options.countSheets = JobIsLaidOutNUp();
+  const PSCopyResult result = CopyPSLines(fd, options);
+  if (result.writeFailed) NotePrinterWriteError(result.writeError);
+  ClosePSInput(fd);
+}
+
+bool JobIsLaidOutNUp() { return NUp[0] == 'N'; }
