@@ -426,8 +426,15 @@ class CupsQueueTest(AppTestCase):
         for printer, model in MODELS.items():
             cls.cups.run(["lpadmin", "-p", "app-" + printer, "-E", "-v", cls.app.uri(printer),
                           "-m", "everywhere"])
-        cls.cups.run(["lpadmin", "-p", "classic", "-E", "-v", cls.classic.uri, "-P",
-                      os.path.join(PPD_DIR, "zentro-cp5000.ppd"), "-o", "pdftops-renderer-default=pdftops"])
+        classic = ["lpadmin", "-p", "classic", "-E", "-v", cls.classic.uri, "-P",
+                   os.path.join(PPD_DIR, "zentro-cp5000.ppd"), "-o", "pdftops-renderer-default=pdftops"]
+        # Seen once under load, right after the everywhere queues were made: this lpadmin failed with
+        # only "lpadmin: Success" to say why. The same command again, a few times at most.
+        for attempt in range(3):
+            r = cls.cups.run(classic, check=attempt == 2)
+            if r.returncode == 0:
+                break
+            time.sleep(1)
 
     @classmethod
     def tearDownClass(cls):
