@@ -283,6 +283,30 @@ TEST(PrivateStoreTest, AJobGetsTheValuesOfTheRequestThatMadeItOnce) {
   EXPECT_EQ(store.Size(), 0u);
 }
 
+TEST(PrivateStoreTest, AJobFromARequestNobodyScreenedIsMarked) {
+  PrivateStore store;
+  PrivateValues values;
+  values.jobPassword = "4821";
+  store.SetPending(values);
+  store.AdoptPending(1, 1);  // screened, with a PIN
+  store.ClearPending();
+  store.AdoptPending(1, 2);  // screened, nothing private
+  store.AdoptPending(1, 3);  // made without the request being screened (PAPPL's local socket)
+  store.SetRestoring(true);
+  store.AdoptPending(1, 4);  // restored from the state file
+  store.SetRestoring(false);
+  struct Row {
+    int job;
+    bool unscreened;
+  };
+  for (const Row& row : {Row{1, false}, Row{2, false}, Row{3, true}, Row{4, false}}) {
+    EXPECT_EQ(store.Unscreened(1, row.job), row.unscreened) << "job " << row.job;
+  }
+  EXPECT_FALSE(store.Unscreened(2, 3));
+  store.Drop(1, 3);
+  EXPECT_FALSE(store.Unscreened(1, 3));
+}
+
 TEST(FormatRouteTest, EachFormatHasCupsConvertersBeforeJobfilter) {
   struct Row {
     const char* format;
