@@ -371,6 +371,31 @@ std::string SubmitPrinter(int argc, char* argv[], bool& printerUri) {
   return name;
 }
 
+// The path of a file: device that does not exist, or "": PAPPL's file device writes into an
+// existing folder, appends to an existing file or writes to a character device, and answers
+// "Unsupported ... uri value" for anything else.
+std::string MissingFileDevice(int argc, char* argv[]) {
+  for (int i = 2; i < argc; ++i) {
+    const char* uri = nullptr;
+    if (strcmp(argv[i], "-v") == 0 && i + 1 < argc) {
+      uri = argv[++i];
+    } else if (strncmp(argv[i], "-v", 2) == 0 && argv[i][2] != '\0') {
+      uri = argv[i] + 2;
+    }
+    if (uri == nullptr || strncmp(uri, "file:", 5) != 0) continue;
+    char scheme[32], user[256], host[256], resource[1024];
+    int port = 0;
+    if (httpSeparateURI(HTTP_URI_CODING_ALL, uri, scheme, sizeof scheme, user, sizeof user, host, sizeof host, &port,
+                        resource, sizeof resource) < HTTP_URI_STATUS_OK) {
+      return uri;
+    }
+    if (char* query = strchr(resource, '?')) *query = '\0';
+    struct stat st;
+    if (stat(resource, &st) != 0) return resource;
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string RefusedSubmitOption(int argc, char* argv[], const std::set<std::string>& privateNames) {
@@ -439,6 +464,16 @@ int PrinterApp::Main(int argc, char* argv[]) {
               "%s: %s cannot be given to submit, which would print the job without it: send the job over IPP "
               "(lp to a CUPS queue of the printer, or ipptool)\n",
               kAppName, refused.c_str());
+      return 1;
+    }
+  }
+  if (argc > 1 && strcmp(argv[1], "add") == 0) {
+    const std::string missing = MissingFileDevice(argc, argv);
+    if (!missing.empty()) {
+      fprintf(stderr,
+              "%s: %s does not exist: a file: device is an existing folder, into which each job is written as a "
+              "file of its own (JOBNAME.prn), an existing file, to which each job is appended, or /dev/null\n",
+              kAppName, missing.c_str());
       return 1;
     }
   }

@@ -262,6 +262,32 @@ class IppJobsTest(AppTestCase):
                 self.assertEqual(stream, b"")
                 self.assertEqual(attrs["job-impressions-completed"], "0")
 
+    def test_file_devices(self):
+        folder, appended = os.path.join(self.app.top, "out"), os.path.join(self.app.top, "all.prn")
+        os.mkdir(folder)
+        open(appended, "wb").close()
+        for name, uri in (("folder", "file://" + folder), ("appended", "file://" + appended),
+                          ("null", "file:///dev/null")):
+            self.app.add_printer(name, "zentro-cp5000", uri)
+        r = self.app.command("add", "-d", "missing", "-m", "zentro-cp5000", "-v",
+                             "file://" + os.path.join(self.app.top, "new.prn"), check=False)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("new.prn does not exist: a file: device is an existing folder", r.stderr)
+        test = os.path.join(self.tmp, "file-device.test")
+        with open(test, "w") as f:
+            f.write(print_job_test("application/postscript"))
+        for printer in ("folder", "appended", "appended", "null"):
+            r = self.app.ipptool(self.app.uri(printer), test, "-d", "owner=alice", "-d", "title=Q1 report",
+                                 "-f", PS_FIXTURE)
+            job_id = int(re.search(r"job-id \(integer\) = (\d+)", r.stdout).group(1))
+            self.assertEqual(self.wait_job(printer, job_id)["job-state"], "completed")
+        eoj = b"\x1b%-12345X@PJL EOJ\n"
+        # One file per job in a folder, named after the job; jobs appended to a file.
+        with open(os.path.join(folder, "Q1 report.prn"), "rb") as f:
+            self.assertEqual(f.read().count(eoj), 1)
+        with open(appended, "rb") as f:
+            self.assertEqual(f.read().count(eoj), 2)
+
 
 class SecrecyTest(AppTestCase):
     # Asked for debug, at which PAPPL would log every request's attributes: refused.
