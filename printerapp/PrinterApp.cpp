@@ -654,8 +654,15 @@ http_status_t PrinterApp::AuthCallback(pappl_client_t* client, const char*, gid_
   const ipp_op_t op = papplClientGetOperation(client);
   const bool creation = papplClientGetMethod(client) == HTTP_STATE_POST && OneOf(kJobCreationOps, op);
   if (creation) {
+    ipp_t* request = papplClientGetRequest(client);
+    // The job's user as PAPPL names it.
+    const char* user = papplClientGetUsername(client);
+    if (user == nullptr || *user == '\0') {
+      user = ippGetString(ippFindAttribute(request, "requesting-user-name", IPP_TAG_NAME), 0, nullptr);
+    }
+    DropAutomaticAccountingUserId(request, user);
     PrivateValues values;
-    TakePrivateValues(papplClientGetRequest(client), app->PrivateNames(), values);
+    TakePrivateValues(request, app->PrivateNames(), values);
     if (op == IPP_OP_VALIDATE_JOB) {
       values.Clear();
       app->store_.ClearPending();

@@ -81,6 +81,20 @@ void TakePrivateValues(ipp_t* request, const std::set<std::string>& secretNames,
                 values.data());
 }
 
+bool DropAutomaticAccountingUserId(ipp_t* request, const char* user) {
+  if (user == nullptr || *user == '\0') return false;
+  ipp_attribute_t* attr = ippFindAttribute(request, kJobAccountingUserId, IPP_TAG_ZERO);
+  if (attr == nullptr || ippGetCount(attr) != 1 || ippFindNextAttribute(request, kJobAccountingUserId, IPP_TAG_ZERO)) {
+    return false;
+  }
+  const ipp_tag_t tag = ippGetValueTag(attr);
+  if (tag != IPP_TAG_NAME && tag != IPP_TAG_NAMELANG) return false;
+  const char* value = ippGetString(attr, 0, nullptr);
+  if (value == nullptr || strcmp(value, user) != 0) return false;
+  ippDeleteAttribute(request, attr);
+  return true;
+}
+
 void PrivateStore::SetPending(PrivateValues values) {
   tPending.Clear();
   tPending = std::move(values);

@@ -24,6 +24,12 @@ inline constexpr char kPrivateValuesAttr[] = "zt-private-values";
 // kPrivateValuesAttr attribute that names them. secretNames: our attributes that carry secrets.
 void TakePrivateValues(ipp_t* request, const std::set<std::string>& secretNames, PrivateValues& out);
 
+// Removes a job-accounting-user-id that is the job's own user name (user), as CUPS's IPP backend
+// adds to every job for a printer that takes the attribute, asked for or not; true when removed.
+// The job is then accounted as on a CUPS queue with our PPD: not at all unless it or the printer's
+// defaults ask (zt-accounting login), under the user name when it names a group.
+bool DropAutomaticAccountingUserId(ipp_t* request, const char* user);
+
 class PrivateStore {
  public:
   // The values of the request that this thread is handling, until its job is made: the request

@@ -283,6 +283,32 @@ TEST(PrivateStoreTest, AJobGetsTheValuesOfTheRequestThatMadeItOnce) {
   EXPECT_EQ(store.Size(), 0u);
 }
 
+TEST(PrivateStoreTest, OnlyTheAccountingUserIdThatIsTheJobsOwnUserIsDropped) {
+  struct Row {
+    const char* name;
+    ipp_tag_t group;
+    ipp_tag_t tag;
+    const char* value;
+    const char* user;
+    bool dropped;
+  };
+  const Row rows[] = {
+      {"CUPS's backend: the job's user, job group", IPP_TAG_JOB, IPP_TAG_NAME, "alice", "alice", true},
+      {"in the operation group", IPP_TAG_OPERATION, IPP_TAG_NAME, "alice", "alice", true},
+      {"an entered ID", IPP_TAG_JOB, IPP_TAG_NAME, "acct-7", "alice", false},
+      {"another user's name", IPP_TAG_JOB, IPP_TAG_NAME, "Alice", "alice", false},
+      {"no user known", IPP_TAG_JOB, IPP_TAG_NAME, "alice", nullptr, false},
+      {"not a name", IPP_TAG_JOB, IPP_TAG_TEXT, "alice", "alice", false},
+  };
+  for (const Row& row : rows) {
+    ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+    ippAddString(request, row.group, row.tag, "job-accounting-user-id", nullptr, row.value);
+    EXPECT_EQ(DropAutomaticAccountingUserId(request, row.user), row.dropped) << row.name;
+    EXPECT_EQ(ippFindAttribute(request, "job-accounting-user-id", IPP_TAG_ZERO) == nullptr, row.dropped) << row.name;
+    ippDelete(request);
+  }
+}
+
 TEST(PrivateStoreTest, AJobFromARequestNobodyScreenedIsMarked) {
   PrivateStore store;
   PrivateValues values;

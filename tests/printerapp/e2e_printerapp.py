@@ -505,14 +505,16 @@ class CupsQueueTest(AppTestCase):
         return job_id
 
     def test_lp_jobs_through_an_everywhere_queue(self):
-        # CUPS's IPP backend sends the job's user name as job-accounting-user-id to a printer that
-        # takes it, so these jobs are accounted under it.
+        # CUPS's IPP backend sends the job's user name as job-accounting-user-id with every job to
+        # a printer that takes it: the app leaves that out, so each job is accounted as on a queue
+        # with the PPD (not at all, or under the user with a group), and an entered ID stands.
         jobs = (
             ("cp5000", "application/postscript", [("job-password", PIN), ("job-account-id", ACCOUNT)],
-             [("job-password", PIN), ("job-account-id", ACCOUNT), ("job-accounting-user-id", "alice")]),
-            ("cp7000", "application/pdf", [("job-password", "1234")],
-             [("job-password", "1234"), ("job-accounting-user-id", "alice")]),
-            ("cp5000", "text/plain", [], [("job-accounting-user-id", "alice")]),
+             [("job-password", PIN), ("job-account-id", ACCOUNT)]),
+            ("cp7000", "application/pdf", [("job-password", "1234")], [("job-password", "1234")]),
+            ("cp5000", "text/plain", [], []),
+            ("cp5000", "application/postscript", [("job-accounting-user-id", ACCOUNT_USER)],
+             [("job-accounting-user-id", ACCOUNT_USER)]),
         )
         app_job_ids = {"cp5000": 0, "cp7000": 0}
         for printer, fmt, options, filter_options in jobs:
