@@ -625,6 +625,8 @@ pappl_system_t* PrinterApp::SystemCallback(int count, cups_option_t* options, vo
     papplSystemAddListeners(system, Option(count, options, "listen-hostname", "localhost"));
     const std::string portFile = PortFilePath(true);
     if (FILE* file = fopen(portFile.c_str(), "w")) {
+      // Every user's submit reads it, as every user may use the socket.
+      fchmod(fileno(file), 0644);
       fprintf(file, "%d\n", papplSystemGetHostPort(system));
       fclose(file);
     }
