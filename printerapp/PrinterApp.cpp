@@ -49,6 +49,11 @@ constexpr char kDefaultStateFile[] = "/var/lib/zentro-printer-app/zentro-printer
 // counts and watermarks: the queue setting that the README gives for our CUPS queues.
 constexpr char kRendererOption[] = "pdftops-renderer";
 constexpr char kRenderer[] = "pdftops";
+// Why a job made through the service's local socket is not printed.
+constexpr char kUnscreenedMessage[] =
+    "jobs sent through the service's local socket are not printed: PAPPL drops their job-password and "
+    "account IDs unseen, so a held job would print in the open; send the job over IPP "
+    "(ipp://localhost:8632/ipp/print/NAME) or with zentro-printer-app submit";
 
 // clang-format off
 constexpr FormatRoute kFormatRoutes[] = {
@@ -185,6 +190,10 @@ void CloseRasterSpool(RasterSpool* spool) {
 bool StartRasterJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
   PrinterApp::DriverContext* context = ContextOf(job);
   if (context == nullptr) return false;
+  if (context->app->Store().Unscreened(papplPrinterGetID(papplJobGetPrinter(job)), papplJobGetID(job))) {
+    papplJobSetMessage(job, "%s", kUnscreenedMessage);
+    return false;
+  }
   auto* spool = new RasterSpool;
   spool->path = context->app->SpoolDirectory() + "/zt-raster" + std::to_string(papplJobGetID(job)) + "-XXXXXX";
   spool->fd = mkostemp(spool->path.data(), O_CLOEXEC);
@@ -289,6 +298,104 @@ bool IsLocalClient(pappl_client_t* client) {
   return http != nullptr && httpAddrLocalhost(httpGetAddress(http));
 }
 
+// The service's local socket, where PAPPL's sub-commands find it: a server of this user, else
+// the system's.
+std::string LocalSocketPath(bool ownServer) {
+  if (ownServer && getuid() != 0) {
+    return std::string(papplGetTempDir()) + "/" + kAppName + std::to_string(getuid()) + ".sock";
+  }
+  const char* snap = getenv("SNAP_COMMON");
+  return std::string(snap != nullptr ? snap : "/run") + "/" + kAppName + ".sock";
+}
+
+// Beside the local socket, the service's TCP port, for `submit` (PAPPL tells a client of that
+// socket no port).
+std::string PortFilePath(bool ownServer) { return LocalSocketPath(ownServer) + ".port"; }
+
+// The printer's IPP address on the loopback interface, from the service's port file and, for the
+// default printer, its local socket; "" when there is none. name: the printer, "" for the default.
+std::string LoopbackPrinterUri(std::string name) {
+  for (bool own : {true, false}) {
+    if (!own && getuid() == 0) break;
+    FILE* file = fopen(PortFilePath(own).c_str(), "r");
+    if (file == nullptr) continue;
+    int port = 0;
+    const bool read = fscanf(file, "%d", &port) == 1 && port > 0 && port < 65536;
+    fclose(file);
+    if (!read) continue;
+    if (name.empty()) {
+      http_t* http = httpConnect2(LocalSocketPath(own).c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1,
+                                  30000, nullptr);
+      if (http == nullptr) continue;
+      ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
+      ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+      ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+      ipp_t* response = cupsDoRequest(http, request, "/ipp/system");
+      const char* value = ippGetString(ippFindAttribute(response, "printer-name", IPP_TAG_NAME), 0, nullptr);
+      if (value != nullptr) name = value;
+      ippDelete(response);
+      httpClose(http);
+      if (name.empty()) return "";
+    }
+    char uri[1024];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", port, "/ipp/print/%s",
+                     name.c_str());
+    return uri;
+  }
+  return "";
+}
+
+// The printer that a submit command line names (-d NAME or -o printer-name=NAME), "" for the
+// default one; printerUri set when it names the printer's address itself.
+std::string SubmitPrinter(int argc, char* argv[], bool& printerUri) {
+  std::string name;
+  printerUri = false;
+  for (int i = 2; i < argc; ++i) {
+    const char* text = nullptr;
+    if (strcmp(argv[i], "-d") == 0 && i + 1 < argc) {
+      name = argv[++i];
+    } else if (strncmp(argv[i], "-d", 2) == 0 && argv[i][2] != '\0') {
+      name = argv[i] + 2;
+    } else if (strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
+      text = argv[++i];
+    } else if (strncmp(argv[i], "-o", 2) == 0 && argv[i][2] != '\0') {
+      text = argv[i] + 2;
+    }
+    if (text == nullptr) continue;
+    cups_option_t* options = nullptr;
+    const int count = cupsParseOptions(text, 0, &options);
+    if (const char* value = cupsGetOption("printer-name", count, options)) name = value;
+    if (cupsGetOption("printer-uri", count, options) != nullptr) printerUri = true;
+    cupsFreeOptions(count, options);
+  }
+  return name;
+}
+
+// The path of a file: device that does not exist, or "": PAPPL's file device writes into an
+// existing folder, appends to an existing file or writes to a character device, and answers
+// "Unsupported ... uri value" for anything else.
+std::string MissingFileDevice(int argc, char* argv[]) {
+  for (int i = 2; i < argc; ++i) {
+    const char* uri = nullptr;
+    if (strcmp(argv[i], "-v") == 0 && i + 1 < argc) {
+      uri = argv[++i];
+    } else if (strncmp(argv[i], "-v", 2) == 0 && argv[i][2] != '\0') {
+      uri = argv[i] + 2;
+    }
+    if (uri == nullptr || strncmp(uri, "file:", 5) != 0) continue;
+    char scheme[32], user[256], host[256], resource[1024];
+    int port = 0;
+    if (httpSeparateURI(HTTP_URI_CODING_ALL, uri, scheme, sizeof scheme, user, sizeof user, host, sizeof host, &port,
+                        resource, sizeof resource) < HTTP_URI_STATUS_OK) {
+      return uri;
+    }
+    if (char* query = strchr(resource, '?')) *query = '\0';
+    struct stat st;
+    if (stat(resource, &st) != 0) return resource;
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string RefusedSubmitOption(int argc, char* argv[], const std::set<std::string>& privateNames) {
@@ -360,8 +467,33 @@ int PrinterApp::Main(int argc, char* argv[]) {
       return 1;
     }
   }
-  return papplMainloop(argc, argv, ZPA_VERSION, footer_.c_str(), static_cast<int>(drivers_.size()), drivers_.data(),
-                       nullptr, DriverCallback, nullptr, nullptr, SystemCallback, nullptr, this);
+  if (argc > 1 && strcmp(argv[1], "add") == 0) {
+    const std::string missing = MissingFileDevice(argc, argv);
+    if (!missing.empty()) {
+      fprintf(stderr,
+              "%s: %s does not exist: a file: device is an existing folder, into which each job is written as a "
+              "file of its own (JOBNAME.prn), an existing file, to which each job is appended, or /dev/null\n",
+              kAppName, missing.c_str());
+      return 1;
+    }
+  }
+  // PAPPL's submit would send the job through the service's local socket, whose jobs are not
+  // printed: it goes to the printer's loopback IPP address instead.
+  std::vector<char*> args(argv, argv + argc);
+  std::string uriOption;
+  if (argc > 1 && strcmp(argv[1], "submit") == 0) {
+    bool haveUri = false;
+    const std::string printer = SubmitPrinter(argc, argv, haveUri);
+    const std::string uri = haveUri ? std::string() : LoopbackPrinterUri(printer);
+    if (!uri.empty()) {
+      uriOption = "printer-uri=" + uri;
+      args.insert(args.begin() + 2, {const_cast<char*>("-o"), uriOption.data()});
+    }
+  }
+  args.push_back(nullptr);
+  return papplMainloop(static_cast<int>(args.size()) - 1, args.data(), ZPA_VERSION, footer_.c_str(),
+                       static_cast<int>(drivers_.size()), drivers_.data(), nullptr, DriverCallback, nullptr, nullptr,
+                       SystemCallback, nullptr, this);
 }
 
 bool PrinterApp::DriverCallback(pappl_system_t*, const char* driverName, const char*, const char*,
@@ -489,7 +621,16 @@ pappl_system_t* PrinterApp::SystemCallback(int count, cups_option_t* options, vo
   if (const char* group = Option(count, options, "admin-group")) papplSystemSetAdminGroup(system, group);
   if (const char* host = Option(count, options, "server-hostname")) papplSystemSetHostName(system, host);
   // Loopback only unless told otherwise.
-  if (app->serving_) papplSystemAddListeners(system, Option(count, options, "listen-hostname", "localhost"));
+  if (app->serving_) {
+    papplSystemAddListeners(system, Option(count, options, "listen-hostname", "localhost"));
+    const std::string portFile = PortFilePath(true);
+    if (FILE* file = fopen(portFile.c_str(), "w")) {
+      // Every user's submit reads it, as every user may use the socket.
+      fchmod(fileno(file), 0644);
+      fprintf(file, "%d\n", papplSystemGetHostPort(system));
+      fclose(file);
+    }
+  }
 
   for (const FormatRoute& route : kFormatRoutes) {
     if (!route.streamed) papplSystemAddMIMEFilter(system, route.format, kDriverFormat, PrintDocument, app);
@@ -501,7 +642,9 @@ pappl_system_t* PrinterApp::SystemCallback(int count, cups_option_t* options, vo
   papplSystemSetPrinterDrivers(system, static_cast<int>(app->drivers_.size()), app->drivers_.data(), nullptr, nullptr,
                                DriverCallback, app);
   if (app->serving_) {
+    app->store_.SetRestoring(true);
     papplSystemLoadState(system, app->stateFile_.c_str());
+    app->store_.SetRestoring(false);
     papplSystemSetSaveCallback(system, reinterpret_cast<pappl_save_cb_t>(papplSystemSaveState),
                                const_cast<char*>(app->stateFile_.c_str()));
   }
@@ -513,8 +656,15 @@ http_status_t PrinterApp::AuthCallback(pappl_client_t* client, const char*, gid_
   const ipp_op_t op = papplClientGetOperation(client);
   const bool creation = papplClientGetMethod(client) == HTTP_STATE_POST && OneOf(kJobCreationOps, op);
   if (creation) {
+    ipp_t* request = papplClientGetRequest(client);
+    // The job's user as PAPPL names it.
+    const char* user = papplClientGetUsername(client);
+    if (user == nullptr || *user == '\0') {
+      user = ippGetString(ippFindAttribute(request, "requesting-user-name", IPP_TAG_NAME), 0, nullptr);
+    }
+    DropAutomaticAccountingUserId(request, user);
     PrivateValues values;
-    TakePrivateValues(papplClientGetRequest(client), app->PrivateNames(), values);
+    TakePrivateValues(request, app->PrivateNames(), values);
     if (op == IPP_OP_VALIDATE_JOB) {
       values.Clear();
       app->store_.ClearPending();
@@ -595,6 +745,7 @@ bool PrinterApp::RunJob(pappl_job_t* job, pappl_device_t* device, const char* fo
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", message.c_str());
     return false;
   };
+  if (app->store_.Unscreened(printerId, jobId)) return fail(kUnscreenedMessage);
 
   const char* driver = papplPrinterGetDriverName(printer);
   const Model* model = app->FindModel(driver != nullptr ? driver : "");
@@ -607,8 +758,8 @@ bool PrinterApp::RunJob(pappl_job_t* job, pappl_device_t* device, const char* fo
   if (papplJobGetAttribute(job, kPrivateValuesAttr) != nullptr && !havePrivate) {
     return fail("the job's passwords and account IDs were lost when the service restarted: send the job again");
   }
-  // Private values that reached the job's attributes (requests on the local socket, which PAPPL
-  // authorises without asking) would be readable by every client: such a job is not printed.
+  // Private values that reached the job's attributes would be readable by every client: such a
+  // job is not printed.
   for (const char* name : kStandardPrivateNames) {
     if (papplJobGetAttribute(job, name) != nullptr) {
       return fail(std::string(name) + " came as a job attribute, which other users can read: send it over IPP");

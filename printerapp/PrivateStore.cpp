@@ -8,6 +8,9 @@ namespace {
 
 thread_local PrivateValues tPending;
 thread_local bool tHasPending = false;
+// The request this thread is handling went through SetPending (each client has a thread of its own).
+thread_local bool tScreened = false;
+thread_local bool tRestoring = false;
 
 constexpr char kJobPassword[] = "job-password";
 constexpr char kJobPasswordEncryption[] = "job-password-encryption";
@@ -78,20 +81,44 @@ void TakePrivateValues(ipp_t* request, const std::set<std::string>& secretNames,
                 values.data());
 }
 
+bool DropAutomaticAccountingUserId(ipp_t* request, const char* user) {
+  if (user == nullptr || *user == '\0') return false;
+  ipp_attribute_t* attr = ippFindAttribute(request, kJobAccountingUserId, IPP_TAG_ZERO);
+  if (attr == nullptr || ippGetCount(attr) != 1 || ippFindNextAttribute(request, kJobAccountingUserId, IPP_TAG_ZERO)) {
+    return false;
+  }
+  const ipp_tag_t tag = ippGetValueTag(attr);
+  if (tag != IPP_TAG_NAME && tag != IPP_TAG_NAMELANG) return false;
+  const char* value = ippGetString(attr, 0, nullptr);
+  if (value == nullptr || strcmp(value, user) != 0) return false;
+  ippDeleteAttribute(request, attr);
+  return true;
+}
+
 void PrivateStore::SetPending(PrivateValues values) {
   tPending.Clear();
   tPending = std::move(values);
   tHasPending = !tPending.Empty();
+  tScreened = true;
 }
 
 void PrivateStore::ClearPending() {
   tPending.Clear();
   tHasPending = false;
+  tScreened = true;
 }
 
+void PrivateStore::SetRestoring(bool restoring) { tRestoring = restoring; }
+
 void PrivateStore::AdoptPending(int printerId, int jobId) {
-  if (!tHasPending) return;
   std::lock_guard<std::mutex> lock(mutex_);
+  const bool screened = tScreened || tRestoring;
+  tScreened = false;
+  if (!screened) {
+    unscreened_.insert({printerId, jobId});
+    return;
+  }
+  if (!tHasPending) return;
   PrivateValues& slot = jobs_[{printerId, jobId}];
   slot.Clear();
   slot = std::move(tPending);
@@ -109,8 +136,14 @@ bool PrivateStore::Take(int printerId, int jobId, PrivateValues& out) {
   return true;
 }
 
+bool PrivateStore::Unscreened(int printerId, int jobId) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return unscreened_.count({printerId, jobId}) != 0;
+}
+
 void PrivateStore::Drop(int printerId, int jobId) {
   std::lock_guard<std::mutex> lock(mutex_);
+  unscreened_.erase({printerId, jobId});
   auto it = jobs_.find({printerId, jobId});
   if (it == jobs_.end()) return;
   it->second.Clear();

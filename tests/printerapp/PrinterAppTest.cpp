@@ -283,6 +283,56 @@ TEST(PrivateStoreTest, AJobGetsTheValuesOfTheRequestThatMadeItOnce) {
   EXPECT_EQ(store.Size(), 0u);
 }
 
+TEST(PrivateStoreTest, OnlyTheAccountingUserIdThatIsTheJobsOwnUserIsDropped) {
+  struct Row {
+    const char* name;
+    ipp_tag_t group;
+    ipp_tag_t tag;
+    const char* value;
+    const char* user;
+    bool dropped;
+  };
+  const Row rows[] = {
+      {"CUPS's backend: the job's user, job group", IPP_TAG_JOB, IPP_TAG_NAME, "alice", "alice", true},
+      {"in the operation group", IPP_TAG_OPERATION, IPP_TAG_NAME, "alice", "alice", true},
+      {"an entered ID", IPP_TAG_JOB, IPP_TAG_NAME, "acct-7", "alice", false},
+      {"another user's name", IPP_TAG_JOB, IPP_TAG_NAME, "Alice", "alice", false},
+      {"no user known", IPP_TAG_JOB, IPP_TAG_NAME, "alice", nullptr, false},
+      {"not a name", IPP_TAG_JOB, IPP_TAG_TEXT, "alice", "alice", false},
+  };
+  for (const Row& row : rows) {
+    ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+    ippAddString(request, row.group, row.tag, "job-accounting-user-id", nullptr, row.value);
+    EXPECT_EQ(DropAutomaticAccountingUserId(request, row.user), row.dropped) << row.name;
+    EXPECT_EQ(ippFindAttribute(request, "job-accounting-user-id", IPP_TAG_ZERO) == nullptr, row.dropped) << row.name;
+    ippDelete(request);
+  }
+}
+
+TEST(PrivateStoreTest, AJobFromARequestNobodyScreenedIsMarked) {
+  PrivateStore store;
+  PrivateValues values;
+  values.jobPassword = "4821";
+  store.SetPending(values);
+  store.AdoptPending(1, 1);  // screened, with a PIN
+  store.ClearPending();
+  store.AdoptPending(1, 2);  // screened, nothing private
+  store.AdoptPending(1, 3);  // made without the request being screened (PAPPL's local socket)
+  store.SetRestoring(true);
+  store.AdoptPending(1, 4);  // restored from the state file
+  store.SetRestoring(false);
+  struct Row {
+    int job;
+    bool unscreened;
+  };
+  for (const Row& row : {Row{1, false}, Row{2, false}, Row{3, true}, Row{4, false}}) {
+    EXPECT_EQ(store.Unscreened(1, row.job), row.unscreened) << "job " << row.job;
+  }
+  EXPECT_FALSE(store.Unscreened(2, 3));
+  store.Drop(1, 3);
+  EXPECT_FALSE(store.Unscreened(1, 3));
+}
+
 TEST(FormatRouteTest, EachFormatHasCupsConvertersBeforeJobfilter) {
   struct Row {
     const char* format;

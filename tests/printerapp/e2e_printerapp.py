@@ -194,12 +194,13 @@ class AppTestCase(unittest.TestCase):
     def ppd(self, printer):
         return os.path.join(PPD_DIR, MODELS[printer] + ".ppd")
 
-    def submit(self, job, title="Q1 report"):
-        """Sends the job with ipptool; returns (job id, captured stream, final attributes)."""
+    def submit(self, job, title="Q1 report", uri=None):
+        """Sends the job with ipptool (to the printer's IPP address on TCP unless uri says otherwise);
+        returns (job id, captured stream, final attributes)."""
         test = os.path.join(self.tmp, "print.test")
         with open(test, "w") as f:
             f.write(print_job_test(job.fmt, job.operation, job.job))
-        r = self.app.ipptool(self.app.uri(job.printer), test, "-d", f"owner={job.user}",
+        r = self.app.ipptool(uri or self.app.uri(job.printer), test, "-d", f"owner={job.user}",
                              "-d", f"title={title}", "-f", self.docs[job.fmt])
         job_id = int(re.search(r"job-id \(integer\) = (\d+)", r.stdout).group(1))
         type(self).streams += 1
@@ -261,6 +262,32 @@ class IppJobsTest(AppTestCase):
                 self.assertEqual(stream, b"")
                 self.assertEqual(attrs["job-impressions-completed"], "0")
 
+    def test_file_devices(self):
+        folder, appended = os.path.join(self.app.top, "out"), os.path.join(self.app.top, "all.prn")
+        os.mkdir(folder)
+        open(appended, "wb").close()
+        for name, uri in (("folder", "file://" + folder), ("appended", "file://" + appended),
+                          ("null", "file:///dev/null")):
+            self.app.add_printer(name, "zentro-cp5000", uri)
+        r = self.app.command("add", "-d", "missing", "-m", "zentro-cp5000", "-v",
+                             "file://" + os.path.join(self.app.top, "new.prn"), check=False)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("new.prn does not exist: a file: device is an existing folder", r.stderr)
+        test = os.path.join(self.tmp, "file-device.test")
+        with open(test, "w") as f:
+            f.write(print_job_test("application/postscript"))
+        for printer in ("folder", "appended", "appended", "null"):
+            r = self.app.ipptool(self.app.uri(printer), test, "-d", "owner=alice", "-d", "title=Q1 report",
+                                 "-f", PS_FIXTURE)
+            job_id = int(re.search(r"job-id \(integer\) = (\d+)", r.stdout).group(1))
+            self.assertEqual(self.wait_job(printer, job_id)["job-state"], "completed")
+        eoj = b"\x1b%-12345X@PJL EOJ\n"
+        # One file per job in a folder, named after the job; jobs appended to a file.
+        with open(os.path.join(folder, "Q1 report.prn"), "rb") as f:
+            self.assertEqual(f.read().count(eoj), 1)
+        with open(appended, "rb") as f:
+            self.assertEqual(f.read().count(eoj), 2)
+
 
 class SecrecyTest(AppTestCase):
     # Asked for debug, at which PAPPL would log every request's attributes: refused.
@@ -301,6 +328,39 @@ class SecrecyTest(AppTestCase):
                 self.assertEqual(r.returncode, 1)
                 self.assertIn("cannot be given to submit", r.stderr)
         self.assertEqual(self.app.command("jobs", "-d", "cp5000").stdout, before)
+
+
+class LocalSocketTest(AppTestCase):
+    def test_jobs_through_the_local_socket_do_not_print(self):
+        # PAPPL makes these jobs without asking the app first and drops their operation group's
+        # PIN unseen: none of them prints, with or without a secret, in whatever group.
+        local = (
+            Job("PIN in the operation group", "cp5000", "application/postscript",
+                operation=[(OCTETS, "job-password", PIN)]),
+            Job("account ID in the operation group", "cp7000", "application/pdf",
+                operation=[("name", "job-account-id", ACCOUNT)]),
+            Job("hold key in the job group", "cp7000", "application/postscript",
+                job=[("keyword", "zt-job-type", "private-mailbox"), ("text", "zt-hold-key", HOLD_KEY)]),
+            Job("PIN with a raster document", "cp5000", "image/pwg-raster",
+                operation=[(OCTETS, "job-password", PIN)]),
+            Job("no secret (the app cannot tell)", "cp5000", "application/postscript"),
+        )
+        sock = "%2F".join(self.app.path("zentro-printer-app.sock").split("/"))
+        for job in local:
+            with self.subTest(job.name):
+                _, stream, attrs = self.submit(job, uri=f"ipp://{sock}/ipp/print/{job.printer}")
+                self.assertEqual(attrs["job-state"], "aborted", attrs)
+                self.assertIn("sent through the service's local socket are not printed",
+                              attrs["job-state-message"])
+                self.assertEqual(stream, b"")
+        # The app's own submit sends its job over TCP, where the app sees it first: it prints.
+        r = self.app.command("submit", "-d", "cp5000", PS_FIXTURE)
+        job_id = int(r.stdout.strip().rsplit("-", 1)[-1])
+        type(self).streams += 1
+        stream = self.device.wait(self.streams)[-1]
+        attrs = self.wait_job("cp5000", job_id)
+        self.assertEqual(attrs["job-state"], "completed", attrs)
+        self.assertIn(b"%!PS", stream)
 
 
 class RestartTest(AppTestCase):
@@ -452,14 +512,16 @@ class CupsQueueTest(AppTestCase):
         return job_id
 
     def test_lp_jobs_through_an_everywhere_queue(self):
-        # CUPS's IPP backend sends the job's user name as job-accounting-user-id to a printer that
-        # takes it, so these jobs are accounted under it.
+        # CUPS's IPP backend sends the job's user name as job-accounting-user-id with every job to
+        # a printer that takes it: the app leaves that out, so each job is accounted as on a queue
+        # with the PPD (not at all, or under the user with a group), and an entered ID stands.
         jobs = (
             ("cp5000", "application/postscript", [("job-password", PIN), ("job-account-id", ACCOUNT)],
-             [("job-password", PIN), ("job-account-id", ACCOUNT), ("job-accounting-user-id", "alice")]),
-            ("cp7000", "application/pdf", [("job-password", "1234")],
-             [("job-password", "1234"), ("job-accounting-user-id", "alice")]),
-            ("cp5000", "text/plain", [], [("job-accounting-user-id", "alice")]),
+             [("job-password", PIN), ("job-account-id", ACCOUNT)]),
+            ("cp7000", "application/pdf", [("job-password", "1234")], [("job-password", "1234")]),
+            ("cp5000", "text/plain", [], []),
+            ("cp5000", "application/postscript", [("job-accounting-user-id", ACCOUNT_USER)],
+             [("job-accounting-user-id", ACCOUNT_USER)]),
         )
         app_job_ids = {"cp5000": 0, "cp7000": 0}
         for printer, fmt, options, filter_options in jobs:
