@@ -32,7 +32,7 @@ inline void NotePrinterWriteError(int error) {
 
 // Number-up text for the billing command: "1", or "N" followed by the option's text.
 inline constexpr int kNUpSize = 24;
-extern char NUp[kNUpSize];
+extern char (&NUp)[kNUpSize];  // part of gJobRecords
 
 // CUPS user name (argument 2) and job title (argument 3, empty when it holds CR or LF).
 inline constexpr int kStdNameSize = 1024;

@@ -64,8 +64,8 @@ int ReadTicket(const char* heading, const TicketDataRow* rows, int rowCount, con
   int result = 1;
   for (int i = 0; i < rowCount; ++i) {
     const TicketDataRow& row = rows[i];
-    if (row.reader(row.key, numOptions, options, row.dest, row.destSize, row.limit, row.forceMakeData, ppd,
-                   versionKey, row.isBase64) != 1) {
+    if (row.reader(row.key, numOptions, options, reinterpret_cast<char*>(&gJobRecords) + row.dest,
+                   row.destSize, row.limit, row.forceMakeData, ppd, versionKey, row.isBase64) != 1) {
       result = 0;
       if (stopAtFailure) break;
     }

@@ -8,7 +8,7 @@
 
 // PJL name of the printer's character set for the string-code-set command; empty when none.
 inline constexpr int kPrtLanguageEncodingSize = 1024;
-extern char PrtLanguageEncoding[kPrtLanguageEncodingSize];
+extern char (&PrtLanguageEncoding)[kPrtLanguageEncodingSize];  // part of gJobRecords
 
 // Encoding code (1..7, 0 = none) from *ZTPrinterLanguageEncoding, and from the standard keywords.
 int GetPrinterLanguageEncodingFromPPDCustomKeyword(ppd_file_t* ppd);

@@ -61,7 +61,7 @@ struct PsOptionWatermark {
   float WMARKvOffsetTicket;
 };
 
-// Process-wide, start zeroed.
-extern XpjlOptionJBA xpjlOptionJBA;
-extern XpjlOptionSecure xpjlOptionSecure;
-extern PsOptionWatermark psOptionWatermark;
+// The process's records (parts of gJobRecords, see JobRecords.h), start zeroed.
+extern XpjlOptionJBA& xpjlOptionJBA;
+extern XpjlOptionSecure& xpjlOptionSecure;
+extern PsOptionWatermark& psOptionWatermark;

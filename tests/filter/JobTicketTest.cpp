@@ -428,12 +428,11 @@ TEST(TicketReaders, WatermarkDefaultsWhenMissing) {
 }
 
 TEST(TicketTables, EveryFieldFilledByExactlyOneRow) {
-  const auto check = [](const TicketDataRow* rows, int count, const void* record, size_t recordSize) {
+  const auto check = [](const TicketDataRow* rows, int count, size_t record, size_t recordSize) {
     std::vector<bool> seen(recordSize, false);
     size_t covered = 0;
     for (int i = 0; i < count; ++i) {
-      const size_t at =
-          static_cast<size_t>(static_cast<const char*>(rows[i].dest) - static_cast<const char*>(record));
+      const size_t at = rows[i].dest - record;
       ASSERT_LE(at + static_cast<size_t>(rows[i].destSize), recordSize) << rows[i].key;
       for (int b = 0; b < rows[i].destSize; ++b) {
         EXPECT_FALSE(seen[at + b]) << rows[i].key << " overlaps another field";
@@ -443,9 +442,10 @@ TEST(TicketTables, EveryFieldFilledByExactlyOneRow) {
     }
     EXPECT_EQ(covered, recordSize) << "a field without a row";
   };
-  check(JBAticketData, JBATicketDataNum, &xpjlOptionJBA, sizeof xpjlOptionJBA);
-  check(secureTicketData, secureTicketDataNum, &xpjlOptionSecure, sizeof xpjlOptionSecure);
-  check(waterMarkTicketData, waterMarkTicketDataNum, &psOptionWatermark, sizeof psOptionWatermark);
+  check(JBAticketData, JBATicketDataNum, offsetof(JobRecords, jba), sizeof(JobRecords::jba));
+  check(secureTicketData, secureTicketDataNum, offsetof(JobRecords, hold), sizeof(JobRecords::hold));
+  check(waterMarkTicketData, waterMarkTicketDataNum, offsetof(JobRecords, watermark),
+        sizeof(JobRecords::watermark));
   // exactly the password rows are Base64
   for (const auto& [rows, count] :
        {std::pair{JBAticketData, JBATicketDataNum}, std::pair{secureTicketData, secureTicketDataNum},
