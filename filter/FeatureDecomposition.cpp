@@ -180,7 +180,11 @@ int SpoolJobWithFeatures(int argc, char* argv[], ppd_file_t* ppd, const std::fun
   PSCopyOptions spooling;
   spooling.out = spool.stream();
   // Without a watermark the events write nothing, and the copy runs faster without them.
-  if (WatermarkOutputWanted()) spooling.hook = WatermarkOutputPSCommandFromFilter;
+  WatermarkOverlay overlay(ppd);
+  if (WatermarkOutputWanted()) {
+    spooling.hook = WatermarkOutputPSCommandFromFilter;
+    spooling.hookContext = &overlay;
+  }
   spooling.copyToLog = true;
   spooling.closingByte4 = true;
   spooling.observer = ExamineSpooledLine;

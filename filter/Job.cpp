@@ -189,7 +189,8 @@ void Job::SendBody() {
     HeldBackPrinterOutput* heldBack = heldBack_.get();
     bodyFailed_ = SpoolJobWithFeatures(argc_, argv_, ppd_, [heldBack] { return heldBack->Release(); }) == 0;
   } else {
-    OutputPSStream(argc_, argv_);
+    WatermarkOverlay overlay(ppd_);
+    OutputPSStream(argc_, argv_, overlay);
   }
 }
 

@@ -174,7 +174,6 @@ void JobFilterResetState() {
   xpjlOptionSecure = {};
   psOptionWatermark = {};
   ResetDescriptionTableState();
-  ResetWatermarkState();
   ReadWatermarkPPDChoices(nullptr);
   signal(SIGTERM, SIG_DFL);
   signal(SIGPIPE, SIG_DFL);

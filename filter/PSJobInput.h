@@ -2,6 +2,8 @@
 // body of a job copied from it.
 #pragma once
 
+class WatermarkOverlay;
+
 // Opens the job's PostScript: argument 6 when there are 7 arguments, else standard input. Returns
 // the descriptor, or -1 (logged, errno set) when the file cannot be opened or is a folder.
 // ClosePSInput leaves standard input open.
@@ -13,6 +15,6 @@ void ClosePSInput(int fd);
 bool JobIsLaidOutNUp();
 
 // The ordinary body of a job: argument 6 when there are 7 arguments, else standard input, to
-// gPrinterOut with page lines, watermark events, log copies and the closing byte 4. A failed write
-// is noted with NotePrinterWriteError.
-void OutputPSStream(int argc, char* argv[]);
+// gPrinterOut with page lines, overlay's watermark events, log copies and the closing byte 4. A
+// failed write is noted with NotePrinterWriteError.
+void OutputPSStream(int argc, char* argv[], WatermarkOverlay& overlay);

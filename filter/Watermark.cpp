@@ -16,27 +16,6 @@
 
 namespace {
 
-// One permission flag per kind of insertion. With the first-page-only choice a kind is written at
-// its first occurrence in the job and never again.
-enum WatermarkKind : int {
-  kKindProlog,
-  kKindPageSetup,
-  kKindEndPagePgsave,
-  kKindEndPagePm,
-  kKindShowpage,
-  kKindCount
-};
-bool bToPrint[kKindCount] = {true, true, true, true, true};
-
-// *ZTWatermarkShowpage: True in the PPD; pages closed by a bare "showpage" get the block then.
-bool gMarkShowpagePages = false;
-// Between "%%BeginProlog" and "%%EndProlog" a "showpage" line belongs to a procedure's body, which
-// may run on every page: no block there.
-bool gInProlog = false;
-// The end-of-page procedure is in place: it marks every page that no block before its closing line
-// marked, so a "showpage" line gets no block of its own any more.
-bool gEndPageInstalled = false;
-
 // What the overlay answers to an event: a fixed text, or (when fixedText is null) the text block,
 // whose first line blockHead sets up the page's coordinates.
 struct WatermarkEventRow {
@@ -200,25 +179,26 @@ size_t FormatDrawing(char* block) {
   return static_cast<size_t>(len) < kBlockSize ? static_cast<size_t>(len) : kBlockSize - 1;
 }
 
-void WriteTextBlock(const char* head, FILE* out) {
+void WriteTextBlock(const char* head, FILE* out, bool endPageInstalled) {
   char block[kBlockSize];
   const size_t len = FormatDrawing(block);
   if (len == 0) return;
   ToPrinterAndLog(head, strlen(head), out);
   ToPrinterAndLog(block, len, out);
   ToPrinterAndLog(kBlockEnd, sizeof kBlockEnd - 1, out);
-  if (gEndPageInstalled) ToPrinterAndLog(kPageMarked, sizeof kPageMarked - 1, out);
+  if (endPageInstalled) ToPrinterAndLog(kPageMarked, sizeof kPageMarked - 1, out);
 }
 
-void WriteInstall(FILE* out) {
+// True once the procedure was written.
+bool WriteInstall(FILE* out) {
   char block[kBlockSize];
-  if (FormatDrawing(block) == 0) return;
+  if (FormatDrawing(block) == 0) return false;
   const char* onlyFirst = psOptionWatermark.WMARKOnlyFirstTicket != 0 ? "true" : "false";
   char install[kInstallSize];
   const int len = snprintf(install, sizeof install, kInstallFormat, onlyFirst, onlyFirst, block);
-  if (len < 0 || static_cast<size_t>(len) >= sizeof install) return;
+  if (len < 0 || static_cast<size_t>(len) >= sizeof install) return false;
   ToPrinterAndLog(install, static_cast<size_t>(len), out);
-  gEndPageInstalled = true;
+  return true;
 }
 
 bool IsOctalDigit(unsigned char c) { return c >= '0' && c <= '7'; }
@@ -353,29 +333,40 @@ void CheckWatermarkFontName() {
   LogLine("LOG(error): watermark font name empty once cleaned: watermark left out");
 }
 
-void WatermarkOutputPSCommandFromFilter(int event, int /*page*/, FILE* out) {
+WatermarkOverlay::WatermarkOverlay(ppd_file_t* ppd) : markShowpagePages_(MarksShowpagePages(ppd)) {}
+
+void WatermarkOverlay::Event(int event, FILE* out) {
   if (!WatermarkOutputWanted()) return;
   const PsOptionWatermark& w = psOptionWatermark;
-  if (event == kWatermarkBeginProlog) gInProlog = true;
-  if (event == kWatermarkEndProlog) gInProlog = false;
+  if (event == kWatermarkBeginProlog) inProlog_ = true;
+  if (event == kWatermarkEndProlog) inProlog_ = false;
   if (event == kWatermarkInstallPoint) {
-    if (!gEndPageInstalled) WriteInstall(out);
+    if (!endPageInstalled_) endPageInstalled_ = WriteInstall(out);
     return;
   }
   for (const WatermarkEventRow& row : watermarkEventTable) {
     if (row.event != event) continue;
-    if (!bToPrint[row.kind] ||
-        (row.onlyWithShowpageChoice && (!gMarkShowpagePages || gInProlog || gEndPageInstalled))) {
+    if (!toPrint_[row.kind] ||
+        (row.onlyWithShowpageChoice && (!markShowpagePages_ || inProlog_ || endPageInstalled_))) {
       return;
     }
     if (row.fixedText != nullptr) {
       ToPrinterAndLog(row.fixedText, strlen(row.fixedText), out);
     } else {
-      WriteTextBlock(row.blockHead, out);
+      WriteTextBlock(row.blockHead, out, endPageInstalled_);
     }
-    bToPrint[row.kind] = w.WMARKOnlyFirstTicket == 0;
+    toPrint_[row.kind] = w.WMARKOnlyFirstTicket == 0;
     return;
   }
+}
+
+bool WatermarkOverlay::MarksShowpagePages(ppd_file_t* ppd) {
+  ppd_attr_t* attr = ppd != nullptr ? ppdFindAttr(ppd, zt::ppdkw::kZTWatermarkShowpage, nullptr) : nullptr;
+  return attr != nullptr && attr->value != nullptr && strcmp(attr->value, "True") == 0;
+}
+
+void WatermarkOutputPSCommandFromFilter(int event, int /*page*/, FILE* out, void* overlay) {
+  static_cast<WatermarkOverlay*>(overlay)->Event(event, out);
 }
 
 namespace {
@@ -443,9 +434,7 @@ void ApplyWatermarkDefaults(ppd_file_t* ppd) {
 }  // namespace
 
 void ReadWatermarkPPDChoices(ppd_file_t* ppd) {
-  ppd_attr_t* attr = ppd != nullptr ? ppdFindAttr(ppd, zt::ppdkw::kZTWatermarkShowpage, nullptr) : nullptr;
-  gMarkShowpagePages = attr != nullptr && attr->value != nullptr && strcmp(attr->value, "True") == 0;
-  LogLine("LOG: watermark on showpage pages = %d", gMarkShowpagePages ? 1 : 0);
+  LogLine("LOG: watermark on showpage pages = %d", WatermarkOverlay::MarksShowpagePages(ppd) ? 1 : 0);
   ApplyWatermarkDefaults(ppd);
 }
 
@@ -528,10 +517,4 @@ void FillWatermarkTextField(const char* text, char* field, int fieldSize, ppd_fi
   } else if (static_cast<size_t>(kept) != len) {
     LogLine("LOG: watermark text cut whole to %d bytes", kept);
   }
-}
-
-void ResetWatermarkState() {
-  for (bool& flag : bToPrint) flag = true;
-  gInProlog = false;
-  gEndPageInstalled = false;
 }

@@ -29,9 +29,44 @@ enum WatermarkEvent : int {
 // Field separator of every formatted watermark line.
 inline constexpr char WATERMARKSPACE = ' ';
 
-// Writes the fragment for event (if any) to out and a copy to the debug log. page is the current
-// page count of the loop, not used.
-void WatermarkOutputPSCommandFromFilter(int event, int page, FILE* out);
+// The kinds of insertion, each with its own permission: with the first-page-only choice a kind is
+// written at its first occurrence in the job and never again.
+enum WatermarkKind : int {
+  kKindProlog,
+  kKindPageSetup,
+  kKindEndPagePgsave,
+  kKindEndPagePm,
+  kKindShowpage,
+  kKindCount
+};
+
+// The overlay over one pass of a job: what it may still write and where in the job the pass is.
+// The settings are the watermark record's.
+class WatermarkOverlay {
+ public:
+  // With the PPD's choices (none for a null PPD).
+  explicit WatermarkOverlay(ppd_file_t* ppd = nullptr);
+
+  // Writes the fragment for event (if any) to out and a copy to the debug log.
+  void Event(int event, FILE* out);
+
+  // *ZTWatermarkShowpage: True in ppd: pages closed by a bare "showpage" get the block.
+  static bool MarksShowpagePages(ppd_file_t* ppd);
+
+ private:
+  bool toPrint_[kKindCount] = {true, true, true, true, true};
+  bool markShowpagePages_;
+  // Between "%%BeginProlog" and "%%EndProlog" a "showpage" line belongs to a procedure's body,
+  // which may run on every page: no block there.
+  bool inProlog_ = false;
+  // The end-of-page procedure is in place: it marks every page that no block before its closing
+  // line marked, so a "showpage" line gets no block of its own any more.
+  bool endPageInstalled_ = false;
+};
+
+// The copying loops' hook: overlay->Event(event, out). page is the current page count of the loop,
+// not used.
+void WatermarkOutputPSCommandFromFilter(int event, int page, FILE* out, void* overlay);
 
 // False when no event can write anything for this job (no watermark requested, no text to show,
 // or a font name given of which nothing is left), so that the copying loops may leave the events out.
@@ -70,7 +105,3 @@ int FitWatermarkText(const char* text, size_t len, char* field, size_t fieldSize
 // FitWatermarkText when it is a string or too long; a text that cannot be fitted leaves the field
 // empty, and so the job without a watermark, with a warning for CUPS and a log line.
 void FillWatermarkTextField(const char* text, char* field, int fieldSize, ppd_file_t* ppd);
-
-// Puts the overlay's permission flags back to their start values, for another pass over a job
-// in process; the PPD's choices stay as read.
-void ResetWatermarkState();

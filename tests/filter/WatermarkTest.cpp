@@ -26,10 +26,14 @@ namespace {
 
 ZT_PRINT_CASES_BY_LABEL
 
+// The overlay of the job the tests run.
+WatermarkOverlay gOverlay;
+
 // A fresh job whose watermark settings are w.
 void StartJob(const PsOptionWatermark& w) {
   JobFilterResetState();
   psOptionWatermark = w;
+  gOverlay = WatermarkOverlay();
 }
 
 struct Written {
@@ -42,7 +46,7 @@ Written SendEvent(int event) {
   FILE* out = tmpfile();
   FILE* log = tmpfile();
   fpLog = log;
-  WatermarkOutputPSCommandFromFilter(event, 1, out);
+  WatermarkOutputPSCommandFromFilter(event, 1, out, &gOverlay);
   fpLog = nullptr;
   Written w{StreamContents(out), StreamContents(log)};
   fclose(out);
@@ -336,7 +340,7 @@ StreamRun CopyThroughOverlay(const std::string& psPath) {
   CapturedStreams streams(true);
   const std::vector<std::string> args = FilterArgs("", psPath);
   std::vector<char*> argv = Argv(args);
-  OutputPSStream(static_cast<int>(args.size()), argv.data());
+  OutputPSStream(static_cast<int>(args.size()), argv.data(), gOverlay);
   return {streams.printed(), streams.logged()};
 }
 
@@ -497,6 +501,7 @@ void ReadChoicesFrom(const std::string& extraLines) {
   ppd_file_t* ppd = ppdOpenFile(dir.file("job.ppd").c_str());
   ASSERT_NE(ppd, nullptr);
   ReadWatermarkPPDChoices(ppd);
+  gOverlay = WatermarkOverlay(ppd);
   ppdClose(ppd);
 }
 
@@ -535,6 +540,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WatermarkShowpageChoice, NoPPDAndANewJobLeaveItOff) {
   StartJob(ExampleSettings());
   ReadWatermarkPPDChoices(nullptr);
+  gOverlay = WatermarkOverlay(nullptr);
   EXPECT_EQ(SendEvent(kWatermarkShowpage).out, "");
   ReadChoicesFrom("*ZTWatermarkShowpage: True\n");
   StartJob(ExampleSettings());

@@ -287,11 +287,12 @@ std::string ExpectedPageLines(int pages, const char* copies) {
 void CheckCopyLoop(const std::string& bodyPath, size_t readSize, const std::string& expected) {
   const int fd = open(bodyPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) Violation("cannot reopen the body");
-  ResetWatermarkState();
+  WatermarkOverlay overlay;
   MemoryStream out;
   PSCopyOptions options;
   options.out = out.stream;
   options.hook = WatermarkOutputPSCommandFromFilter;
+  options.hookContext = &overlay;
   options.closingByte4 = true;
   options.readSize = readSize;
   CopyPSLines(fd, options);
