@@ -285,12 +285,12 @@ void RemoveUnsafeTextBytes(char* text, size_t size) {
   text[kept < size ? kept : size - 1] = '\0';
 }
 
-void OutputJBAXPJLCommand() {
-  PrepareTextOperands(gJobRecords, jbaTextOperands);
-  OutputCommandSection(gJobRecords, prtJBAFmtTable, prtJBAFmtCount);
+void OutputJBAXPJLCommand(JobRecords& records) {
+  PrepareTextOperands(records, jbaTextOperands);
+  OutputCommandSection(records, prtJBAFmtTable, prtJBAFmtCount);
 }
 
-void OutputSecureXPJLCommand() {
-  PrepareTextOperands(gJobRecords, secureTextOperands);
-  OutputCommandSection(gJobRecords, prtSecureFmtTable, prtSecureFmtCount);
+void OutputSecureXPJLCommand(JobRecords& records) {
+  PrepareTextOperands(records, secureTextOperands);
+  OutputCommandSection(records, prtSecureFmtTable, prtSecureFmtCount);
 }

@@ -57,12 +57,15 @@ const PrtFmtRow prtEOJFmtTable[] = {
 };
 const int prtEOJFmtCount = 1;
 
-void OutputXPJLStartCommand() { OutputCommandSection(gJobRecords, prtStartFmtTable, prtStartFmtCount); }
-void OutputPrtEncodingCommand() {
-  OutputCommandSection(gJobRecords, prtEncodingFmtTable, prtEncodingFmtCount);
+// The sections that read no records.
+static const JobRecords kNoRecords = {};
+
+void OutputXPJLStartCommand() { OutputCommandSection(kNoRecords, prtStartFmtTable, prtStartFmtCount); }
+void OutputPrtEncodingCommand(const JobRecords& records) {
+  OutputCommandSection(records, prtEncodingFmtTable, prtEncodingFmtCount);
 }
-void OutputEnterPSXPJLCommand() { OutputCommandSection(gJobRecords, enterPSFmtTable, enterPSFmtCount); }
-void OutputXPJLEOJCommand() { OutputCommandSection(gJobRecords, prtEOJFmtTable, prtEOJFmtCount); }
+void OutputEnterPSXPJLCommand() { OutputCommandSection(kNoRecords, enterPSFmtTable, enterPSFmtCount); }
+void OutputXPJLEOJCommand() { OutputCommandSection(kNoRecords, prtEOJFmtTable, prtEOJFmtCount); }
 
 // ---- Start-up ----
 
@@ -83,27 +86,23 @@ static constexpr DerivedTextRow derivedTextTable[] = {
     {"JBAAutoRetrieveUserName", StdUserName, offsetof(JobRecords, JBAAutoRetrieveUserName), 32, true, false},
 };
 
-static char* DerivedText(const DerivedTextRow& row) {
-  return reinterpret_cast<char*>(&gJobRecords) + row.destination;
+static char* DerivedText(JobRecords& records, const DerivedTextRow& row) {
+  return reinterpret_cast<char*>(&records) + row.destination;
 }
 
-void InializeDescriptionTable() {
+void InializeDescriptionTable(JobRecords& records) {
   const char* ppdPath = getenv("PPD");
   ppd_file_t* ppd = ppdPath != nullptr ? ppdOpenFile(ppdPath) : nullptr;
-  InializeDescriptionTable(ppd);
+  InializeDescriptionTable(records, ppd);
   if (ppd != nullptr) ppdClose(ppd);
 }
 
-void InializeDescriptionTable(ppd_file_t* ppd) {
+void InializeDescriptionTable(JobRecords& records, ppd_file_t* ppd) {
   for (const DerivedTextRow& row : derivedTextTable) {
-    char* destination = DerivedText(row);
+    char* destination = DerivedText(records, row);
     memset(destination, 0, kPrintCommandSize);
     if (row.onlyWhenSourceSet && row.source[0] == '\0') continue;
     ConvertToPrinterLanguageStr(row.keyName, row.source, destination, kPrintCommandSize, row.limit, ppd,
                                 row.forceMakeData, false);
   }
-}
-
-void ResetDescriptionTableState() {
-  for (const DerivedTextRow& row : derivedTextTable) memset(DerivedText(row), 0, kPrintCommandSize);
 }

@@ -113,9 +113,10 @@ extern const PrtFmtRow prtEOJFmtTable[];
 extern const int prtEOJFmtCount;
 
 void OutputXPJLStartCommand();    // ESC "%-12345X@PJL COMMENT ===from OS X===" LF
-void OutputPrtEncodingCommand();  // "@PJL SET STRINGCODESET=" + quoted PrtLanguageEncoding, if set
 void OutputEnterPSXPJLCommand();  // "@PJL ENTER LANGUAGE=POSTSCRIPT\n"
 void OutputXPJLEOJCommand();      // ESC "%-12345X@PJL EOJ" LF
+// "@PJL SET STRINGCODESET=" + the quoted PrtLanguageEncoding of records, if set
+void OutputPrtEncodingCommand(const JobRecords& records);
 
 // ---- The accounting and held-job sections ----
 
@@ -127,8 +128,8 @@ extern const int prtSecureFmtCount;
 // Each first removes from the texts its rows use every double quote (0x22), every control byte
 // below 0x20 but the tab, and DEL (0x7F), so that a value stays inside its quotes and on its line;
 // then writes the section. Bytes from 0x80 up stay: they are characters of the printer's set.
-void OutputJBAXPJLCommand();     // host, group, user, password, number-up, address, comments
-void OutputSecureXPJLCommand();  // hold, hold type, user name, hold key, job name
+void OutputJBAXPJLCommand(JobRecords& records);  // host, group, user, password, number-up, address, comments
+void OutputSecureXPJLCommand(JobRecords& records);  // hold, hold type, user name, hold key, job name
 
 // Removes those bytes from the text in a buffer of size bytes, in place.
 void RemoveUnsafeTextBytes(char* text, size_t size);
@@ -140,11 +141,8 @@ extern char (&JBADocumentName)[kPrintCommandSize];           // title for the ac
 extern char (&AutoRetrieveDocumentName)[kPrintCommandSize];  // title as held-job name
 extern char (&JBAAutoRetrieveUserName)[kPrintCommandSize];   // CUPS user name for accounting
 
-// Fills the derived texts from StdDocumentName and StdUserName, converted for the printer named
-// by the PPD environment variable, or for ppd (null: none). Runs once per job that has accounting or
-// hold, before they are sent.
-void InializeDescriptionTable();
-void InializeDescriptionTable(ppd_file_t* ppd);
-
-// Empties the derived texts (for in-process runs).
-void ResetDescriptionTableState();
+// Fills the derived texts of records from StdDocumentName and StdUserName, converted for the
+// printer named by the PPD environment variable, or for ppd (null: none). Runs once per job that
+// has accounting or hold, before they are sent.
+void InializeDescriptionTable(JobRecords& records);
+void InializeDescriptionTable(JobRecords& records, ppd_file_t* ppd);

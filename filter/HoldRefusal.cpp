@@ -115,12 +115,13 @@ std::string HoldField(const HoldFieldRule& rule, const TicketSources& sources) {
 
 }  // namespace
 
-bool RefuseUnsafeHoldTicket(const JobOptions& options, ppd_file_t* ppd, const TicketSources& sources) {
-  const int type = xpjlOptionSecure.PrintType;
+bool RefuseUnsafeHoldTicket(const JobRecords& records, const JobOptions& options, ppd_file_t* ppd,
+                            const TicketSources& sources) {
+  const int type = records.hold.PrintType;
   if (type < 0 || type > 31) return false;
   for (const HoldFieldRule& rule : kHoldFieldRules) {
     if ((rule.types & TypeBit(type)) == 0 ||
-        !SentEmpty(reinterpret_cast<const char*>(&gJobRecords) + rule.field, rule.size))
+        !SentEmpty(reinterpret_cast<const char*>(&records) + rule.field, rule.size))
       continue;
     if (Given(options, rule.key) || !rule.onlyWhenGiven) {
       ErrLine("ERR: held job refused: %s is empty", rule.key);
@@ -139,9 +140,10 @@ bool RefuseUnsafeHoldTicket(const JobOptions& options, ppd_file_t* ppd, const Ti
   return false;
 }
 
-bool RefuseUnsentAccounting(const JobOptions& options, ppd_file_t* ppd, const TicketSources& sources) {
+bool RefuseUnsentAccounting(const JobRecords& records, const JobOptions& options, ppd_file_t* ppd,
+                            const TicketSources& sources) {
   const bool panels = sources.accountingFromPanels;
-  const XpjlOptionJBA& jba = xpjlOptionJBA;
+  const XpjlOptionJBA& jba = records.jba;
   const AccountingMode user = {zt::key::kJBAUserIDListCtrlTicket,
                                jba.JBAUserIDListCtrlTicket,
                                OptionComInUserTypeUseLogin,
@@ -172,7 +174,7 @@ bool RefuseUnsentAccounting(const JobOptions& options, ppd_file_t* ppd, const Ti
   }
   const AccountingMode& mode = managed == JBAModeListUser ? user : admin;
   if (mode.idType == mode.loginType) {
-    if (SentEmpty(JBAAutoRetrieveUserName, sizeof JBAAutoRetrieveUserName)) {
+    if (SentEmpty(records.JBAAutoRetrieveUserName, sizeof records.JBAAutoRetrieveUserName)) {
       return Refuse(std::string("Accounted job not printed: its user ID (") + mode.idTypeKey +
                     "), the CUPS user name" +
                     (panels ? std::string(", as the accounting panel chose,")
@@ -190,7 +192,7 @@ bool RefuseUnsentAccounting(const JobOptions& options, ppd_file_t* ppd, const Ti
           notAccounted);
     }
     if (AccountingPolicyOf(ppd) == AccountingPolicy::UserIsLogin &&
-        strcmp(mode.id, JBAAutoRetrieveUserName) != 0) {
+        strcmp(mode.id, records.JBAAutoRetrieveUserName) != 0) {
       return Refuse(
           std::string("Accounted job not printed: this queue accounts every job under its CUPS user "
                       "name, and the job enters another user ID (") +

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "JobOptions.h"
+#include "JobRecords.h"
 #include "JobSources.h"
 
 class HeldBackPrinterOutput;
@@ -47,6 +48,9 @@ class Job {
   int argc_;
   char** argv_;
   JobOptions options_;
+  // The records the tickets are read into and the header is made from: still the process's
+  // records, which the watermark overlay and the n-up test read.
+  JobRecords& records_ = gJobRecords;
   ppd_file_t* ppd_ = nullptr;
   bool decomposition_ = false;
   bool accounting_ = false;

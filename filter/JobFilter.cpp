@@ -166,14 +166,9 @@ void JobFilterResetState() {
   CancelJob = 0;
   AbortJob = 0;
   PrinterWriteError = 0;
-  memset(NUp, 0, sizeof NUp);
   memset(StdUserName, 0, sizeof StdUserName);
   memset(StdDocumentName, 0, sizeof StdDocumentName);
-  memset(PrtLanguageEncoding, 0, sizeof PrtLanguageEncoding);
-  xpjlOptionJBA = {};
-  xpjlOptionSecure = {};
-  psOptionWatermark = {};
-  ResetDescriptionTableState();
+  gJobRecords = {};
   ReadWatermarkPPDChoices(nullptr);
   signal(SIGTERM, SIG_DFL);
   signal(SIGPIPE, SIG_DFL);

@@ -51,8 +51,8 @@ const char* Shown(const char* key, bool isBase64, const char* text) {
 
 // Logs the options and runs the rows in order. With stopAtFailure the first reader that fails ends
 // the reading with 0; otherwise every row is read and 0 tells that one failed.
-int ReadTicket(const char* heading, const TicketDataRow* rows, int rowCount, const char* versionKey,
-               bool stopAtFailure, const JobOptions& job, ppd_file_t* ppd) {
+int ReadTicket(JobRecords& records, const char* heading, const TicketDataRow* rows, int rowCount,
+               const char* versionKey, bool stopAtFailure, const JobOptions& job, ppd_file_t* ppd) {
   cups_option_t* options = job.options();
   const int numOptions = job.count();
   LogLine("%s", heading);
@@ -64,8 +64,8 @@ int ReadTicket(const char* heading, const TicketDataRow* rows, int rowCount, con
   int result = 1;
   for (int i = 0; i < rowCount; ++i) {
     const TicketDataRow& row = rows[i];
-    if (row.reader(row.key, numOptions, options, reinterpret_cast<char*>(&gJobRecords) + row.dest,
-                   row.destSize, row.limit, row.forceMakeData, ppd, versionKey, row.isBase64) != 1) {
+    if (row.reader(row.key, numOptions, options, reinterpret_cast<char*>(&records) + row.dest, row.destSize,
+                   row.limit, row.forceMakeData, ppd, versionKey, row.isBase64) != 1) {
       result = 0;
       if (stopAtFailure) break;
     }
@@ -254,17 +254,17 @@ int GetTicketStringConvertedToPrtLang(const char* key, int numOptions, cups_opti
   return 1;
 }
 
-int GetJBATicketFromPDE(const JobOptions& options, ppd_file_t* ppd) {
-  return ReadTicket("LOG: *** Get tichet from JobAccount plugin. ***", JBAticketData, JBATicketDataNum,
-                    zt::key::kJBAVersion, true, options, ppd);
+int GetJBATicketFromPDE(JobRecords& records, const JobOptions& options, ppd_file_t* ppd) {
+  return ReadTicket(records, "LOG: *** Get tichet from JobAccount plugin. ***", JBAticketData,
+                    JBATicketDataNum, zt::key::kJBAVersion, true, options, ppd);
 }
 
-int GetSecureTicketFromPDE(const JobOptions& options, ppd_file_t* ppd) {
-  return ReadTicket("LOG: *** Get tichet from SecurePrint plugin. ***", secureTicketData, secureTicketDataNum,
-                    zt::key::kSecureVersion, true, options, ppd);
+int GetSecureTicketFromPDE(JobRecords& records, const JobOptions& options, ppd_file_t* ppd) {
+  return ReadTicket(records, "LOG: *** Get tichet from SecurePrint plugin. ***", secureTicketData,
+                    secureTicketDataNum, zt::key::kSecureVersion, true, options, ppd);
 }
 
-int GetWaterMarkTicketFromPDE(const JobOptions& options, ppd_file_t* ppd) {
-  return ReadTicket("LOG: *** Get tichet from SecurePrint plugin. ***", waterMarkTicketData,
+int GetWaterMarkTicketFromPDE(JobRecords& records, const JobOptions& options, ppd_file_t* ppd) {
+  return ReadTicket(records, "LOG: *** Get tichet from SecurePrint plugin. ***", waterMarkTicketData,
                     waterMarkTicketDataNum, zt::key::kWaterMarkVersion, false, options, ppd);
 }

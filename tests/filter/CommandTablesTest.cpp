@@ -177,10 +177,11 @@ TEST(FixedSections, WriteTheirLines) {
   EXPECT_TRUE(SameBytes("@PJL ENTER LANGUAGE=POSTSCRIPT\n", Printed(OutputEnterPSXPJLCommand)));
   EXPECT_TRUE(SameBytes("\x1b%-12345X@PJL EOJ\n", Printed(OutputXPJLEOJCommand)));
 
-  EXPECT_EQ(Printed(OutputPrtEncodingCommand), "");  // no encoding name: no command
-  strcpy(PrtLanguageEncoding, "UTF8");
-  EXPECT_TRUE(SameBytes("@PJL SET STRINGCODESET=\"UTF8\"\n", Printed(OutputPrtEncodingCommand)));
-  JobFilterResetState();
+  auto records = std::make_unique<JobRecords>();
+  EXPECT_EQ(Printed([&] { OutputPrtEncodingCommand(*records); }), "");  // no encoding name: no command
+  strcpy(records->PrtLanguageEncoding, "UTF8");
+  EXPECT_TRUE(
+      SameBytes("@PJL SET STRINGCODESET=\"UTF8\"\n", Printed([&] { OutputPrtEncodingCommand(*records); })));
 }
 
 TEST(FixedSections, JobAttributesFromArray) {
@@ -248,7 +249,7 @@ TEST_P(DerivedTexts, FromUserAndTitle) {
   unsetenv("PPD");
   strcpy(StdUserName, c.user.c_str());
   strcpy(StdDocumentName, c.title.c_str());
-  InializeDescriptionTable();
+  InializeDescriptionTable(gJobRecords);
   EXPECT_EQ(std::string(JBADocumentName), c.accountingName);
   EXPECT_EQ(std::string(AutoRetrieveDocumentName), c.heldName);
   EXPECT_EQ(std::string(JBAAutoRetrieveUserName), c.userName);

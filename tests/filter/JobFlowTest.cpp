@@ -130,7 +130,7 @@ TEST_P(JobNames, UserAndDocumentName) {
   // A job without accounting or hold converts no name; derived, the accounting document name is the
   // document name, cut at 32 bytes.
   EXPECT_EQ(std::string(JBADocumentName), "");
-  InializeDescriptionTable();
+  InializeDescriptionTable(gJobRecords);
   EXPECT_EQ(std::string(JBADocumentName), c.expectedDocument.substr(0, 32));
 }
 

@@ -71,9 +71,9 @@ TicketRead ReadTickets(const std::string& options, const std::string& ppdPath = 
   TicketRead r;
   {
     CapturedLogs logs;
-    r.accounting = GetJBATicketFromPDE(parsed, ppd);
-    r.hold = GetSecureTicketFromPDE(parsed, ppd);
-    r.watermark = GetWaterMarkTicketFromPDE(parsed, ppd);
+    r.accounting = GetJBATicketFromPDE(gJobRecords, parsed, ppd);
+    r.hold = GetSecureTicketFromPDE(gJobRecords, parsed, ppd);
+    r.watermark = GetWaterMarkTicketFromPDE(gJobRecords, parsed, ppd);
     r.log = logs.log();
     r.err = logs.err();
   }
@@ -466,7 +466,7 @@ TEST(TicketLog, HoldTicketReading) {
                           P + "PrintTypePassword=c2VjcmV0 " + P + "DocumentNameType=1")
                              .c_str());
   CapturedLogs logs;
-  EXPECT_EQ(GetSecureTicketFromPDE(options, nullptr), 1);
+  EXPECT_EQ(GetSecureTicketFromPDE(gJobRecords, options, nullptr), 1);
   EXPECT_TRUE(SameBytes(ReadFile(ExpectedPath("hold-ticket.log")), logs.log()));
   EXPECT_TRUE(SameBytes(ReadFile(ExpectedPath("hold-ticket.err")), logs.err()));
 }
