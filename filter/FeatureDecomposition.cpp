@@ -157,12 +157,13 @@ int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[],
                                                   const std::function<bool()>& whenSpooled) {
   const char* path = getenv("PPD");
   ppd_file_t* ppd = path != nullptr ? ppdOpenFile(path) : nullptr;
-  const int result = SpoolJobWithFeatures(argc, argv, ppd, whenSpooled);
+  const int result = SpoolJobWithFeatures(argc, argv, ppd, gJobRecords, whenSpooled);
   if (ppd != nullptr) ppdClose(ppd);
   return result;
 }
 
-int SpoolJobWithFeatures(int argc, char* argv[], ppd_file_t* ppd, const std::function<bool()>& whenSpooled) {
+int SpoolJobWithFeatures(int argc, char* argv[], ppd_file_t* ppd, const JobRecords& records,
+                         const std::function<bool()>& whenSpooled) {
   const int input = OpenPSInput(argc, argv);
   if (input < 0) return 1;
 
@@ -180,8 +181,8 @@ int SpoolJobWithFeatures(int argc, char* argv[], ppd_file_t* ppd, const std::fun
   PSCopyOptions spooling;
   spooling.out = spool.stream();
   // Without a watermark the events write nothing, and the copy runs faster without them.
-  WatermarkOverlay overlay(ppd);
-  if (WatermarkOutputWanted()) {
+  WatermarkOverlay overlay(records.watermark, ppd);
+  if (overlay.Wanted()) {
     spooling.hook = WatermarkOutputPSCommandFromFilter;
     spooling.hookContext = &overlay;
   }
@@ -191,7 +192,7 @@ int SpoolJobWithFeatures(int argc, char* argv[], ppd_file_t* ppd, const std::fun
   spooling.observerContext = &scan;
   spooling.pageEnd = [](int, uint64_t end, void* ends) { static_cast<SpoolPageEnds*>(ends)->Add(end); };
   spooling.pageEndContext = &pageEnds;
-  spooling.countSheets = JobIsLaidOutNUp();
+  spooling.countSheets = JobIsLaidOutNUp(records);
   const PSCopyResult spooled = CopyPSLines(input, spooling);
   ClosePSInput(input);
   if (spooled.writeFailed) {

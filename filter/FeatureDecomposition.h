@@ -12,6 +12,7 @@
 #include <string>
 
 #include "FeatureTables.h"
+#include "JobRecords.h"
 #include "SpoolFile.h"
 
 // ---- Lines ----
@@ -33,4 +34,5 @@ std::string GetSubString(const char* line, size_t first, size_t last);
 int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[],
                                                   const std::function<bool()>& whenSpooled = {});
 // The same with the job's PPD (null for none), as the job flow has it open.
-int SpoolJobWithFeatures(int argc, char* argv[], ppd_file_t* ppd, const std::function<bool()>& whenSpooled);
+int SpoolJobWithFeatures(int argc, char* argv[], ppd_file_t* ppd, const JobRecords& records,
+                         const std::function<bool()>& whenSpooled);

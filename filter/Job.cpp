@@ -42,8 +42,8 @@ TicketPresence ReadJobTickets(JobRecords& records, const JobOptions& options, pp
   presence.accounting = GetJBATicketFromPDE(records, options, ppd) == 1;
   presence.hold = GetSecureTicketFromPDE(records, options, ppd) == 1;
   GetWaterMarkTicketFromPDE(records, options, ppd);
-  CheckWatermarkFontName();
-  ReadWatermarkPPDChoices(ppd);
+  CheckWatermarkFontName(records.watermark);
+  ReadWatermarkPPDChoices(records.watermark, ppd);
   return presence;
 }
 
@@ -134,7 +134,7 @@ Job::~Job() {
 
 bool Job::ReadArguments() {
   if (!options_.Parse(argv_[5])) return false;
-  GetNUp(options_);
+  GetNUp(records_, options_);
   CopyCut(StdUserName, sizeof StdUserName, argv_[2]);
   if (strpbrk(argv_[3], "\r\n") == nullptr) {
     CopyCut(StdDocumentName, sizeof StdDocumentName, argv_[3]);
@@ -187,10 +187,11 @@ void Job::SendBody() {
   // A job that could not be spooled fails, so that CUPS does not take it as printed.
   if (decomposition_) {
     HeldBackPrinterOutput* heldBack = heldBack_.get();
-    bodyFailed_ = SpoolJobWithFeatures(argc_, argv_, ppd_, [heldBack] { return heldBack->Release(); }) == 0;
+    bodyFailed_ =
+        SpoolJobWithFeatures(argc_, argv_, ppd_, records_, [heldBack] { return heldBack->Release(); }) == 0;
   } else {
-    WatermarkOverlay overlay(ppd_);
-    OutputPSStream(argc_, argv_, overlay);
+    WatermarkOverlay overlay(records_.watermark, ppd_);
+    OutputPSStream(argc_, argv_, records_, overlay);
   }
 }
 

@@ -35,11 +35,19 @@ void CopyCutText(char* area, size_t size, const char* text) {
 // the others are cut to the field's bytes.
 struct FieldFitRow {
   const char* key;
-  void (*fill)(const char* text, char* field, int fieldSize, ppd_file_t* ppd);
+  void (*fill)(const char* text, char* field, int fieldSize, ppd_file_t* ppd, int numOptions,
+               cups_option_t* options);
 };
 
+// The watermark text; a watermark is named when its name (read before the text) is not empty.
+void FillWatermarkText(const char* text, char* field, int fieldSize, ppd_file_t* ppd, int numOptions,
+                       cups_option_t* options) {
+  const char* name = cupsGetOption(zt::key::kWMARKNameTicket, numOptions, options);
+  FillWatermarkTextField(text, field, fieldSize, ppd, name != nullptr && name[0] != '\0');
+}
+
 constexpr FieldFitRow kFieldFits[] = {
-    {zt::key::kWMARKTextTicket, FillWatermarkTextField},
+    {zt::key::kWMARKTextTicket, FillWatermarkText},
 };
 
 const FieldFitRow* FieldFitFor(const char* key) { return zt::FindRow(kFieldFits, &FieldFitRow::key, key); }
@@ -245,7 +253,7 @@ int GetTicketStringConvertedToPrtLang(const char* key, int numOptions, cups_opti
   ConvertToPrinterLanguageStr(key, work, converted, sizeof converted, limit, ppd, forceMakeData, isBase64);
   memset(field, 0, static_cast<size_t>(destSize));
   if (const FieldFitRow* fit = FieldFitFor(key)) {
-    fit->fill(converted, field, destSize, ppd);
+    fit->fill(converted, field, destSize, ppd, numOptions, options);
   } else {
     memcpy(field, converted, strnlen(converted, static_cast<size_t>(destSize) - 1));
   }

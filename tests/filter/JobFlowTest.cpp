@@ -1,6 +1,7 @@
 // The job flow: arguments, per-job values, mode selection and the stream of a job without tickets.
 #include <cups/ppd.h>
 
+#include <memory>
 #include <string>
 
 #include "CommandTables.h"
@@ -94,11 +95,11 @@ struct NUpCase {
 class NumberUp : public testing::TestWithParam<NUpCase> {};
 
 TEST_P(NumberUp, BillingTextFromOption) {
-  JobFilterResetState();
   JobOptions options;
   options.ParseUnchecked(GetParam().options);
-  GetNUp(options);
-  EXPECT_STREQ(NUp, GetParam().nup);
+  auto records = std::make_unique<JobRecords>();
+  GetNUp(*records, options);
+  EXPECT_STREQ(records->NUp, GetParam().nup);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -287,7 +287,7 @@ std::string ExpectedPageLines(int pages, const char* copies) {
 void CheckCopyLoop(const std::string& bodyPath, size_t readSize, const std::string& expected) {
   const int fd = open(bodyPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) Violation("cannot reopen the body");
-  WatermarkOverlay overlay;
+  WatermarkOverlay overlay(psOptionWatermark);
   MemoryStream out;
   PSCopyOptions options;
   options.out = out.stream;
@@ -487,7 +487,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool decomposition = false;
   const bool headerExpected = HeaderExpected(ticketOptions, ppdText, &decomposition);
   const std::string ps = PostScriptPart(printed, headerExpected);
-  const PSModel model = ModelPostScript(body, psOptionWatermark, ShowpageChoice(ppdText), JobIsLaidOutNUp());
+  const PSModel model = ModelPostScript(body, psOptionWatermark, ShowpageChoice(ppdText), JobIsLaidOutNUp(gJobRecords));
   if (ps != model.out) Violation("PostScript part differs from the input", FirstDifference(model.out, ps));
   // Both paths report every page (the decomposition path as its copy back sends it).
   const std::string pageLines = ExpectedPageLines(model.pages, copies.c_str());
