@@ -43,14 +43,14 @@ class Job {
 
   const JobOptions& options() const { return options_; }
   ppd_file_t* ppd() const { return ppd_; }
+  const JobRecords& records() const { return records_; }
 
  private:
   int argc_;
   char** argv_;
   JobOptions options_;
-  // The records the tickets are read into and the header is made from: still the process's
-  // records, which the watermark overlay and the n-up test read.
-  JobRecords& records_ = gJobRecords;
+  // The records the tickets are read into and the header and overlay are made from.
+  JobRecords records_ = {};
   ppd_file_t* ppd_ = nullptr;
   bool decomposition_ = false;
   bool accounting_ = false;
