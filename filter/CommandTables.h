@@ -136,11 +136,6 @@ void RemoveUnsafeTextBytes(char* text, size_t size);
 
 // ---- Derived texts for the accounting and hold rows ----
 
-// Parts of gJobRecords.
-extern char (&JBADocumentName)[kPrintCommandSize];           // title for the accounting comment
-extern char (&AutoRetrieveDocumentName)[kPrintCommandSize];  // title as held-job name
-extern char (&JBAAutoRetrieveUserName)[kPrintCommandSize];   // CUPS user name for accounting
-
 // Fills the derived texts of records from StdDocumentName and StdUserName, converted for the
 // printer named by the PPD environment variable, or for ppd (null: none). Runs once per job that
 // has accounting or hold, before they are sent.

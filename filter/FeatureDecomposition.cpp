@@ -153,11 +153,11 @@ void ExamineSpooledLine(const char* line, size_t len, void* context) {
 
 }  // namespace
 
-int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[],
+int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[], const JobRecords& records,
                                                   const std::function<bool()>& whenSpooled) {
   const char* path = getenv("PPD");
   ppd_file_t* ppd = path != nullptr ? ppdOpenFile(path) : nullptr;
-  const int result = SpoolJobWithFeatures(argc, argv, ppd, gJobRecords, whenSpooled);
+  const int result = SpoolJobWithFeatures(argc, argv, ppd, records, whenSpooled);
   if (ppd != nullptr) ppdClose(ppd);
   return result;
 }

@@ -30,9 +30,8 @@ inline void NotePrinterWriteError(int error) {
   if (PrinterWriteError == 0) PrinterWriteError = error != 0 ? error : EIO;
 }
 
-// Number-up text for the billing command: "1", or "N" followed by the option's text.
+// Size of the number-up text for the billing command (JobRecords::NUp).
 inline constexpr int kNUpSize = 24;
-extern char (&NUp)[kNUpSize];  // part of gJobRecords
 
 // CUPS user name (argument 2) and job title (argument 3, empty when it holds CR or LF).
 inline constexpr int kStdNameSize = 1024;

@@ -169,7 +169,6 @@ void JobFilterResetState() {
   PrinterWriteError = 0;
   memset(StdUserName, 0, sizeof StdUserName);
   memset(StdDocumentName, 0, sizeof StdDocumentName);
-  gJobRecords = {};
   signal(SIGTERM, SIG_DFL);
   signal(SIGPIPE, SIG_DFL);
   gPrinterOut = stdout;

@@ -16,11 +16,11 @@ struct JobRecords {
   XpjlOptionJBA jba;
   XpjlOptionSecure hold;
   PsOptionWatermark watermark;
-  char JBADocumentName[kPrintCommandSize];           // title for the accounting comment
-  char AutoRetrieveDocumentName[kPrintCommandSize];  // title as held-job name
-  char JBAAutoRetrieveUserName[kPrintCommandSize];   // CUPS user name for accounting
-  char PrtLanguageEncoding[kPrtLanguageEncodingSize];
-  char NUp[kNUpSize];
+  char JBADocumentName[kPrintCommandSize];             // title for the accounting comment
+  char AutoRetrieveDocumentName[kPrintCommandSize];    // title as held-job name
+  char JBAAutoRetrieveUserName[kPrintCommandSize];     // CUPS user name for accounting
+  char PrtLanguageEncoding[kPrtLanguageEncodingSize];  // for the string-code-set command; empty: none
+  char NUp[kNUpSize];  // for the billing command: "1", or "N" followed by the number-up option's text
 };
 
 // A value a command row uses: a constant's address, or the offset of a field of the job's records.
@@ -36,6 +36,3 @@ struct RowOperand {
 // The operand for a field of JobRecords, such as jba.JBAUserIDTextEditTicket.
 #define ZT_RECORD_FIELD(member) \
   RowOperand { nullptr, static_cast<ptrdiff_t>(offsetof(JobRecords, member)) }
-
-// The process's records, filled once per job; the names below are their parts.
-extern JobRecords gJobRecords;

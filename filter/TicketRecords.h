@@ -60,8 +60,3 @@ struct PsOptionWatermark {
   float WMARKhOffsetTicket;
   float WMARKvOffsetTicket;
 };
-
-// The process's records (parts of gJobRecords, see JobRecords.h), start zeroed.
-extern XpjlOptionJBA& xpjlOptionJBA;
-extern XpjlOptionSecure& xpjlOptionSecure;
-extern PsOptionWatermark& psOptionWatermark;

@@ -249,10 +249,11 @@ TEST_P(DerivedTexts, FromUserAndTitle) {
   unsetenv("PPD");
   strcpy(StdUserName, c.user.c_str());
   strcpy(StdDocumentName, c.title.c_str());
-  InializeDescriptionTable(gJobRecords);
-  EXPECT_EQ(std::string(JBADocumentName), c.accountingName);
-  EXPECT_EQ(std::string(AutoRetrieveDocumentName), c.heldName);
-  EXPECT_EQ(std::string(JBAAutoRetrieveUserName), c.userName);
+  auto records = std::make_unique<JobRecords>();
+  InializeDescriptionTable(*records);
+  EXPECT_EQ(std::string(records->JBADocumentName), c.accountingName);
+  EXPECT_EQ(std::string(records->AutoRetrieveDocumentName), c.heldName);
+  EXPECT_EQ(std::string(records->JBAAutoRetrieveUserName), c.userName);
   JobFilterResetState();
 }
 

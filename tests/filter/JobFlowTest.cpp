@@ -7,6 +7,7 @@
 #include "CommandTables.h"
 #include "FilterState.h"
 #include "FilterTestSupport.h"
+#include "Job.h"
 #include "JobFilter.h"
 #include "PPDFind.h"
 #include "PPDKeywords.h"
@@ -130,9 +131,16 @@ TEST_P(JobNames, UserAndDocumentName) {
   EXPECT_EQ(std::string(StdDocumentName), c.expectedDocument);
   // A job without accounting or hold converts no name; derived, the accounting document name is the
   // document name, cut at 32 bytes.
-  EXPECT_EQ(std::string(JBADocumentName), "");
-  InializeDescriptionTable(gJobRecords);
-  EXPECT_EQ(std::string(JBADocumentName), c.expectedDocument.substr(0, 32));
+  std::vector<std::string> args = {"jobfilter", "1", c.user, c.title, "1", ""};
+  std::vector<char*> argv = Argv(args);
+  Job job(6, argv.data());
+  ASSERT_TRUE(job.ReadArguments());
+  job.OpenPPD();
+  ASSERT_TRUE(job.ReadTickets());
+  EXPECT_EQ(std::string(job.records().JBADocumentName), "");
+  auto records = std::make_unique<JobRecords>();
+  InializeDescriptionTable(*records);
+  EXPECT_EQ(std::string(records->JBADocumentName), c.expectedDocument.substr(0, 32));
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, JobNames,
