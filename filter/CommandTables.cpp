@@ -72,18 +72,20 @@ void OutputXPJLEOJCommand() { OutputCommandSection(kNoRecords, prtEOJFmtTable, p
 // How one derived text is made from a job argument.
 struct DerivedTextRow {
   const char* keyName;  // key for the PPD length-limit lookup
-  const char* source;
-  size_t destination;  // offset of the text in JobRecords
+  size_t source;        // offset of the argument in JobRecords
+  size_t destination;   // offset of the text in JobRecords
   int limit;
   bool forceMakeData;  // cut an over-long text (true) or drop it (false)
   bool onlyWhenSourceSet;
 };
 
 static constexpr DerivedTextRow derivedTextTable[] = {
-    {"JBAAutoRetrieveDocName", StdDocumentName, offsetof(JobRecords, JBADocumentName), 32, true, true},
-    {"SecureAutoRetrieveDocName", StdDocumentName, offsetof(JobRecords, AutoRetrieveDocumentName), 12, false,
-     true},
-    {"JBAAutoRetrieveUserName", StdUserName, offsetof(JobRecords, JBAAutoRetrieveUserName), 32, true, false},
+    {"JBAAutoRetrieveDocName", offsetof(JobRecords, StdDocumentName), offsetof(JobRecords, JBADocumentName),
+     32, true, true},
+    {"SecureAutoRetrieveDocName", offsetof(JobRecords, StdDocumentName),
+     offsetof(JobRecords, AutoRetrieveDocumentName), 12, false, true},
+    {"JBAAutoRetrieveUserName", offsetof(JobRecords, StdUserName),
+     offsetof(JobRecords, JBAAutoRetrieveUserName), 32, true, false},
 };
 
 static char* DerivedText(JobRecords& records, const DerivedTextRow& row) {
@@ -100,9 +102,10 @@ void InializeDescriptionTable(JobRecords& records) {
 void InializeDescriptionTable(JobRecords& records, ppd_file_t* ppd) {
   for (const DerivedTextRow& row : derivedTextTable) {
     char* destination = DerivedText(records, row);
+    const char* source = reinterpret_cast<const char*>(&records) + row.source;
     memset(destination, 0, kPrintCommandSize);
-    if (row.onlyWhenSourceSet && row.source[0] == '\0') continue;
-    ConvertToPrinterLanguageStr(row.keyName, row.source, destination, kPrintCommandSize, row.limit, ppd,
+    if (row.onlyWhenSourceSet && source[0] == '\0') continue;
+    ConvertToPrinterLanguageStr(row.keyName, source, destination, kPrintCommandSize, row.limit, ppd,
                                 row.forceMakeData, false);
   }
 }

@@ -136,7 +136,7 @@ void RemoveUnsafeTextBytes(char* text, size_t size);
 
 // ---- Derived texts for the accounting and hold rows ----
 
-// Fills the derived texts of records from StdDocumentName and StdUserName, converted for the
+// Fills the derived texts of records from its StdDocumentName and StdUserName, converted for the
 // printer named by the PPD environment variable, or for ppd (null: none). Runs once per job that
 // has accounting or hold, before they are sent.
 void InializeDescriptionTable(JobRecords& records);

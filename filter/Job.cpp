@@ -135,11 +135,11 @@ Job::~Job() {
 bool Job::ReadArguments() {
   if (!options_.Parse(argv_[5])) return false;
   GetNUp(records_, options_);
-  CopyCut(StdUserName, sizeof StdUserName, argv_[2]);
+  CopyCut(records_.StdUserName, sizeof records_.StdUserName, argv_[2]);
   if (strpbrk(argv_[3], "\r\n") == nullptr) {
-    CopyCut(StdDocumentName, sizeof StdDocumentName, argv_[3]);
+    CopyCut(records_.StdDocumentName, sizeof records_.StdDocumentName, argv_[3]);
   } else {
-    memset(StdDocumentName, 0, sizeof StdDocumentName);
+    memset(records_.StdDocumentName, 0, sizeof records_.StdDocumentName);
   }
   return true;
 }

@@ -167,8 +167,6 @@ void JobFilterResetState() {
   CancelJob = 0;
   AbortJob = 0;
   PrinterWriteError = 0;
-  memset(StdUserName, 0, sizeof StdUserName);
-  memset(StdDocumentName, 0, sizeof StdDocumentName);
   signal(SIGTERM, SIG_DFL);
   signal(SIGPIPE, SIG_DFL);
   gPrinterOut = stdout;

@@ -13,7 +13,7 @@
 int JobFilterMain(int argc, char* argv[]);
 
 // Puts every process-wide state of the filter back to its start (logs closed, flags cleared,
-// user and title emptied, signal dispositions default, output streams standard),
+// signal dispositions default, output streams standard),
 // so that several jobs can run in one process. Call it before each in-process run, then point
 // gPrinterOut and gStatusOut where wanted.
 void JobFilterResetState();

@@ -13,6 +13,8 @@
 inline constexpr int kPrintCommandSize = 1024;
 
 struct JobRecords {
+  char StdUserName[kStdNameSize];      // CUPS user name (argument 2)
+  char StdDocumentName[kStdNameSize];  // job title (argument 3, empty when it holds CR or LF)
   XpjlOptionJBA jba;
   XpjlOptionSecure hold;
   PsOptionWatermark watermark;

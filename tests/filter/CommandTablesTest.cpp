@@ -247,9 +247,9 @@ TEST_P(DerivedTexts, FromUserAndTitle) {
   const DerivedCase& c = GetParam();
   JobFilterResetState();
   unsetenv("PPD");
-  strcpy(StdUserName, c.user.c_str());
-  strcpy(StdDocumentName, c.title.c_str());
   auto records = std::make_unique<JobRecords>();
+  strcpy(records->StdUserName, c.user.c_str());
+  strcpy(records->StdDocumentName, c.title.c_str());
   InializeDescriptionTable(*records);
   EXPECT_EQ(std::string(records->JBADocumentName), c.accountingName);
   EXPECT_EQ(std::string(records->AutoRetrieveDocumentName), c.heldName);

@@ -113,8 +113,7 @@ std::string ReadAll(int fd);
 RunResult FinishFilterProcess(const FilterProcess& p);
 
 // Runs JobFilterMain in this process from a fresh state, printer data and status lines captured,
-// the PPD environment variable set to ppd (unset when empty). The user and title it read
-// stay for inspection until the next run.
+// the PPD environment variable set to ppd (unset when empty).
 RunResult RunFilterInProcess(const std::vector<std::string>& args, const std::string& ppd = "");
 
 // Reads what a stream holds from its start (for tmpfile streams).

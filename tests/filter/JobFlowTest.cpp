@@ -125,20 +125,19 @@ class JobNames : public testing::TestWithParam<NameCase> {};
 
 TEST_P(JobNames, UserAndDocumentName) {
   const NameCase& c = GetParam();
-  const RunResult r = RunFilterInProcess({"jobfilter", "1", c.user, c.title, "1", "", "/dev/null"});
-  EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(std::string(StdUserName), c.expectedUser);
-  EXPECT_EQ(std::string(StdDocumentName), c.expectedDocument);
-  // A job without accounting or hold converts no name; derived, the accounting document name is the
-  // document name, cut at 32 bytes.
+  EXPECT_EQ(RunFilterInProcess({"jobfilter", "1", c.user, c.title, "1", "", "/dev/null"}).exitStatus, 0);
   std::vector<std::string> args = {"jobfilter", "1", c.user, c.title, "1", ""};
   std::vector<char*> argv = Argv(args);
   Job job(6, argv.data());
   ASSERT_TRUE(job.ReadArguments());
+  EXPECT_EQ(std::string(job.records().StdUserName), c.expectedUser);
+  EXPECT_EQ(std::string(job.records().StdDocumentName), c.expectedDocument);
+  // A job without accounting or hold converts no name; derived, the accounting document name is the
+  // document name, cut at 32 bytes.
   job.OpenPPD();
   ASSERT_TRUE(job.ReadTickets());
   EXPECT_EQ(std::string(job.records().JBADocumentName), "");
-  auto records = std::make_unique<JobRecords>();
+  auto records = std::make_unique<JobRecords>(job.records());
   InializeDescriptionTable(*records);
   EXPECT_EQ(std::string(records->JBADocumentName), c.expectedDocument.substr(0, 32));
 }
