@@ -1,5 +1,6 @@
 // The job-accounting and held-job sections of the PJL header: which attributes tell the printer
 // who prints, with which password, and whether and how the job is held.
+#include <cstddef>
 #include <cstring>
 
 #include "CommandTables.h"
@@ -12,7 +13,7 @@ using namespace zt::choice;
 
 // A command's parameter list: cmdParaList<name>, cmdParaNum<name>, symPara<name>.
 #define ZT_PARAMS(name, ...)                                                                      \
-  static constexpr const void* cmdParaList##name[] = {__VA_ARGS__};                               \
+  static constexpr RowOperand cmdParaList##name[] = {__VA_ARGS__};                                \
   static constexpr int cmdParaNum##name = sizeof cmdParaList##name / sizeof cmdParaList##name[0]; \
   static constexpr CmdParaList symPara##name = {cmdParaNum##name, cmdParaList##name};
 
@@ -25,18 +26,15 @@ using namespace zt::choice;
 
 // Condition items.
 // clang-format off
-#define ZT_IS(field, constant) {&(field), &(constant), IntCampareFunc}
-#define ZT_IS_NOT(field, constant) {&(field), &(constant), IntNoEqualCampareFunc}
-#define ZT_SET(text) {(text), OptionNULLStr, StrNoNULLCampareFunc}
-#define ZT_EMPTY(text) {(text), OptionNULLStr, StrNULLCampareFunc}
+#define ZT_IS(field, constant) {ZT_RECORD_FIELD(field), &(constant), IntCampareFunc}
+#define ZT_IS_NOT(field, constant) {ZT_RECORD_FIELD(field), &(constant), IntNoEqualCampareFunc}
+#define ZT_SET(text) {ZT_RECORD_FIELD(text), OptionNULLStr, StrNoNULLCampareFunc}
+#define ZT_EMPTY(text) {ZT_RECORD_FIELD(text), OptionNULLStr, StrNULLCampareFunc}
+// Parameters: a field of the records, and the quote and line-feed bytes.
+#define ZT_F(field) ZT_RECORD_FIELD(field)
+#define ZT_QUOTE RowOperand{&CTRLSym_DOUBLE}
+#define ZT_LF RowOperand{&CTRLSym_LF}
 // clang-format on
-
-namespace {
-
-constexpr const XpjlOptionJBA& jba = xpjlOptionJBA;
-constexpr const XpjlOptionSecure& hold = xpjlOptionSecure;
-
-}  // namespace
 
 // ==== Accounting ====
 
@@ -58,80 +56,77 @@ constexpr const XpjlOptionSecure& hold = xpjlOptionSecure;
 
 // Comments; an empty value writes nothing at all.
 static constexpr char prtfmtStrJBAPrintDate[] = "@PJL COMMENT DATE=%s\n";
-ZT_PARAMS(JBAPrintDate, jba.JBADateStringTicket)
+ZT_PARAMS(JBAPrintDate, ZT_F(jba.JBADateStringTicket))
 static constexpr char prtfmtStrJBAPrintTime[] = "@PJL COMMENT TIME=%s\n";
-ZT_PARAMS(JBAPrintTime, jba.JBATimeStringTicket)
+ZT_PARAMS(JBAPrintTime, ZT_F(jba.JBATimeStringTicket))
 static constexpr char prtfmtStrJBADocumentName[] = "@PJL COMMENT DNAME=%s\n";
-ZT_PARAMS(JBADocumentName, JBADocumentName)
+ZT_PARAMS(JBADocumentName, ZT_F(JBADocumentName))
 
 // One host line at most, the computer name first.
 static constexpr char prtfmtStrMacHostName[] = "@PJL SET JOBATTR=%c@CNAM=%s%c%c";
-ZT_PARAMS(MacHostName, &CTRLSym_DOUBLE, jba.JBAMacHostNameStringTicket, &CTRLSym_DOUBLE, &CTRLSym_LF)
+ZT_PARAMS(MacHostName, ZT_QUOTE, ZT_F(jba.JBAMacHostNameStringTicket), ZT_QUOTE, ZT_LF)
 ZT_CONDITIONS(MacHostName, ZT_SET(jba.JBAMacHostNameStringTicket))
 static constexpr char prtfmtStrHostName[] = "@PJL SET JOBATTR=%c@CNAM=%s%c%c";
-ZT_PARAMS(HostName, &CTRLSym_DOUBLE, jba.JBAHostNameStringTicket, &CTRLSym_DOUBLE, &CTRLSym_LF)
+ZT_PARAMS(HostName, ZT_QUOTE, ZT_F(jba.JBAHostNameStringTicket), ZT_QUOTE, ZT_LF)
 ZT_CONDITIONS(HostName, ZT_EMPTY(jba.JBAMacHostNameStringTicket), ZT_SET(jba.JBAHostNameStringTicket))
 
 // The group of the active mode.
 static constexpr char prtfmtStrUserGroupName[] = "@PJL SET JOBATTR=%c@DAID=%s%c%c";
-ZT_PARAMS(UserGroupName, &CTRLSym_DOUBLE, jba.JBAGroupIDTextEditTicket, &CTRLSym_DOUBLE, &CTRLSym_LF)
+ZT_PARAMS(UserGroupName, ZT_QUOTE, ZT_F(jba.JBAGroupIDTextEditTicket), ZT_QUOTE, ZT_LF)
 ZT_CONDITIONS(UserGroupName, ZT_USER_MODE, ZT_SET(jba.JBAGroupIDTextEditTicket))
 static constexpr char prtfmtStrAdminGroupName[] = "@PJL SET JOBATTR=%c@DAID=%s%c%c";
-ZT_PARAMS(AdminGroupName, &CTRLSym_DOUBLE, jba.JBAAdminGroupIDTextEditTicket, &CTRLSym_DOUBLE, &CTRLSym_LF)
+ZT_PARAMS(AdminGroupName, ZT_QUOTE, ZT_F(jba.JBAAdminGroupIDTextEditTicket), ZT_QUOTE, ZT_LF)
 ZT_CONDITIONS(AdminGroupName, ZT_ADMIN_MODE, ZT_SET(jba.JBAAdminGroupIDTextEditTicket))
 
 // The user of the active mode: the CUPS user (type 1) or the entered user ID (type 2).
 static constexpr char prtfmtStrComInTypeUseLoginName[] = "@PJL SET JOBATTR=%c@JOAU=%s%c%c";
-ZT_PARAMS(ComInTypeUseLoginName, &CTRLSym_DOUBLE, JBAAutoRetrieveUserName, &CTRLSym_DOUBLE, &CTRLSym_LF)
+ZT_PARAMS(ComInTypeUseLoginName, ZT_QUOTE, ZT_F(JBAAutoRetrieveUserName), ZT_QUOTE, ZT_LF)
 ZT_CONDITIONS(ComInTypeUseLoginName, ZT_USER_LOGIN)
 static constexpr char prtfmtStrComInTypeUseEnterName[] = "@PJL SET JOBATTR=%c@JOAU=%s%c%c";
-ZT_PARAMS(ComInTypeUseEnterName, &CTRLSym_DOUBLE, jba.JBAUserIDTextEditTicket, &CTRLSym_DOUBLE, &CTRLSym_LF)
+ZT_PARAMS(ComInTypeUseEnterName, ZT_QUOTE, ZT_F(jba.JBAUserIDTextEditTicket), ZT_QUOTE, ZT_LF)
 ZT_CONDITIONS(ComInTypeUseEnterName, ZT_USER_ENTERED)
 static constexpr char prtfmtStrComInTypeUseLoginNameAdmin[] = "@PJL SET JOBATTR=%c@JOAU=%s%c%c";
-ZT_PARAMS(ComInTypeUseLoginNameAdmin, &CTRLSym_DOUBLE, JBAAutoRetrieveUserName, &CTRLSym_DOUBLE, &CTRLSym_LF)
+ZT_PARAMS(ComInTypeUseLoginNameAdmin, ZT_QUOTE, ZT_F(JBAAutoRetrieveUserName), ZT_QUOTE, ZT_LF)
 ZT_CONDITIONS(ComInTypeUseLoginNameAdmin, ZT_ADMIN_LOGIN)
 static constexpr char prtfmtStrComInTypeUseEnterNameAdmin[] = "@PJL SET JOBATTR=%c@JOAU=%s%c%c";
-ZT_PARAMS(ComInTypeUseEnterNameAdmin, &CTRLSym_DOUBLE, jba.JBAAdminUserIDTextEditTicket, &CTRLSym_DOUBLE,
-          &CTRLSym_LF)
+ZT_PARAMS(ComInTypeUseEnterNameAdmin, ZT_QUOTE, ZT_F(jba.JBAAdminUserIDTextEditTicket), ZT_QUOTE, ZT_LF)
 ZT_CONDITIONS(ComInTypeUseEnterNameAdmin, ZT_ADMIN_ENTERED)
 
 // Exactly one password line with each user line: the mode's password, or an empty value.
 static constexpr char prtfmtStrComInUserEnterPassword1[] = "@PJL SET JOBATTR=%c@JOEP=%s%c%c";
-ZT_PARAMS(ComInUserEnterPassword1, &CTRLSym_DOUBLE, jba.JBAUserPasswordTextEditTicket, &CTRLSym_DOUBLE,
-          &CTRLSym_LF)
+ZT_PARAMS(ComInUserEnterPassword1, ZT_QUOTE, ZT_F(jba.JBAUserPasswordTextEditTicket), ZT_QUOTE, ZT_LF)
 ZT_CONDITIONS(ComInUserEnterPassword1, ZT_USER_LOGIN, ZT_SET(jba.JBAUserPasswordTextEditTicket))
 static constexpr char prtfmtStrComInUserEnterPassword1NULL[] = "@PJL SET JOBATTR=%c@JOEP=%c%c";
-ZT_PARAMS(ComInUserEnterPassword1NULL, &CTRLSym_DOUBLE, &CTRLSym_DOUBLE, &CTRLSym_LF)
+ZT_PARAMS(ComInUserEnterPassword1NULL, ZT_QUOTE, ZT_QUOTE, ZT_LF)
 ZT_CONDITIONS(ComInUserEnterPassword1NULL, ZT_USER_LOGIN, ZT_EMPTY(jba.JBAUserPasswordTextEditTicket))
 static constexpr char prtfmtStrComInUserEnterPassword2[] = "@PJL SET JOBATTR=%c@JOEP=%s%c%c";
-ZT_PARAMS(ComInUserEnterPassword2, &CTRLSym_DOUBLE, jba.JBAUserPasswordTextEditTicket, &CTRLSym_DOUBLE,
-          &CTRLSym_LF)
+ZT_PARAMS(ComInUserEnterPassword2, ZT_QUOTE, ZT_F(jba.JBAUserPasswordTextEditTicket), ZT_QUOTE, ZT_LF)
 ZT_CONDITIONS(ComInUserEnterPassword2, ZT_USER_ENTERED, ZT_SET(jba.JBAUserPasswordTextEditTicket))
 static constexpr char prtfmtStrComInUserEnterPassword2NULL[] = "@PJL SET JOBATTR=%c@JOEP=%c%c";
-ZT_PARAMS(ComInUserEnterPassword2NULL, &CTRLSym_DOUBLE, &CTRLSym_DOUBLE, &CTRLSym_LF)
+ZT_PARAMS(ComInUserEnterPassword2NULL, ZT_QUOTE, ZT_QUOTE, ZT_LF)
 ZT_CONDITIONS(ComInUserEnterPassword2NULL, ZT_USER_ENTERED, ZT_EMPTY(jba.JBAUserPasswordTextEditTicket))
 static constexpr char prtfmtStrComInUserEnterPassword1Admin[] = "@PJL SET JOBATTR=%c@JOEP=%s%c%c";
-ZT_PARAMS(ComInUserEnterPassword1Admin, &CTRLSym_DOUBLE, jba.JBAAdminUserPasswordTextEditTicket,
-          &CTRLSym_DOUBLE, &CTRLSym_LF)
+ZT_PARAMS(ComInUserEnterPassword1Admin, ZT_QUOTE, ZT_F(jba.JBAAdminUserPasswordTextEditTicket), ZT_QUOTE,
+          ZT_LF)
 ZT_CONDITIONS(ComInUserEnterPassword1Admin, ZT_ADMIN_LOGIN, ZT_SET(jba.JBAAdminUserPasswordTextEditTicket))
 static constexpr char prtfmtStrComInUserEnterPassword1NULLAdmin[] = "@PJL SET JOBATTR=%c@JOEP=%c%c";
-ZT_PARAMS(ComInUserEnterPassword1NULLAdmin, &CTRLSym_DOUBLE, &CTRLSym_DOUBLE, &CTRLSym_LF)
+ZT_PARAMS(ComInUserEnterPassword1NULLAdmin, ZT_QUOTE, ZT_QUOTE, ZT_LF)
 ZT_CONDITIONS(ComInUserEnterPassword1NULLAdmin, ZT_ADMIN_LOGIN,
               ZT_EMPTY(jba.JBAAdminUserPasswordTextEditTicket))
 static constexpr char prtfmtStrComInUserEnterPassword2Admin[] = "@PJL SET JOBATTR=%c@JOEP=%s%c%c";
-ZT_PARAMS(ComInUserEnterPassword2Admin, &CTRLSym_DOUBLE, jba.JBAAdminUserPasswordTextEditTicket,
-          &CTRLSym_DOUBLE, &CTRLSym_LF)
+ZT_PARAMS(ComInUserEnterPassword2Admin, ZT_QUOTE, ZT_F(jba.JBAAdminUserPasswordTextEditTicket), ZT_QUOTE,
+          ZT_LF)
 ZT_CONDITIONS(ComInUserEnterPassword2Admin, ZT_ADMIN_ENTERED, ZT_SET(jba.JBAAdminUserPasswordTextEditTicket))
 static constexpr char prtfmtStrComInUserEnterPassword2NULLAdmin[] = "@PJL SET JOBATTR=%c@JOEP=%c%c";
-ZT_PARAMS(ComInUserEnterPassword2NULLAdmin, &CTRLSym_DOUBLE, &CTRLSym_DOUBLE, &CTRLSym_LF)
+ZT_PARAMS(ComInUserEnterPassword2NULLAdmin, ZT_QUOTE, ZT_QUOTE, ZT_LF)
 ZT_CONDITIONS(ComInUserEnterPassword2NULLAdmin, ZT_ADMIN_ENTERED,
               ZT_EMPTY(jba.JBAAdminUserPasswordTextEditTicket))
 
 // Number-up always, the address when known.
 static constexpr char prtfmtStrJBABillingInfo[] = "@PJL SET JOBATTR=%c@NLPP=%s%c%c";
-ZT_PARAMS(JBABillingInfo, &CTRLSym_DOUBLE, NUp, &CTRLSym_DOUBLE, &CTRLSym_LF)
+ZT_PARAMS(JBABillingInfo, ZT_QUOTE, ZT_F(NUp), ZT_QUOTE, ZT_LF)
 static constexpr char prtfmtStrJBAIPAddress[] = "@PJL SET JOBATTR=%c@HOAD=%s%c%c";
-ZT_PARAMS(JBAIPAddress, &CTRLSym_DOUBLE, jba.JBAIPAddressStringTicket, &CTRLSym_DOUBLE, &CTRLSym_LF)
+ZT_PARAMS(JBAIPAddress, ZT_QUOTE, ZT_F(jba.JBAIPAddressStringTicket), ZT_QUOTE, ZT_LF)
 ZT_CONDITIONS(JBAIPAddress, ZT_SET(jba.JBAIPAddressStringTicket))
 
 // A row with its format, parameters and conditions; a secret row's values never reach the log.
@@ -193,26 +188,26 @@ ZT_CONDITIONS(PublicSecuredPrintHold, ZT_TYPE_IS(OptionSecuredPrint), ZT_SET(hol
               ZT_SET(hold.PrintTypePassword))
 
 static constexpr char prtfmtStrSecurePrintUserName[] = "@PJL SET USERNAME=%c%s%c%c";
-ZT_PARAMS(SecurePrintUserName, &CTRLSym_DOUBLE, hold.PrintTypeUserName, &CTRLSym_DOUBLE, &CTRLSym_LF)
+ZT_PARAMS(SecurePrintUserName, ZT_QUOTE, ZT_F(hold.PrintTypeUserName), ZT_QUOTE, ZT_LF)
 ZT_CONDITIONS(SecurePrintUserName, ZT_TYPE_IS_NOT(OptionSecurePrintNone), ZT_SET(hold.PrintTypeUserName))
 // No hold key for proof and public mailbox jobs, which anyone may release.
 static constexpr char prtfmtStrSecurePrintPassword[] = "@PJL SET HOLDKEY=%c%s%c%c";
-ZT_PARAMS(SecurePrintPassword, &CTRLSym_DOUBLE, hold.PrintTypePassword, &CTRLSym_DOUBLE, &CTRLSym_LF)
+ZT_PARAMS(SecurePrintPassword, ZT_QUOTE, ZT_F(hold.PrintTypePassword), ZT_QUOTE, ZT_LF)
 ZT_CONDITIONS(SecurePrintPassword, ZT_TYPE_IS_NOT(OptionSecurePrintNone), ZT_TYPE_IS_NOT(OptionSamplePrint),
               ZT_TYPE_IS_NOT(OptionPublicMailBoxPrint), ZT_SET(hold.PrintTypeUserName),
               ZT_SET(hold.PrintTypePassword))
 
 // The job name: the converted title (an empty quoted name when it did not fit) or the entered name.
 static constexpr char prtfmtStrDocumentNameAutoRetrieve[] = "@PJL SET JOBNAME=%c%s%c\n";
-ZT_PARAMS(DocumentNameAutoRetrieve, &CTRLSym_DOUBLE, AutoRetrieveDocumentName, &CTRLSym_DOUBLE)
+ZT_PARAMS(DocumentNameAutoRetrieve, ZT_QUOTE, ZT_F(AutoRetrieveDocumentName), ZT_QUOTE)
 ZT_CONDITIONS(DocumentNameAutoRetrieve, ZT_TYPE_IS_NOT(OptionSecurePrintNone),
               ZT_NAME_TYPE_IS(OptionDocumentNameAutoRetrieve), ZT_SET(AutoRetrieveDocumentName))
 static constexpr char prtfmtStrDocumentNameAutoRetrieveNull[] = "@PJL SET JOBNAME=%c%c\n";
-ZT_PARAMS(DocumentNameAutoRetrieveNull, &CTRLSym_DOUBLE, &CTRLSym_DOUBLE)
+ZT_PARAMS(DocumentNameAutoRetrieveNull, ZT_QUOTE, ZT_QUOTE)
 ZT_CONDITIONS(DocumentNameAutoRetrieveNull, ZT_TYPE_IS_NOT(OptionSecurePrintNone),
               ZT_NAME_TYPE_IS(OptionDocumentNameAutoRetrieve), ZT_EMPTY(AutoRetrieveDocumentName))
 static constexpr char prtfmtStrDocumentNameEnterName[] = "@PJL SET JOBNAME=%c%s%c\n";
-ZT_PARAMS(DocumentNameEnterName, &CTRLSym_DOUBLE, hold.DocumentName, &CTRLSym_DOUBLE)
+ZT_PARAMS(DocumentNameEnterName, ZT_QUOTE, ZT_F(hold.DocumentName), ZT_QUOTE)
 ZT_CONDITIONS(DocumentNameEnterName, ZT_TYPE_IS_NOT(OptionSecurePrintNone),
               ZT_NAME_TYPE_IS(OptionDocumentNameEnterName), ZT_SET(hold.DocumentName))
 
@@ -235,43 +230,46 @@ static_assert(sizeof prtSecureFmtTable / sizeof prtSecureFmtTable[0] == 10);
 
 namespace {
 
+// A text field of the records: its offset and size.
 struct TextOperand {
-  char* text;
+  size_t offset;
   size_t size;
 };
 
 // clang-format off
-#define ZT_OPERAND(buffer) {(buffer), sizeof(buffer)}
+#define ZT_OPERAND(member) {offsetof(JobRecords, member), sizeof(static_cast<JobRecords*>(nullptr)->member)}
 // clang-format on
 
 // Every text the rows of a section quote or compare.
-const TextOperand jbaTextOperands[] = {
-    ZT_OPERAND(xpjlOptionJBA.JBADateStringTicket),
-    ZT_OPERAND(xpjlOptionJBA.JBATimeStringTicket),
+constexpr TextOperand jbaTextOperands[] = {
+    ZT_OPERAND(jba.JBADateStringTicket),
+    ZT_OPERAND(jba.JBATimeStringTicket),
     ZT_OPERAND(JBADocumentName),
-    ZT_OPERAND(xpjlOptionJBA.JBAMacHostNameStringTicket),
-    ZT_OPERAND(xpjlOptionJBA.JBAHostNameStringTicket),
-    ZT_OPERAND(xpjlOptionJBA.JBAGroupIDTextEditTicket),
-    ZT_OPERAND(xpjlOptionJBA.JBAAdminGroupIDTextEditTicket),
+    ZT_OPERAND(jba.JBAMacHostNameStringTicket),
+    ZT_OPERAND(jba.JBAHostNameStringTicket),
+    ZT_OPERAND(jba.JBAGroupIDTextEditTicket),
+    ZT_OPERAND(jba.JBAAdminGroupIDTextEditTicket),
     ZT_OPERAND(JBAAutoRetrieveUserName),
-    ZT_OPERAND(xpjlOptionJBA.JBAUserIDTextEditTicket),
-    ZT_OPERAND(xpjlOptionJBA.JBAAdminUserIDTextEditTicket),
-    ZT_OPERAND(xpjlOptionJBA.JBAUserPasswordTextEditTicket),
-    ZT_OPERAND(xpjlOptionJBA.JBAAdminUserPasswordTextEditTicket),
+    ZT_OPERAND(jba.JBAUserIDTextEditTicket),
+    ZT_OPERAND(jba.JBAAdminUserIDTextEditTicket),
+    ZT_OPERAND(jba.JBAUserPasswordTextEditTicket),
+    ZT_OPERAND(jba.JBAAdminUserPasswordTextEditTicket),
     ZT_OPERAND(NUp),
-    ZT_OPERAND(xpjlOptionJBA.JBAIPAddressStringTicket),
+    ZT_OPERAND(jba.JBAIPAddressStringTicket),
 };
 
-const TextOperand secureTextOperands[] = {
-    ZT_OPERAND(xpjlOptionSecure.PrintTypeUserName),
-    ZT_OPERAND(xpjlOptionSecure.PrintTypePassword),
+constexpr TextOperand secureTextOperands[] = {
+    ZT_OPERAND(hold.PrintTypeUserName),
+    ZT_OPERAND(hold.PrintTypePassword),
     ZT_OPERAND(AutoRetrieveDocumentName),
-    ZT_OPERAND(xpjlOptionSecure.DocumentName),
+    ZT_OPERAND(hold.DocumentName),
 };
 
 template <size_t N>
-void PrepareTextOperands(const TextOperand (&operands)[N]) {
-  for (const TextOperand& operand : operands) RemoveUnsafeTextBytes(operand.text, operand.size);
+void PrepareTextOperands(JobRecords& records, const TextOperand (&operands)[N]) {
+  for (const TextOperand& operand : operands) {
+    RemoveUnsafeTextBytes(reinterpret_cast<char*>(&records) + operand.offset, operand.size);
+  }
 }
 
 }  // namespace
@@ -287,12 +285,12 @@ void RemoveUnsafeTextBytes(char* text, size_t size) {
   text[kept < size ? kept : size - 1] = '\0';
 }
 
-void OutputJBAXPJLCommand() {
-  PrepareTextOperands(jbaTextOperands);
-  OutputCommandSection(prtJBAFmtTable, prtJBAFmtCount);
+void OutputJBAXPJLCommand(JobRecords& records) {
+  PrepareTextOperands(records, jbaTextOperands);
+  OutputCommandSection(records, prtJBAFmtTable, prtJBAFmtCount);
 }
 
-void OutputSecureXPJLCommand() {
-  PrepareTextOperands(secureTextOperands);
-  OutputCommandSection(prtSecureFmtTable, prtSecureFmtCount);
+void OutputSecureXPJLCommand(JobRecords& records) {
+  PrepareTextOperands(records, secureTextOperands);
+  OutputCommandSection(records, prtSecureFmtTable, prtSecureFmtCount);
 }

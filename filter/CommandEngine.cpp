@@ -100,7 +100,8 @@ struct BoundedText {
 
 }  // namespace
 
-void BuildPrintComand(const char* format, const CmdParaList* params, char* out, bool hideValuesInLog) {
+void BuildPrintComand(const JobRecords& records, const char* format, const CmdParaList* params, char* out,
+                      bool hideValuesInLog) {
   if (out == nullptr) return;
   out[0] = '\0';
   if (format == nullptr) return;
@@ -126,7 +127,7 @@ void BuildPrintComand(const char* format, const CmdParaList* params, char* out, 
       break;
     }
     const void* param = (params != nullptr && params->params != nullptr && index < params->count)
-                            ? params->params[index]
+                            ? params->params[index].In(records)
                             : nullptr;
     const int valueLen = getCtrlSym(sym, param, value, kPrintCommandSize);
     if (valueLen == 0) break;  // stop short: keep what was completed before this literal piece
@@ -167,21 +168,21 @@ void BuildPrintComand(const char* format, const CmdParaList* params, char* out, 
   LogLine("LOG:BuildPrintComand  outPrintCommand = %s", hideValuesInLog ? shownText : out);
 }
 
-int ConditionCompare(const ComparationList* conditions) {
+int ConditionCompare(const JobRecords& records, const ComparationList* conditions) {
   if (conditions == nullptr || conditions->items == nullptr) return 1;
   for (int i = 0; i < conditions->count; ++i) {
     const ComparationItem& item = conditions->items[i];
-    if (item.compare == nullptr || item.compare(item.left, item.right) != 1) return 0;
+    if (item.compare == nullptr || item.compare(item.left.In(records), item.right) != 1) return 0;
   }
   return 1;
 }
 
-void OutputCommandSection(const PrtFmtRow* rows, int count) {
+void OutputCommandSection(const JobRecords& records, const PrtFmtRow* rows, int count) {
   if (rows == nullptr) return;
   char command[kPrintCommandSize];
   for (int i = 0; i < count; ++i) {
-    if (rows[i].conditions != nullptr && ConditionCompare(rows[i].conditions) != 1) continue;
-    BuildPrintComand(rows[i].format, rows[i].params, command, rows[i].hideValuesInLog);
+    if (rows[i].conditions != nullptr && ConditionCompare(records, rows[i].conditions) != 1) continue;
+    BuildPrintComand(records, rows[i].format, rows[i].params, command, rows[i].hideValuesInLog);
     fputs(command, gPrinterOut);
   }
 }

@@ -2,19 +2,16 @@
 // prepares the derived texts the accounting and hold rows use.
 #include "CommandTables.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 #include "FilterState.h"
 #include "PrinterEncoding.h"
 
-char JBADocumentName[kPrintCommandSize];
-char AutoRetrieveDocumentName[kPrintCommandSize];
-char JBAAutoRetrieveUserName[kPrintCommandSize];
-
 // ---- Job start ----
 static constexpr char prtfmtStrXPJLHead[] = "%c%c-12345X@PJL COMMENT ===from OS X===%c";
-static constexpr const void* cmdParaListXPJLHead[] = {&CTRLSym_ESC, &CTRLSym_PERCENTAGE, &CTRLSym_LF};
+static constexpr RowOperand cmdParaListXPJLHead[] = {{&CTRLSym_ESC}, {&CTRLSym_PERCENTAGE}, {&CTRLSym_LF}};
 static constexpr int cmdParaNumXPJLHead = 3;
 static constexpr CmdParaList symParaXPJLHead = {cmdParaNumXPJLHead, cmdParaListXPJLHead};
 
@@ -25,13 +22,13 @@ const int prtStartFmtCount = 1;
 
 // ---- String code set: left out when the printer's encoding has no PJL name ----
 static constexpr char prtfmtStrPrtEncoding[] = "@PJL SET STRINGCODESET=%c%s%c%c";
-static constexpr const void* cmdParaListPrtEncoding[] = {&CTRLSym_DOUBLE, PrtLanguageEncoding,
-                                                         &CTRLSym_DOUBLE, &CTRLSym_LF};
+static constexpr RowOperand cmdParaListPrtEncoding[] = {
+    {&CTRLSym_DOUBLE}, ZT_RECORD_FIELD(PrtLanguageEncoding), {&CTRLSym_DOUBLE}, {&CTRLSym_LF}};
 static constexpr int cmdParaNumPrtEncoding = 4;
 static constexpr CmdParaList symParaPrtEncoding = {cmdParaNumPrtEncoding, cmdParaListPrtEncoding};
 
 static constexpr ComparationItem comparationItemPrtEncoding[] = {
-    {PrtLanguageEncoding, OptionNULLStr, StrNoNULLCampareFunc},
+    {ZT_RECORD_FIELD(PrtLanguageEncoding), OptionNULLStr, StrNoNULLCampareFunc},
 };
 static constexpr int comparationNumPrtEncoding = 1;
 static constexpr ComparationList comparationPrtEncoding = {comparationNumPrtEncoding,
@@ -60,45 +57,55 @@ const PrtFmtRow prtEOJFmtTable[] = {
 };
 const int prtEOJFmtCount = 1;
 
-void OutputXPJLStartCommand() { OutputCommandSection(prtStartFmtTable, prtStartFmtCount); }
-void OutputPrtEncodingCommand() { OutputCommandSection(prtEncodingFmtTable, prtEncodingFmtCount); }
-void OutputEnterPSXPJLCommand() { OutputCommandSection(enterPSFmtTable, enterPSFmtCount); }
-void OutputXPJLEOJCommand() { OutputCommandSection(prtEOJFmtTable, prtEOJFmtCount); }
+// The sections that read no records.
+static const JobRecords kNoRecords = {};
+
+void OutputXPJLStartCommand() { OutputCommandSection(kNoRecords, prtStartFmtTable, prtStartFmtCount); }
+void OutputPrtEncodingCommand(const JobRecords& records) {
+  OutputCommandSection(records, prtEncodingFmtTable, prtEncodingFmtCount);
+}
+void OutputEnterPSXPJLCommand() { OutputCommandSection(kNoRecords, enterPSFmtTable, enterPSFmtCount); }
+void OutputXPJLEOJCommand() { OutputCommandSection(kNoRecords, prtEOJFmtTable, prtEOJFmtCount); }
 
 // ---- Start-up ----
 
 // How one derived text is made from a job argument.
 struct DerivedTextRow {
   const char* keyName;  // key for the PPD length-limit lookup
-  const char* source;
-  char* destination;
+  size_t source;        // offset of the argument in JobRecords
+  size_t destination;   // offset of the text in JobRecords
   int limit;
   bool forceMakeData;  // cut an over-long text (true) or drop it (false)
   bool onlyWhenSourceSet;
 };
 
-static const DerivedTextRow derivedTextTable[] = {
-    {"JBAAutoRetrieveDocName", StdDocumentName, JBADocumentName, 32, true, true},
-    {"SecureAutoRetrieveDocName", StdDocumentName, AutoRetrieveDocumentName, 12, false, true},
-    {"JBAAutoRetrieveUserName", StdUserName, JBAAutoRetrieveUserName, 32, true, false},
+static constexpr DerivedTextRow derivedTextTable[] = {
+    {"JBAAutoRetrieveDocName", offsetof(JobRecords, StdDocumentName), offsetof(JobRecords, JBADocumentName),
+     32, true, true},
+    {"SecureAutoRetrieveDocName", offsetof(JobRecords, StdDocumentName),
+     offsetof(JobRecords, AutoRetrieveDocumentName), 12, false, true},
+    {"JBAAutoRetrieveUserName", offsetof(JobRecords, StdUserName),
+     offsetof(JobRecords, JBAAutoRetrieveUserName), 32, true, false},
 };
 
-void InializeDescriptionTable() {
+static char* DerivedText(JobRecords& records, const DerivedTextRow& row) {
+  return reinterpret_cast<char*>(&records) + row.destination;
+}
+
+void InializeDescriptionTable(JobRecords& records) {
   const char* ppdPath = getenv("PPD");
   ppd_file_t* ppd = ppdPath != nullptr ? ppdOpenFile(ppdPath) : nullptr;
-  InializeDescriptionTable(ppd);
+  InializeDescriptionTable(records, ppd);
   if (ppd != nullptr) ppdClose(ppd);
 }
 
-void InializeDescriptionTable(ppd_file_t* ppd) {
+void InializeDescriptionTable(JobRecords& records, ppd_file_t* ppd) {
   for (const DerivedTextRow& row : derivedTextTable) {
-    memset(row.destination, 0, kPrintCommandSize);
-    if (row.onlyWhenSourceSet && row.source[0] == '\0') continue;
-    ConvertToPrinterLanguageStr(row.keyName, row.source, row.destination, kPrintCommandSize, row.limit, ppd,
+    char* destination = DerivedText(records, row);
+    const char* source = reinterpret_cast<const char*>(&records) + row.source;
+    memset(destination, 0, kPrintCommandSize);
+    if (row.onlyWhenSourceSet && source[0] == '\0') continue;
+    ConvertToPrinterLanguageStr(row.keyName, source, destination, kPrintCommandSize, row.limit, ppd,
                                 row.forceMakeData, false);
   }
-}
-
-void ResetDescriptionTableState() {
-  for (const DerivedTextRow& row : derivedTextTable) memset(row.destination, 0, kPrintCommandSize);
 }

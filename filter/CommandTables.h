@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "JobRecords.h"
+
 // ---- Control symbols: two-character placeholders in a format text ----
 
 struct CtrlSymRow {
@@ -38,14 +40,14 @@ inline constexpr const char* OptionNULLStr = nullptr;
 // The i-th control symbol of a format takes params[i].
 struct CmdParaList {
   int count;
-  const void* const* params;
+  const RowOperand* params;
 };
 
 // Returns 1 when the condition holds, else 0.
 typedef int (*CampareFunc)(const void* left, const void* right);
 
 struct ComparationItem {
-  const void* left;
+  RowOperand left;
   const void* right;
   CampareFunc compare;
 };
@@ -69,8 +71,6 @@ int StrNULLCampareFunc(const void* left, const void* right);     // left is null
 
 // ---- Engine ----
 
-// Size of a command (and of the builder's work areas), terminator included.
-inline constexpr int kPrintCommandSize = 1024;
 // Size of one line of outputXPJLCommandFromArray, terminator included.
 inline constexpr int kJobAttrCommandSize = 100;
 
@@ -81,20 +81,21 @@ const char* GetNextCtrlSym(const char* text);
 // length, 0 for an unknown symbol or an empty value.
 int getCtrlSym(const char* symbol, const void* value, char* out, int outSize = kPrintCommandSize);
 
-// Renders format with params into out (kPrintCommandSize bytes). Stops short at the first
+// Renders format with params, read in records, into out (kPrintCommandSize bytes). Stops short at the first
 // placeholder whose value renders empty, keeping only what was completed before its literal
 // piece. A command that would not fit loses the end of its "%s" values (the last value first), so
 // that its quotes and line feed stay; a format that alone does not fit is cut and ends with a line
 // feed, so that the next command still starts on its own line. With hideValuesInLog the debug log shows every "%s"
 // value as kHiddenLogText.
-void BuildPrintComand(const char* format, const CmdParaList* params, char* out, bool hideValuesInLog = false);
+void BuildPrintComand(const JobRecords& records, const char* format, const CmdParaList* params, char* out,
+                      bool hideValuesInLog = false);
 
-// 1 when every item holds (evaluated in order, stopping at the first that fails) or the list is
-// null or empty; 0 otherwise.
-int ConditionCompare(const ComparationList* conditions);
+// 1 when every item, read in records, holds (evaluated in order, stopping at the first that fails)
+// or the list is null or empty; 0 otherwise.
+int ConditionCompare(const JobRecords& records, const ComparationList* conditions);
 
-// Writes, in table order, every row whose conditions hold, to gPrinterOut.
-void OutputCommandSection(const PrtFmtRow* rows, int count);
+// Writes, in table order, every row whose conditions hold in records, to gPrinterOut.
+void OutputCommandSection(const JobRecords& records, const PrtFmtRow* rows, int count);
 
 // For each name up to the null entry: "@PJL SET JOBATTR=\"@<name>=<value>\"\n" with the int at the
 // same index, each line cut to kJobAttrCommandSize bytes.
@@ -112,9 +113,10 @@ extern const PrtFmtRow prtEOJFmtTable[];
 extern const int prtEOJFmtCount;
 
 void OutputXPJLStartCommand();    // ESC "%-12345X@PJL COMMENT ===from OS X===" LF
-void OutputPrtEncodingCommand();  // "@PJL SET STRINGCODESET=" + quoted PrtLanguageEncoding, if set
 void OutputEnterPSXPJLCommand();  // "@PJL ENTER LANGUAGE=POSTSCRIPT\n"
 void OutputXPJLEOJCommand();      // ESC "%-12345X@PJL EOJ" LF
+// "@PJL SET STRINGCODESET=" + the quoted PrtLanguageEncoding of records, if set
+void OutputPrtEncodingCommand(const JobRecords& records);
 
 // ---- The accounting and held-job sections ----
 
@@ -126,23 +128,16 @@ extern const int prtSecureFmtCount;
 // Each first removes from the texts its rows use every double quote (0x22), every control byte
 // below 0x20 but the tab, and DEL (0x7F), so that a value stays inside its quotes and on its line;
 // then writes the section. Bytes from 0x80 up stay: they are characters of the printer's set.
-void OutputJBAXPJLCommand();     // host, group, user, password, number-up, address, comments
-void OutputSecureXPJLCommand();  // hold, hold type, user name, hold key, job name
+void OutputJBAXPJLCommand(JobRecords& records);  // host, group, user, password, number-up, address, comments
+void OutputSecureXPJLCommand(JobRecords& records);  // hold, hold type, user name, hold key, job name
 
 // Removes those bytes from the text in a buffer of size bytes, in place.
 void RemoveUnsafeTextBytes(char* text, size_t size);
 
 // ---- Derived texts for the accounting and hold rows ----
 
-extern char JBADocumentName[kPrintCommandSize];           // title for the accounting comment
-extern char AutoRetrieveDocumentName[kPrintCommandSize];  // title as held-job name
-extern char JBAAutoRetrieveUserName[kPrintCommandSize];   // CUPS user name for accounting
-
-// Fills the derived texts from StdDocumentName and StdUserName, converted for the printer named
-// by the PPD environment variable, or for ppd (null: none). Runs once per job that has accounting or
-// hold, before they are sent.
-void InializeDescriptionTable();
-void InializeDescriptionTable(ppd_file_t* ppd);
-
-// Empties the derived texts (for in-process runs).
-void ResetDescriptionTableState();
+// Fills the derived texts of records from its StdDocumentName and StdUserName, converted for the
+// printer named by the PPD environment variable, or for ppd (null: none). Runs once per job that
+// has accounting or hold, before they are sent.
+void InializeDescriptionTable(JobRecords& records);
+void InializeDescriptionTable(JobRecords& records, ppd_file_t* ppd);

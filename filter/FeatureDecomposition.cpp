@@ -153,16 +153,17 @@ void ExamineSpooledLine(const char* line, size_t len, void* context) {
 
 }  // namespace
 
-int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[],
+int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[], const JobRecords& records,
                                                   const std::function<bool()>& whenSpooled) {
   const char* path = getenv("PPD");
   ppd_file_t* ppd = path != nullptr ? ppdOpenFile(path) : nullptr;
-  const int result = SpoolJobWithFeatures(argc, argv, ppd, whenSpooled);
+  const int result = SpoolJobWithFeatures(argc, argv, ppd, records, whenSpooled);
   if (ppd != nullptr) ppdClose(ppd);
   return result;
 }
 
-int SpoolJobWithFeatures(int argc, char* argv[], ppd_file_t* ppd, const std::function<bool()>& whenSpooled) {
+int SpoolJobWithFeatures(int argc, char* argv[], ppd_file_t* ppd, const JobRecords& records,
+                         const std::function<bool()>& whenSpooled) {
   const int input = OpenPSInput(argc, argv);
   if (input < 0) return 1;
 
@@ -180,14 +181,18 @@ int SpoolJobWithFeatures(int argc, char* argv[], ppd_file_t* ppd, const std::fun
   PSCopyOptions spooling;
   spooling.out = spool.stream();
   // Without a watermark the events write nothing, and the copy runs faster without them.
-  if (WatermarkOutputWanted()) spooling.hook = WatermarkOutputPSCommandFromFilter;
+  WatermarkOverlay overlay(records.watermark, ppd);
+  if (overlay.Wanted()) {
+    spooling.hook = WatermarkOutputPSCommandFromFilter;
+    spooling.hookContext = &overlay;
+  }
   spooling.copyToLog = true;
   spooling.closingByte4 = true;
   spooling.observer = ExamineSpooledLine;
   spooling.observerContext = &scan;
   spooling.pageEnd = [](int, uint64_t end, void* ends) { static_cast<SpoolPageEnds*>(ends)->Add(end); };
   spooling.pageEndContext = &pageEnds;
-  spooling.countSheets = JobIsLaidOutNUp();
+  spooling.countSheets = JobIsLaidOutNUp(records);
   const PSCopyResult spooled = CopyPSLines(input, spooling);
   ClosePSInput(input);
   if (spooled.writeFailed) {

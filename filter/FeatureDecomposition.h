@@ -12,6 +12,7 @@
 #include <string>
 
 #include "FeatureTables.h"
+#include "JobRecords.h"
 #include "SpoolFile.h"
 
 // ---- Lines ----
@@ -29,8 +30,9 @@ std::string GetSubString(const char* line, size_t first, size_t last);
 // PostScript follows) or read back whole (an "ERROR:" line, and what went out ends with the
 // byte 4). whenSpooled, when given, is called once the job is spooled whole and before anything more
 // goes out; when it returns false the job ends there with 0.
-// The PPD named by the PPD environment variable is read for the job.
-int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[],
+// The PPD named by the PPD environment variable is read for the job; records are the job's.
+int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[], const JobRecords& records,
                                                   const std::function<bool()>& whenSpooled = {});
 // The same with the job's PPD (null for none), as the job flow has it open.
-int SpoolJobWithFeatures(int argc, char* argv[], ppd_file_t* ppd, const std::function<bool()>& whenSpooled);
+int SpoolJobWithFeatures(int argc, char* argv[], ppd_file_t* ppd, const JobRecords& records,
+                         const std::function<bool()>& whenSpooled);

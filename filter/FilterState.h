@@ -30,14 +30,11 @@ inline void NotePrinterWriteError(int error) {
   if (PrinterWriteError == 0) PrinterWriteError = error != 0 ? error : EIO;
 }
 
-// Number-up text for the billing command: "1", or "N" followed by the option's text.
+// Size of the number-up text for the billing command (JobRecords::NUp).
 inline constexpr int kNUpSize = 24;
-extern char NUp[kNUpSize];
 
-// CUPS user name (argument 2) and job title (argument 3, empty when it holds CR or LF).
+// Size of the CUPS user name and job title (JobRecords::StdUserName, StdDocumentName).
 inline constexpr int kStdNameSize = 1024;
-extern char StdUserName[kStdNameSize];
-extern char StdDocumentName[kStdNameSize];
 
 // Where printer data goes: standard output in a real run. In-process drivers (tests, fuzzing) may
 // point it elsewhere before a run.

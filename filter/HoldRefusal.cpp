@@ -2,6 +2,7 @@
 #include "HoldRefusal.h"
 #include "CupsStatus.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,7 +31,7 @@ struct HoldFieldRule {
   const char* what;            // the field in words
   const char* panelSetting;    // where the user sets it in the panels
   const char* derivedSetting;  // ... with our options or the job attributes
-  const char* field;           // the record's field
+  size_t field;                // the hold record's field: its offset in JobRecords
   size_t size;
   unsigned types;            // TypeBit of each PrintType the rule holds for
   bool onlyWhenGiven;        // refused only when the option carried a non-empty value...
@@ -40,15 +41,15 @@ struct HoldFieldRule {
 constexpr HoldFieldRule kHoldFieldRules[] = {
     // Without a user name no hold line is written at all.
     {zt::key::kPrintTypeUserName, "user name", "the job-type panel's User Name",
-     "Hold User Name (ZTHoldUserName), at its default the CUPS user name", xpjlOptionSecure.PrintTypeUserName,
-     sizeof xpjlOptionSecure.PrintTypeUserName,
+     "Hold User Name (ZTHoldUserName), at its default the CUPS user name",
+     offsetof(JobRecords, hold.PrintTypeUserName), sizeof XpjlOptionSecure::PrintTypeUserName,
      TypeBit(OptionPrivateMailBoxPrint) | TypeBit(OptionSamplePrint) | TypeBit(OptionPublicMailBoxPrint) |
          TypeBit(OptionSecuredPrint),
      false, false},
     // An empty password is allowed where the PPD lets the printer take jobs without one; a lost one never.
     {zt::key::kPrintTypePassword, "password", "the job-type panel's Password",
-     "Passcode (ZTHoldKey) or job-password", xpjlOptionSecure.PrintTypePassword,
-     sizeof xpjlOptionSecure.PrintTypePassword,
+     "Passcode (ZTHoldKey) or job-password", offsetof(JobRecords, hold.PrintTypePassword),
+     sizeof XpjlOptionSecure::PrintTypePassword,
      TypeBit(OptionPrivateMailBoxPrint) | TypeBit(OptionSecuredPrint), true, true},
 };
 
@@ -114,11 +115,14 @@ std::string HoldField(const HoldFieldRule& rule, const TicketSources& sources) {
 
 }  // namespace
 
-bool RefuseUnsafeHoldTicket(const JobOptions& options, ppd_file_t* ppd, const TicketSources& sources) {
-  const int type = xpjlOptionSecure.PrintType;
+bool RefuseUnsafeHoldTicket(const JobRecords& records, const JobOptions& options, ppd_file_t* ppd,
+                            const TicketSources& sources) {
+  const int type = records.hold.PrintType;
   if (type < 0 || type > 31) return false;
   for (const HoldFieldRule& rule : kHoldFieldRules) {
-    if ((rule.types & TypeBit(type)) == 0 || !SentEmpty(rule.field, rule.size)) continue;
+    if ((rule.types & TypeBit(type)) == 0 ||
+        !SentEmpty(reinterpret_cast<const char*>(&records) + rule.field, rule.size))
+      continue;
     if (Given(options, rule.key) || !rule.onlyWhenGiven) {
       ErrLine("ERR: held job refused: %s is empty", rule.key);
       return Refuse(
@@ -136,9 +140,10 @@ bool RefuseUnsafeHoldTicket(const JobOptions& options, ppd_file_t* ppd, const Ti
   return false;
 }
 
-bool RefuseUnsentAccounting(const JobOptions& options, ppd_file_t* ppd, const TicketSources& sources) {
+bool RefuseUnsentAccounting(const JobRecords& records, const JobOptions& options, ppd_file_t* ppd,
+                            const TicketSources& sources) {
   const bool panels = sources.accountingFromPanels;
-  const XpjlOptionJBA& jba = xpjlOptionJBA;
+  const XpjlOptionJBA& jba = records.jba;
   const AccountingMode user = {zt::key::kJBAUserIDListCtrlTicket,
                                jba.JBAUserIDListCtrlTicket,
                                OptionComInUserTypeUseLogin,
@@ -169,7 +174,7 @@ bool RefuseUnsentAccounting(const JobOptions& options, ppd_file_t* ppd, const Ti
   }
   const AccountingMode& mode = managed == JBAModeListUser ? user : admin;
   if (mode.idType == mode.loginType) {
-    if (SentEmpty(JBAAutoRetrieveUserName, sizeof JBAAutoRetrieveUserName)) {
+    if (SentEmpty(records.JBAAutoRetrieveUserName, sizeof records.JBAAutoRetrieveUserName)) {
       return Refuse(std::string("Accounted job not printed: its user ID (") + mode.idTypeKey +
                     "), the CUPS user name" +
                     (panels ? std::string(", as the accounting panel chose,")
@@ -187,7 +192,7 @@ bool RefuseUnsentAccounting(const JobOptions& options, ppd_file_t* ppd, const Ti
           notAccounted);
     }
     if (AccountingPolicyOf(ppd) == AccountingPolicy::UserIsLogin &&
-        strcmp(mode.id, JBAAutoRetrieveUserName) != 0) {
+        strcmp(mode.id, records.JBAAutoRetrieveUserName) != 0) {
       return Refuse(
           std::string("Accounted job not printed: this queue accounts every job under its CUPS user "
                       "name, and the job enters another user ID (") +

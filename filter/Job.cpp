@@ -37,13 +37,13 @@ struct TicketPresence {
 
 // Reads the accounting, hold and watermark tickets from the job's options, in this order, and says
 // which header sections they call for.
-TicketPresence ReadJobTickets(const JobOptions& options, ppd_file_t* ppd) {
+TicketPresence ReadJobTickets(JobRecords& records, const JobOptions& options, ppd_file_t* ppd) {
   TicketPresence presence;
-  presence.accounting = GetJBATicketFromPDE(options, ppd) == 1;
-  presence.hold = GetSecureTicketFromPDE(options, ppd) == 1;
-  GetWaterMarkTicketFromPDE(options, ppd);
-  CheckWatermarkFontName();
-  ReadWatermarkPPDChoices(ppd);
+  presence.accounting = GetJBATicketFromPDE(records, options, ppd) == 1;
+  presence.hold = GetSecureTicketFromPDE(records, options, ppd) == 1;
+  GetWaterMarkTicketFromPDE(records, options, ppd);
+  CheckWatermarkFontName(records.watermark);
+  ReadWatermarkPPDChoices(records.watermark, ppd);
   return presence;
 }
 
@@ -134,12 +134,12 @@ Job::~Job() {
 
 bool Job::ReadArguments() {
   if (!options_.Parse(argv_[5])) return false;
-  GetNUp(options_);
-  CopyCut(StdUserName, sizeof StdUserName, argv_[2]);
+  GetNUp(records_, options_);
+  CopyCut(records_.StdUserName, sizeof records_.StdUserName, argv_[2]);
   if (strpbrk(argv_[3], "\r\n") == nullptr) {
-    CopyCut(StdDocumentName, sizeof StdDocumentName, argv_[3]);
+    CopyCut(records_.StdDocumentName, sizeof records_.StdDocumentName, argv_[3]);
   } else {
-    memset(StdDocumentName, 0, sizeof StdDocumentName);
+    memset(records_.StdDocumentName, 0, sizeof records_.StdDocumentName);
   }
   return true;
 }
@@ -158,16 +158,16 @@ bool Job::ReadTickets() {
   // The standard job attributes and our PPD options stand in for a section the panels left out.
   if (!ComposeTicketOptions(options_, argv_[2], argv_[3], ppd_, &sources_)) return false;
   AddWatermarkOptionKeys(ppd_, options_);
-  const TicketPresence tickets = ReadJobTickets(options_, ppd_);
+  const TicketPresence tickets = ReadJobTickets(records_, options_, ppd_);
   accounting_ = tickets.accounting;
   hold_ = tickets.hold;
   // The user name and title in the printer's character set serve only the accounting and hold
   // sections, so a job without them converts no text at all.
-  if (accounting_ || hold_) InializeDescriptionTable(ppd_);
+  if (accounting_ || hold_) InializeDescriptionTable(records_, ppd_);
   // A held job that would print in the open, or an accounted one that would go unaccounted, sends
   // nothing at all.
-  if (hold_ && RefuseUnsafeHoldTicket(options_, ppd_, sources_)) return false;
-  if (accounting_ && RefuseUnsentAccounting(options_, ppd_, sources_)) return false;
+  if (hold_ && RefuseUnsafeHoldTicket(records_, options_, ppd_, sources_)) return false;
+  if (accounting_ && RefuseUnsentAccounting(records_, options_, ppd_, sources_)) return false;
   return true;
 }
 
@@ -175,11 +175,11 @@ void Job::SendHeader() {
   if (decomposition_) heldBack_ = std::make_unique<HeldBackPrinterOutput>();
   if (accounting_ || hold_ || decomposition_) {
     OutputXPJLStartCommand();
-    SetPrinterEncodingStr(ppd_, PrtLanguageEncoding, kPrtLanguageEncodingSize);
-    OutputPrtEncodingCommand();
+    SetPrinterEncodingStr(ppd_, records_.PrtLanguageEncoding, sizeof records_.PrtLanguageEncoding);
+    OutputPrtEncodingCommand(records_);
   }
-  if (accounting_) OutputJBAXPJLCommand();
-  if (hold_) OutputSecureXPJLCommand();
+  if (accounting_) OutputJBAXPJLCommand(records_);
+  if (hold_) OutputSecureXPJLCommand(records_);
   if ((accounting_ || hold_) && !decomposition_) OutputEnterPSXPJLCommand();
 }
 
@@ -187,9 +187,11 @@ void Job::SendBody() {
   // A job that could not be spooled fails, so that CUPS does not take it as printed.
   if (decomposition_) {
     HeldBackPrinterOutput* heldBack = heldBack_.get();
-    bodyFailed_ = SpoolJobWithFeatures(argc_, argv_, ppd_, [heldBack] { return heldBack->Release(); }) == 0;
+    bodyFailed_ =
+        SpoolJobWithFeatures(argc_, argv_, ppd_, records_, [heldBack] { return heldBack->Release(); }) == 0;
   } else {
-    OutputPSStream(argc_, argv_);
+    WatermarkOverlay overlay(records_.watermark, ppd_);
+    OutputPSStream(argc_, argv_, records_, overlay);
   }
 }
 

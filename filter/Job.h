@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "JobOptions.h"
+#include "JobRecords.h"
 #include "JobSources.h"
 
 class HeldBackPrinterOutput;
@@ -42,11 +43,14 @@ class Job {
 
   const JobOptions& options() const { return options_; }
   ppd_file_t* ppd() const { return ppd_; }
+  const JobRecords& records() const { return records_; }
 
  private:
   int argc_;
   char** argv_;
   JobOptions options_;
+  // The records the tickets are read into and the header and overlay are made from.
+  JobRecords records_ = {};
   ppd_file_t* ppd_ = nullptr;
   bool decomposition_ = false;
   bool accounting_ = false;

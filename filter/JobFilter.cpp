@@ -145,13 +145,14 @@ void SignalHandler(int) { CancelJob = 1; }
 
 void SignalPipeHandler(int) { AbortJob = 1; }
 
-void GetNUp(const JobOptions& options) {
-  memset(NUp, 0, 4);
+void GetNUp(JobRecords& records, const JobOptions& options) {
+  char* nUp = records.NUp;
+  memset(nUp, 0, 4);
   const char* value = options.Get("number-up");
   if (value == nullptr || LeadingInt(value) == 1) {
-    snprintf(NUp, sizeof NUp, "1");
+    snprintf(nUp, sizeof records.NUp, "1");
   } else {
-    snprintf(NUp, sizeof NUp, "N%s", value);
+    snprintf(nUp, sizeof records.NUp, "N%s", value);
   }
 }
 
@@ -166,16 +167,6 @@ void JobFilterResetState() {
   CancelJob = 0;
   AbortJob = 0;
   PrinterWriteError = 0;
-  memset(NUp, 0, sizeof NUp);
-  memset(StdUserName, 0, sizeof StdUserName);
-  memset(StdDocumentName, 0, sizeof StdDocumentName);
-  memset(PrtLanguageEncoding, 0, sizeof PrtLanguageEncoding);
-  xpjlOptionJBA = {};
-  xpjlOptionSecure = {};
-  psOptionWatermark = {};
-  ResetDescriptionTableState();
-  ResetWatermarkState();
-  ReadWatermarkPPDChoices(nullptr);
   signal(SIGTERM, SIG_DFL);
   signal(SIGPIPE, SIG_DFL);
   gPrinterOut = stdout;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "JobOptions.h"
+#include "JobRecords.h"
 
 // Runs one job with the CUPS filter arguments (job-id user title copies options [file]); returns
 // the exit status: 1 for a wrong argument count, for options that do not read cleanly, for a held
@@ -12,7 +13,7 @@
 int JobFilterMain(int argc, char* argv[]);
 
 // Puts every process-wide state of the filter back to its start (logs closed, flags cleared,
-// names, tickets and derived texts emptied, signal dispositions default, output streams standard),
+// signal dispositions default, output streams standard),
 // so that several jobs can run in one process. Call it before each in-process run, then point
 // gPrinterOut and gStatusOut where wanted.
 void JobFilterResetState();
@@ -22,9 +23,9 @@ void SignalHandler(int signal);
 // Broken output pipe: only the exit status changes.
 void SignalPipeHandler(int signal);
 
-// Fills NUp from the "number-up" option of argument 5: "1" when absent or equal to 1, else "N"
-// followed by the option text (cut to fit).
-void GetNUp(const JobOptions& options);
+// Fills the records' NUp from the "number-up" option of argument 5: "1" when absent or equal to 1,
+// else "N" followed by the option text (cut to fit).
+void GetNUp(JobRecords& records, const JobOptions& options);
 
 // Folder of the debug logs FFLOG and FFERR, "/tmp" unless a test changed it. Not reachable from
 // job input.

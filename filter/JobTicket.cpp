@@ -35,11 +35,19 @@ void CopyCutText(char* area, size_t size, const char* text) {
 // the others are cut to the field's bytes.
 struct FieldFitRow {
   const char* key;
-  void (*fill)(const char* text, char* field, int fieldSize, ppd_file_t* ppd);
+  void (*fill)(const char* text, char* field, int fieldSize, ppd_file_t* ppd, int numOptions,
+               cups_option_t* options);
 };
 
+// The watermark text; a watermark is named when its name (read before the text) is not empty.
+void FillWatermarkText(const char* text, char* field, int fieldSize, ppd_file_t* ppd, int numOptions,
+                       cups_option_t* options) {
+  const char* name = cupsGetOption(zt::key::kWMARKNameTicket, numOptions, options);
+  FillWatermarkTextField(text, field, fieldSize, ppd, name != nullptr && name[0] != '\0');
+}
+
 constexpr FieldFitRow kFieldFits[] = {
-    {zt::key::kWMARKTextTicket, FillWatermarkTextField},
+    {zt::key::kWMARKTextTicket, FillWatermarkText},
 };
 
 const FieldFitRow* FieldFitFor(const char* key) { return zt::FindRow(kFieldFits, &FieldFitRow::key, key); }
@@ -51,8 +59,8 @@ const char* Shown(const char* key, bool isBase64, const char* text) {
 
 // Logs the options and runs the rows in order. With stopAtFailure the first reader that fails ends
 // the reading with 0; otherwise every row is read and 0 tells that one failed.
-int ReadTicket(const char* heading, const TicketDataRow* rows, int rowCount, const char* versionKey,
-               bool stopAtFailure, const JobOptions& job, ppd_file_t* ppd) {
+int ReadTicket(JobRecords& records, const char* heading, const TicketDataRow* rows, int rowCount,
+               const char* versionKey, bool stopAtFailure, const JobOptions& job, ppd_file_t* ppd) {
   cups_option_t* options = job.options();
   const int numOptions = job.count();
   LogLine("%s", heading);
@@ -64,8 +72,8 @@ int ReadTicket(const char* heading, const TicketDataRow* rows, int rowCount, con
   int result = 1;
   for (int i = 0; i < rowCount; ++i) {
     const TicketDataRow& row = rows[i];
-    if (row.reader(row.key, numOptions, options, row.dest, row.destSize, row.limit, row.forceMakeData, ppd,
-                   versionKey, row.isBase64) != 1) {
+    if (row.reader(row.key, numOptions, options, reinterpret_cast<char*>(&records) + row.dest, row.destSize,
+                   row.limit, row.forceMakeData, ppd, versionKey, row.isBase64) != 1) {
       result = 0;
       if (stopAtFailure) break;
     }
@@ -245,7 +253,7 @@ int GetTicketStringConvertedToPrtLang(const char* key, int numOptions, cups_opti
   ConvertToPrinterLanguageStr(key, work, converted, sizeof converted, limit, ppd, forceMakeData, isBase64);
   memset(field, 0, static_cast<size_t>(destSize));
   if (const FieldFitRow* fit = FieldFitFor(key)) {
-    fit->fill(converted, field, destSize, ppd);
+    fit->fill(converted, field, destSize, ppd, numOptions, options);
   } else {
     memcpy(field, converted, strnlen(converted, static_cast<size_t>(destSize) - 1));
   }
@@ -254,17 +262,17 @@ int GetTicketStringConvertedToPrtLang(const char* key, int numOptions, cups_opti
   return 1;
 }
 
-int GetJBATicketFromPDE(const JobOptions& options, ppd_file_t* ppd) {
-  return ReadTicket("LOG: *** Get tichet from JobAccount plugin. ***", JBAticketData, JBATicketDataNum,
-                    zt::key::kJBAVersion, true, options, ppd);
+int GetJBATicketFromPDE(JobRecords& records, const JobOptions& options, ppd_file_t* ppd) {
+  return ReadTicket(records, "LOG: *** Get tichet from JobAccount plugin. ***", JBAticketData,
+                    JBATicketDataNum, zt::key::kJBAVersion, true, options, ppd);
 }
 
-int GetSecureTicketFromPDE(const JobOptions& options, ppd_file_t* ppd) {
-  return ReadTicket("LOG: *** Get tichet from SecurePrint plugin. ***", secureTicketData, secureTicketDataNum,
-                    zt::key::kSecureVersion, true, options, ppd);
+int GetSecureTicketFromPDE(JobRecords& records, const JobOptions& options, ppd_file_t* ppd) {
+  return ReadTicket(records, "LOG: *** Get tichet from SecurePrint plugin. ***", secureTicketData,
+                    secureTicketDataNum, zt::key::kSecureVersion, true, options, ppd);
 }
 
-int GetWaterMarkTicketFromPDE(const JobOptions& options, ppd_file_t* ppd) {
-  return ReadTicket("LOG: *** Get tichet from SecurePrint plugin. ***", waterMarkTicketData,
+int GetWaterMarkTicketFromPDE(JobRecords& records, const JobOptions& options, ppd_file_t* ppd) {
+  return ReadTicket(records, "LOG: *** Get tichet from SecurePrint plugin. ***", waterMarkTicketData,
                     waterMarkTicketDataNum, zt::key::kWaterMarkVersion, false, options, ppd);
 }

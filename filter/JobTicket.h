@@ -8,6 +8,7 @@
 #include <string>
 
 #include "JobOptions.h"
+#include "JobRecords.h"
 #include "JobSources.h"
 #include "PPDKeywords.h"
 #include "PrintSettingsKeys.h"
@@ -15,12 +16,13 @@
 // Size of the work area a converted text is decoded in, terminator included.
 inline constexpr int kTicketWorkSize = 1024;
 
-// Read the accounting, hold and watermark tickets from the job's options into their records. The accounting
+// Read the accounting, hold and watermark tickets from the job's options into their records in
+// records. The accounting
 // and hold readers stop at the first row whose reader fails and return 0; 1 when every row was
 // read, which makes the ticket present. The watermark reader reads every row; 1 when all succeeded.
-int GetJBATicketFromPDE(const JobOptions& options, ppd_file_t* ppd);
-int GetSecureTicketFromPDE(const JobOptions& options, ppd_file_t* ppd);
-int GetWaterMarkTicketFromPDE(const JobOptions& options, ppd_file_t* ppd);
+int GetJBATicketFromPDE(JobRecords& records, const JobOptions& options, ppd_file_t* ppd);
+int GetSecureTicketFromPDE(JobRecords& records, const JobOptions& options, ppd_file_t* ppd);
+int GetWaterMarkTicketFromPDE(JobRecords& records, const JobOptions& options, ppd_file_t* ppd);
 
 // The four row readers share one parameter list; each returns 1 or 0.
 typedef int (*TicketReaderFunc)(const char* key, int numOptions, cups_option_t* options, void* dest,

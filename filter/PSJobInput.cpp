@@ -31,20 +31,23 @@ void ClosePSInput(int fd) {
   if (fd != STDIN_FILENO) close(fd);
 }
 
-void OutputPSStream(int argc, char* argv[]) {
+void OutputPSStream(int argc, char* argv[], const JobRecords& records, WatermarkOverlay& overlay) {
   const int fd = OpenPSInput(argc, argv);
   if (fd < 0) return;
   PSCopyOptions options;
   options.out = gPrinterOut;
   options.copies = argv[4];
   // Without a watermark no event writes anything; leaving them out keeps the copy in big writes.
-  if (WatermarkOutputWanted()) options.hook = WatermarkOutputPSCommandFromFilter;
+  if (overlay.Wanted()) {
+    options.hook = WatermarkOutputPSCommandFromFilter;
+    options.hookContext = &overlay;
+  }
   options.copyToLog = true;
   options.closingByte4 = true;
-  options.countSheets = JobIsLaidOutNUp();
+  options.countSheets = JobIsLaidOutNUp(records);
   const PSCopyResult result = CopyPSLines(fd, options);
   if (result.writeFailed) NotePrinterWriteError(result.writeError);
   ClosePSInput(fd);
 }
 
-bool JobIsLaidOutNUp() { return NUp[0] == 'N'; }
+bool JobIsLaidOutNUp(const JobRecords& records) { return records.NUp[0] == 'N'; }

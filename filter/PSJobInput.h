@@ -2,17 +2,21 @@
 // body of a job copied from it.
 #pragma once
 
+#include "JobRecords.h"
+
+class WatermarkOverlay;
+
 // Opens the job's PostScript: argument 6 when there are 7 arguments, else standard input. Returns
 // the descriptor, or -1 (logged, errno set) when the file cannot be opened or is a folder.
 // ClosePSInput leaves standard input open.
 int OpenPSInput(int argc, char* argv[]);
 void ClosePSInput(int fd);
 
-// Whether the job asks for more than one page per sheet side (number-up, read into NUp): CUPS has
-// then laid it out, and its sheet sides are what is counted.
-bool JobIsLaidOutNUp();
+// Whether the job asks for more than one page per sheet side (number-up, read into the records'
+// NUp): CUPS has then laid it out, and its sheet sides are what is counted.
+bool JobIsLaidOutNUp(const JobRecords& records);
 
 // The ordinary body of a job: argument 6 when there are 7 arguments, else standard input, to
-// gPrinterOut with page lines, watermark events, log copies and the closing byte 4. A failed write
-// is noted with NotePrinterWriteError.
-void OutputPSStream(int argc, char* argv[]);
+// gPrinterOut with page lines (counted as the records' n-up asks), overlay's watermark events, log
+// copies and the closing byte 4. A failed write is noted with NotePrinterWriteError.
+void OutputPSStream(int argc, char* argv[], const JobRecords& records, WatermarkOverlay& overlay);

@@ -367,10 +367,10 @@ class LineCopier {
   void callHook(int event) {
     if (hookOut_ == nullptr) hookOut_ = open_memstream(&hookText_, &hookLen_);
     if (hookOut_ == nullptr || fseeko(hookOut_, 0, SEEK_SET) != 0) {
-      options_.hook(event, result_.pages, options_.out);
+      options_.hook(event, result_.pages, options_.out, options_.hookContext);
       return;
     }
-    options_.hook(event, result_.pages, hookOut_);
+    options_.hook(event, result_.pages, hookOut_, options_.hookContext);
     if (fflush(hookOut_) == 0) output_.write(hookText_, hookText_ + hookLen_);
   }
 

@@ -10,7 +10,7 @@
 
 #include "PSLineTable.h"
 
-typedef void (*PSLineHook)(int event, int page, FILE* out);
+typedef void (*PSLineHook)(int event, int page, FILE* out, void* context);
 typedef void (*PSLineObserver)(const char* line, size_t len, void* context);
 // page: the page's number; outputLength: the bytes written to the output up to the end of the
 // page (its page-end line and line end included).
@@ -20,7 +20,8 @@ typedef void (*PSPageEndObserver)(int page, uint64_t outputLength, void* context
 struct PSCopyOptions {
   FILE* out = nullptr;                // where the PostScript goes
   const char* copies = nullptr;       // non-null: write "PAGE:%d %s\n" with it to gStatusOut
-  PSLineHook hook = nullptr;          // called at the events of the line table
+  PSLineHook hook = nullptr;          // called at the events of the line table, with hookContext
+  void* hookContext = nullptr;
   bool copyToLog = false;             // each copied line also goes to fpLog, when open
   bool closingByte4 = false;          // end with the byte 4 unless the last byte written is 4
   PSLineObserver observer = nullptr;  // sees each line's compared piece before the table applies

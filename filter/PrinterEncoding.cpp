@@ -31,8 +31,6 @@
 // libcups marks its whole PPD API deprecated; it is still the library's PPD reader.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
-char PrtLanguageEncoding[kPrtLanguageEncodingSize] = {};
-
 namespace {
 
 using namespace zt::enc;

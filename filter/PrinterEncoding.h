@@ -6,9 +6,8 @@
 #include <cstddef>
 #include <string>
 
-// PJL name of the printer's character set for the string-code-set command; empty when none.
+// Size of the PJL name of the printer's character set (JobRecords::PrtLanguageEncoding).
 inline constexpr int kPrtLanguageEncodingSize = 1024;
-extern char PrtLanguageEncoding[kPrtLanguageEncodingSize];
 
 // Encoding code (1..7, 0 = none) from *ZTPrinterLanguageEncoding, and from the standard keywords.
 int GetPrinterLanguageEncodingFromPPDCustomKeyword(ppd_file_t* ppd);

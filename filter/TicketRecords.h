@@ -60,8 +60,3 @@ struct PsOptionWatermark {
   float WMARKhOffsetTicket;
   float WMARKvOffsetTicket;
 };
-
-// Process-wide, start zeroed.
-extern XpjlOptionJBA xpjlOptionJBA;
-extern XpjlOptionSecure xpjlOptionSecure;
-extern PsOptionWatermark psOptionWatermark;

@@ -2,12 +2,14 @@
 // Read in row order.
 #pragma once
 
+#include <cstddef>
+
+#include "JobRecords.h"
 #include "JobTicket.h"
-#include "TicketRecords.h"
 
 struct TicketDataRow {
   const char* key;     // full print-settings key
-  void* dest;          // the record field
+  size_t dest;         // the record field: its offset in JobRecords
   int destSize;        // its size in bytes
   int limit;           // default length limit of a text
   bool forceMakeData;  // an over-long text is cut (true) or dropped (false)
@@ -17,7 +19,7 @@ struct TicketDataRow {
 
 // ---- Accounting ----
 
-#define ZT_JBA_FIELD(name) &xpjlOptionJBA.name, static_cast<int>(sizeof xpjlOptionJBA.name)
+#define ZT_JBA_FIELD(name) offsetof(JobRecords, jba.name), static_cast<int>(sizeof XpjlOptionJBA::name)
 
 inline constexpr int JBATicketDataNum = 14;
 inline constexpr TicketDataRow JBAticketData[JBATicketDataNum] = {
@@ -55,7 +57,7 @@ inline constexpr TicketDataRow JBAticketData[JBATicketDataNum] = {
 
 // ---- Hold ----
 
-#define ZT_SECURE_FIELD(name) &xpjlOptionSecure.name, static_cast<int>(sizeof xpjlOptionSecure.name)
+#define ZT_SECURE_FIELD(name) offsetof(JobRecords, hold.name), static_cast<int>(sizeof XpjlOptionSecure::name)
 
 inline constexpr int secureTicketDataNum = 5;
 inline constexpr TicketDataRow secureTicketData[secureTicketDataNum] = {
@@ -73,7 +75,8 @@ inline constexpr TicketDataRow secureTicketData[secureTicketDataNum] = {
 
 // ---- Watermark ----
 
-#define ZT_WMARK_FIELD(name) &psOptionWatermark.name, static_cast<int>(sizeof psOptionWatermark.name)
+#define ZT_WMARK_FIELD(name) \
+  offsetof(JobRecords, watermark.name), static_cast<int>(sizeof PsOptionWatermark::name)
 #define ZT_WMARK_INT(name) \
   {zt::key::k##name, ZT_WMARK_FIELD(name), 0, false, GetTicketInteger, false}
 #define ZT_WMARK_FLOAT(name) \

@@ -16,27 +16,6 @@
 
 namespace {
 
-// One permission flag per kind of insertion. With the first-page-only choice a kind is written at
-// its first occurrence in the job and never again.
-enum WatermarkKind : int {
-  kKindProlog,
-  kKindPageSetup,
-  kKindEndPagePgsave,
-  kKindEndPagePm,
-  kKindShowpage,
-  kKindCount
-};
-bool bToPrint[kKindCount] = {true, true, true, true, true};
-
-// *ZTWatermarkShowpage: True in the PPD; pages closed by a bare "showpage" get the block then.
-bool gMarkShowpagePages = false;
-// Between "%%BeginProlog" and "%%EndProlog" a "showpage" line belongs to a procedure's body, which
-// may run on every page: no block there.
-bool gInProlog = false;
-// The end-of-page procedure is in place: it marks every page that no block before its closing line
-// marked, so a "showpage" line gets no block of its own any more.
-bool gEndPageInstalled = false;
-
 // What the overlay answers to an event: a fixed text, or (when fixedText is null) the text block,
 // whose first line blockHead sets up the page's coordinates.
 struct WatermarkEventRow {
@@ -179,11 +158,10 @@ bool FontNameLost(const PsOptionWatermark& w) {
 float Lightened(float component, float density) { return 1.0f - (1.0f - component) * density; }
 
 // The drawing of kBlockFormat into block (kBlockSize bytes); its length, 0 when it cannot be made.
-size_t FormatDrawing(char* block) {
-  const PsOptionWatermark& w = psOptionWatermark;
+size_t FormatDrawing(const PsOptionWatermark& w, char* block) {
   float x = 0;
   float y = 0;
-  GetWatermarkPostion(&x, &y);
+  GetWatermarkPostion(w, &x, &y);
   const float density = static_cast<float>(w.WMARKDensityTicket) / 100.0f;
   char font[kFieldTextMax + 1];
   const size_t fontLen = FontNameBytes(w.WMARKFontTicket, font);
@@ -200,25 +178,26 @@ size_t FormatDrawing(char* block) {
   return static_cast<size_t>(len) < kBlockSize ? static_cast<size_t>(len) : kBlockSize - 1;
 }
 
-void WriteTextBlock(const char* head, FILE* out) {
+void WriteTextBlock(const PsOptionWatermark& w, const char* head, FILE* out, bool endPageInstalled) {
   char block[kBlockSize];
-  const size_t len = FormatDrawing(block);
+  const size_t len = FormatDrawing(w, block);
   if (len == 0) return;
   ToPrinterAndLog(head, strlen(head), out);
   ToPrinterAndLog(block, len, out);
   ToPrinterAndLog(kBlockEnd, sizeof kBlockEnd - 1, out);
-  if (gEndPageInstalled) ToPrinterAndLog(kPageMarked, sizeof kPageMarked - 1, out);
+  if (endPageInstalled) ToPrinterAndLog(kPageMarked, sizeof kPageMarked - 1, out);
 }
 
-void WriteInstall(FILE* out) {
+// True once the procedure was written.
+bool WriteInstall(const PsOptionWatermark& w, FILE* out) {
   char block[kBlockSize];
-  if (FormatDrawing(block) == 0) return;
-  const char* onlyFirst = psOptionWatermark.WMARKOnlyFirstTicket != 0 ? "true" : "false";
+  if (FormatDrawing(w, block) == 0) return false;
+  const char* onlyFirst = w.WMARKOnlyFirstTicket != 0 ? "true" : "false";
   char install[kInstallSize];
   const int len = snprintf(install, sizeof install, kInstallFormat, onlyFirst, onlyFirst, block);
-  if (len < 0 || static_cast<size_t>(len) >= sizeof install) return;
+  if (len < 0 || static_cast<size_t>(len) >= sizeof install) return false;
   ToPrinterAndLog(install, static_cast<size_t>(len), out);
-  gEndPageInstalled = true;
+  return true;
 }
 
 bool IsOctalDigit(unsigned char c) { return c >= '0' && c <= '7'; }
@@ -294,8 +273,7 @@ int FitWatermarkText(const char* text, size_t len, char* field, size_t fieldSize
   return static_cast<int>(keep + closers);
 }
 
-void GetWatermarkPostion(float* x, float* y) {
-  const PsOptionWatermark& w = psOptionWatermark;
+void GetWatermarkPostion(const PsOptionWatermark& w, float* x, float* y) {
   float cx = 0;
   float cy = 0;
   switch (w.WMARKOrientationTicket) {
@@ -340,42 +318,52 @@ bool WatermarkRequested(const PsOptionWatermark& w) {
 
 // Only text watermarks are drawn, only named ones, only with a text to show, and not when the font
 // name given is lost whole.
-bool WatermarkOutputWanted() {
-  const PsOptionWatermark& w = psOptionWatermark;
-  return WatermarkRequested(w) && !FontNameLost(w);
-}
+bool WatermarkOutputWanted(const PsOptionWatermark& w) { return WatermarkRequested(w) && !FontNameLost(w); }
 
-void CheckWatermarkFontName() {
-  const PsOptionWatermark& w = psOptionWatermark;
+void CheckWatermarkFontName(const PsOptionWatermark& w) {
   if (!WatermarkRequested(w) || !FontNameLost(w)) return;
   ReportWarning("the watermark font name holds nothing a PostScript name can; the watermark is left out",
                 "watermark font name empty once cleaned: watermark left out");
   LogLine("LOG(error): watermark font name empty once cleaned: watermark left out");
 }
 
-void WatermarkOutputPSCommandFromFilter(int event, int /*page*/, FILE* out) {
-  if (!WatermarkOutputWanted()) return;
-  const PsOptionWatermark& w = psOptionWatermark;
-  if (event == kWatermarkBeginProlog) gInProlog = true;
-  if (event == kWatermarkEndProlog) gInProlog = false;
+WatermarkOverlay::WatermarkOverlay(const PsOptionWatermark& settings, ppd_file_t* ppd)
+    : settings_(&settings), markShowpagePages_(MarksShowpagePages(ppd)) {}
+
+bool WatermarkOverlay::Wanted() const { return WatermarkOutputWanted(*settings_); }
+
+void WatermarkOverlay::Event(int event, FILE* out) {
+  const PsOptionWatermark& w = *settings_;
+  if (!WatermarkOutputWanted(w)) return;
+  if (event == kWatermarkBeginProlog) inProlog_ = true;
+  if (event == kWatermarkEndProlog) inProlog_ = false;
   if (event == kWatermarkInstallPoint) {
-    if (!gEndPageInstalled) WriteInstall(out);
+    if (!endPageInstalled_) endPageInstalled_ = WriteInstall(w, out);
     return;
   }
   for (const WatermarkEventRow& row : watermarkEventTable) {
     if (row.event != event) continue;
-    if (!bToPrint[row.kind] ||
-        (row.onlyWithShowpageChoice && (!gMarkShowpagePages || gInProlog || gEndPageInstalled))) {
+    if (!toPrint_[row.kind] ||
+        (row.onlyWithShowpageChoice && (!markShowpagePages_ || inProlog_ || endPageInstalled_))) {
       return;
     }
     if (row.fixedText != nullptr) {
       ToPrinterAndLog(row.fixedText, strlen(row.fixedText), out);
     } else {
-      WriteTextBlock(row.blockHead, out);
+      WriteTextBlock(w, row.blockHead, out, endPageInstalled_);
     }
-    bToPrint[row.kind] = w.WMARKOnlyFirstTicket == 0;
+    toPrint_[row.kind] = w.WMARKOnlyFirstTicket == 0;
     return;
   }
+}
+
+bool WatermarkOverlay::MarksShowpagePages(ppd_file_t* ppd) {
+  ppd_attr_t* attr = ppd != nullptr ? ppdFindAttr(ppd, zt::ppdkw::kZTWatermarkShowpage, nullptr) : nullptr;
+  return attr != nullptr && attr->value != nullptr && strcmp(attr->value, "True") == 0;
+}
+
+void WatermarkOutputPSCommandFromFilter(int event, int /*page*/, FILE* out, void* overlay) {
+  static_cast<WatermarkOverlay*>(overlay)->Event(event, out);
 }
 
 namespace {
@@ -399,8 +387,7 @@ size_t ShownLength(const char (&field)[kWatermarkTextSize]) {
   return IsStringText(field) && len >= 2 ? len - 2 : len;
 }
 
-void ApplyWatermarkDefaults(ppd_file_t* ppd) {
-  PsOptionWatermark& w = psOptionWatermark;
+void ApplyWatermarkDefaults(PsOptionWatermark& w, ppd_file_t* ppd) {
   if (!WatermarkRequested(w)) return;
   auto note = [](const char* what) {
     LogLine("LOG: watermark %s missing or unusable: the default is used", what);
@@ -442,11 +429,9 @@ void ApplyWatermarkDefaults(ppd_file_t* ppd) {
 
 }  // namespace
 
-void ReadWatermarkPPDChoices(ppd_file_t* ppd) {
-  ppd_attr_t* attr = ppd != nullptr ? ppdFindAttr(ppd, zt::ppdkw::kZTWatermarkShowpage, nullptr) : nullptr;
-  gMarkShowpagePages = attr != nullptr && attr->value != nullptr && strcmp(attr->value, "True") == 0;
-  LogLine("LOG: watermark on showpage pages = %d", gMarkShowpagePages ? 1 : 0);
-  ApplyWatermarkDefaults(ppd);
+void ReadWatermarkPPDChoices(PsOptionWatermark& w, ppd_file_t* ppd) {
+  LogLine("LOG: watermark on showpage pages = %d", WatermarkOverlay::MarksShowpagePages(ppd) ? 1 : 0);
+  ApplyWatermarkDefaults(w, ppd);
 }
 
 namespace {
@@ -506,7 +491,7 @@ bool AddWatermarkOptionKeys(ppd_file_t* ppd, JobOptions& options) {
   return true;
 }
 
-void FillWatermarkTextField(const char* text, char* field, int fieldSize, ppd_file_t* ppd) {
+void FillWatermarkTextField(const char* text, char* field, int fieldSize, ppd_file_t* ppd, bool named) {
   const size_t len = strlen(text);
   if (fieldSize <= 0) return;
   if (len < static_cast<size_t>(fieldSize) && (len == 0 || text[0] != '(')) {
@@ -517,7 +502,7 @@ void FillWatermarkTextField(const char* text, char* field, int fieldSize, ppd_fi
   if (kept < 0) {
     // The overlay draws nothing without a text. (The name, read first, says whether one was asked for.)
     constexpr char kLogged[] = "watermark text does not fit as one PostScript string: watermark left out";
-    if (psOptionWatermark.WMARKNameTicket[0] != '\0') {
+    if (named) {
       ReportWarning(
           "the watermark text does not fit its field as one PostScript string; the watermark is left out",
           kLogged);
@@ -528,10 +513,4 @@ void FillWatermarkTextField(const char* text, char* field, int fieldSize, ppd_fi
   } else if (static_cast<size_t>(kept) != len) {
     LogLine("LOG: watermark text cut whole to %d bytes", kept);
   }
-}
-
-void ResetWatermarkState() {
-  for (bool& flag : bToPrint) flag = true;
-  gInProlog = false;
-  gEndPageInstalled = false;
 }

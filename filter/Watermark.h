@@ -1,11 +1,12 @@
 // Watermark overlay: PostScript fragments inserted by the copying loops at marked lines. The
-// settings come from psOptionWatermark, with defaults for the values that cannot be drawn
+// settings come from the job's watermark record, with defaults for the values that cannot be drawn
 // (ReadWatermarkPPDChoices); the overlay never fails.
 #pragma once
 
 #include <cups/ppd.h>
 
 #include "JobOptions.h"
+#include "TicketRecords.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -29,28 +30,66 @@ enum WatermarkEvent : int {
 // Field separator of every formatted watermark line.
 inline constexpr char WATERMARKSPACE = ' ';
 
-// Writes the fragment for event (if any) to out and a copy to the debug log. page is the current
-// page count of the loop, not used.
-void WatermarkOutputPSCommandFromFilter(int event, int page, FILE* out);
+// The kinds of insertion, each with its own permission: with the first-page-only choice a kind is
+// written at its first occurrence in the job and never again.
+enum WatermarkKind : int {
+  kKindProlog,
+  kKindPageSetup,
+  kKindEndPagePgsave,
+  kKindEndPagePm,
+  kKindShowpage,
+  kKindCount
+};
+
+// The overlay over one pass of a job: what it may still write and where in the job the pass is.
+// The settings are the watermark record's.
+class WatermarkOverlay {
+ public:
+  // Drawing settings, which must outlive the overlay, with the PPD's choices (none for a null PPD).
+  explicit WatermarkOverlay(const PsOptionWatermark& settings, ppd_file_t* ppd = nullptr);
+
+  // Writes the fragment for event (if any) to out and a copy to the debug log.
+  void Event(int event, FILE* out);
+  // WatermarkOutputWanted for the settings.
+  bool Wanted() const;
+
+  // *ZTWatermarkShowpage: True in ppd: pages closed by a bare "showpage" get the block.
+  static bool MarksShowpagePages(ppd_file_t* ppd);
+
+ private:
+  const PsOptionWatermark* settings_;
+  bool toPrint_[kKindCount] = {true, true, true, true, true};
+  bool markShowpagePages_;
+  // Between "%%BeginProlog" and "%%EndProlog" a "showpage" line belongs to a procedure's body,
+  // which may run on every page: no block there.
+  bool inProlog_ = false;
+  // The end-of-page procedure is in place: it marks every page that no block before its closing
+  // line marked, so a "showpage" line gets no block of its own any more.
+  bool endPageInstalled_ = false;
+};
+
+// The copying loops' hook: overlay->Event(event, out). page is the current page count of the loop,
+// not used.
+void WatermarkOutputPSCommandFromFilter(int event, int page, FILE* out, void* overlay);
 
 // False when no event can write anything for this job (no watermark requested, no text to show,
 // or a font name given of which nothing is left), so that the copying loops may leave the events out.
-bool WatermarkOutputWanted();
+bool WatermarkOutputWanted(const PsOptionWatermark& w);
 
 // Start point of the watermark text: its box, rotated about that point, centred on the page and
 // shifted by the offsets; just the offsets for an angle outside 0 to 360.
-void GetWatermarkPostion(float* x, float* y);
+void GetWatermarkPostion(const PsOptionWatermark& w, float* x, float* y);
 
 // Tells CUPS and the logs when a requested watermark is left out because the font name given holds
 // nothing once the bytes a PostScript name cannot hold (control bytes, the space and the
 // delimiters ()<>[]{}/%) are dropped.
-void CheckWatermarkFontName();
+void CheckWatermarkFontName(const PsOptionWatermark& w);
 
 // Reads the overlay's own PPD choices (*ZTWatermarkShowpage); a null PPD leaves them off. Then puts
 // the documented defaults in place of the settings that cannot be drawn (no font name, a size of 0
 // or less, a colour component outside 0 to 1, a density outside 1 to 100, no paper size, no text
 // box), the paper from the PPD's marked page size.
-void ReadWatermarkPPDChoices(ppd_file_t* ppd);
+void ReadWatermarkPPDChoices(PsOptionWatermark& w, ppd_file_t* ppd);
 
 // The watermark asked for with our PPD option ZTWatermark (marked in ppd: the job's choice over the
 // queue's default) as panel keys added to options, unless options carry a key of the panels'
@@ -68,9 +107,6 @@ int FitWatermarkText(const char* text, size_t len, char* field, size_t fieldSize
 
 // The watermark text reader's last step: text (converted for the printer) into its field, fitted by
 // FitWatermarkText when it is a string or too long; a text that cannot be fitted leaves the field
-// empty, and so the job without a watermark, with a warning for CUPS and a log line.
-void FillWatermarkTextField(const char* text, char* field, int fieldSize, ppd_file_t* ppd);
-
-// Puts the overlay's permission flags back to their start values, for another pass over a job
-// in process; the PPD's choices stay as read.
-void ResetWatermarkState();
+// empty, and so the job without a watermark, with a warning for CUPS (when the job names a
+// watermark) and a log line.
+void FillWatermarkTextField(const char* text, char* field, int fieldSize, ppd_file_t* ppd, bool named);

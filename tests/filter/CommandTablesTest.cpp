@@ -2,6 +2,7 @@
 // fixed sections and the derived texts.
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,16 +37,17 @@ struct BuildCase {
 };
 
 std::string Build(const std::string& format, std::vector<Value> values, bool withList = true) {
-  std::vector<const void*> pointers;
+  std::vector<RowOperand> pointers;
   for (Value& v : values) {
-    pointers.push_back(v.kind == Value::kText   ? static_cast<const void*>(v.text.c_str())
-                       : v.kind == Value::kByte ? static_cast<const void*>(&v.byte)
-                                                : static_cast<const void*>(&v.number));
+    pointers.push_back({v.kind == Value::kText   ? static_cast<const void*>(v.text.c_str())
+                        : v.kind == Value::kByte ? static_cast<const void*>(&v.byte)
+                                                 : static_cast<const void*>(&v.number)});
   }
   const CmdParaList list = {static_cast<int>(pointers.size()), pointers.data()};
   char out[kPrintCommandSize];
   memset(out, 'Z', sizeof out);
-  BuildPrintComand(format.c_str(), withList ? &list : nullptr, out);
+  static const JobRecords noRecords = {};
+  BuildPrintComand(noRecords, format.c_str(), withList ? &list : nullptr, out);
   EXPECT_NE(memchr(out, '\0', sizeof out), nullptr);
   return out;
 }
@@ -152,13 +154,13 @@ TEST(Conditions, AllMustHoldAndEvaluationStopsAtFirstFailure) {
   };
   for (const Case& c : cases) {
     std::vector<ComparationItem> items;
-    for (CampareFunc f : c.items) items.push_back({nullptr, nullptr, f});
+    for (CampareFunc f : c.items) items.push_back({{}, nullptr, f});
     const ComparationList list = {static_cast<int>(items.size()), items.data()};
     gEvaluated = 0;
-    EXPECT_EQ(ConditionCompare(&list), c.result);
+    EXPECT_EQ(ConditionCompare(JobRecords{}, &list), c.result);
     EXPECT_EQ(gEvaluated, c.evaluated);
   }
-  EXPECT_EQ(ConditionCompare(nullptr), 1);
+  EXPECT_EQ(ConditionCompare(JobRecords{}, nullptr), 1);
 }
 
 // Captures what a writer sends to the printer.
@@ -175,10 +177,11 @@ TEST(FixedSections, WriteTheirLines) {
   EXPECT_TRUE(SameBytes("@PJL ENTER LANGUAGE=POSTSCRIPT\n", Printed(OutputEnterPSXPJLCommand)));
   EXPECT_TRUE(SameBytes("\x1b%-12345X@PJL EOJ\n", Printed(OutputXPJLEOJCommand)));
 
-  EXPECT_EQ(Printed(OutputPrtEncodingCommand), "");  // no encoding name: no command
-  strcpy(PrtLanguageEncoding, "UTF8");
-  EXPECT_TRUE(SameBytes("@PJL SET STRINGCODESET=\"UTF8\"\n", Printed(OutputPrtEncodingCommand)));
-  JobFilterResetState();
+  auto records = std::make_unique<JobRecords>();
+  EXPECT_EQ(Printed([&] { OutputPrtEncodingCommand(*records); }), "");  // no encoding name: no command
+  strcpy(records->PrtLanguageEncoding, "UTF8");
+  EXPECT_TRUE(
+      SameBytes("@PJL SET STRINGCODESET=\"UTF8\"\n", Printed([&] { OutputPrtEncodingCommand(*records); })));
 }
 
 TEST(FixedSections, JobAttributesFromArray) {
@@ -197,8 +200,8 @@ TEST(FixedSections, JobAttributesFromArray) {
 
 TEST(FixedSections, RowsWhoseConditionsFailAreSkipped) {
   static const char holds[] = "yes";
-  static const ComparationItem itemHolds[] = {{holds, OptionNULLStr, StrNoNULLCampareFunc}};
-  static const ComparationItem itemFails[] = {{holds, OptionNULLStr, StrNULLCampareFunc}};
+  static const ComparationItem itemHolds[] = {{{holds}, OptionNULLStr, StrNoNULLCampareFunc}};
+  static const ComparationItem itemFails[] = {{{holds}, OptionNULLStr, StrNULLCampareFunc}};
   static const ComparationList listHolds = {1, itemHolds};
   static const ComparationList listFails = {1, itemFails};
   static const PrtFmtRow rows[] = {
@@ -206,7 +209,27 @@ TEST(FixedSections, RowsWhoseConditionsFailAreSkipped) {
       {"second\n", nullptr, &listFails},
       {"third\n", nullptr, nullptr},
   };
-  EXPECT_EQ(Printed([] { OutputCommandSection(rows, 3); }), "first\nthird\n");
+  EXPECT_EQ(Printed([] { OutputCommandSection(JobRecords{}, rows, 3); }), "first\nthird\n");
+}
+
+// A row naming a field of the records reads it in the records it is given, as a value and as a
+// condition.
+TEST(FixedSections, RowsReadTheRecordsTheyAreGiven) {
+  static constexpr RowOperand params[] = {ZT_RECORD_FIELD(NUp), {&CTRLSym_LF}};
+  static constexpr CmdParaList list = {2, params};
+  static constexpr ComparationItem items[] = {
+      {ZT_RECORD_FIELD(hold.PrintTypeUserName), OptionNULLStr, StrNoNULLCampareFunc}};
+  static constexpr ComparationList conditions = {1, items};
+  static constexpr PrtFmtRow rows[] = {{"NUP=%s%c", &list, &conditions}};
+  auto first = std::make_unique<JobRecords>();
+  auto second = std::make_unique<JobRecords>();
+  strcpy(first->NUp, "1");
+  strcpy(second->NUp, "N4");
+  strcpy(second->hold.PrintTypeUserName, "alice");
+  EXPECT_EQ(Printed([&] { OutputCommandSection(*first, rows, 1); }), "");  // no user name: no line
+  strcpy(first->hold.PrintTypeUserName, "bob");
+  EXPECT_EQ(Printed([&] { OutputCommandSection(*first, rows, 1); }), "NUP=1\n");
+  EXPECT_EQ(Printed([&] { OutputCommandSection(*second, rows, 1); }), "NUP=N4\n");
 }
 
 struct DerivedCase {
@@ -224,12 +247,13 @@ TEST_P(DerivedTexts, FromUserAndTitle) {
   const DerivedCase& c = GetParam();
   JobFilterResetState();
   unsetenv("PPD");
-  strcpy(StdUserName, c.user.c_str());
-  strcpy(StdDocumentName, c.title.c_str());
-  InializeDescriptionTable();
-  EXPECT_EQ(std::string(JBADocumentName), c.accountingName);
-  EXPECT_EQ(std::string(AutoRetrieveDocumentName), c.heldName);
-  EXPECT_EQ(std::string(JBAAutoRetrieveUserName), c.userName);
+  auto records = std::make_unique<JobRecords>();
+  strcpy(records->StdUserName, c.user.c_str());
+  strcpy(records->StdDocumentName, c.title.c_str());
+  InializeDescriptionTable(*records);
+  EXPECT_EQ(std::string(records->JBADocumentName), c.accountingName);
+  EXPECT_EQ(std::string(records->AutoRetrieveDocumentName), c.heldName);
+  EXPECT_EQ(std::string(records->JBAAutoRetrieveUserName), c.userName);
   JobFilterResetState();
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "FeatureDecomposition.h"
 #include "FilterState.h"
@@ -14,7 +15,8 @@ DecompRun RunDecomposition(const std::string& input, const std::string& ppd, con
                            bool cancel, const PsOptionWatermark* watermark) {
   JobFilterResetState();
   CancelJob = cancel ? 1 : 0;
-  if (watermark != nullptr) psOptionWatermark = *watermark;
+  auto records = std::make_unique<JobRecords>();
+  if (watermark != nullptr) records->watermark = *watermark;
   const std::string job = spoolDir + "/../job-" + std::to_string(getpid()) + ".ps";
   WriteFile(job, input);
   ScopedEnv tmpdir("TMPDIR", spoolDir.c_str());
@@ -24,7 +26,8 @@ DecompRun RunDecomposition(const std::string& input, const std::string& ppd, con
     CapturedStreams streams(true);
     const std::vector<std::string> args = FilterArgs("", job);
     std::vector<char*> argv = Argv(args);
-    run.result = OutputPSStreamtoFileandInsertPJLforFeaturePDE(static_cast<int>(args.size()), argv.data());
+    run.result =
+        OutputPSStreamtoFileandInsertPJLforFeaturePDE(static_cast<int>(args.size()), argv.data(), *records);
     run.out = streams.printed();
     run.status = streams.status();
     run.log = streams.logged();

@@ -295,4 +295,11 @@ RunResult RunFilterInProcess(const std::vector<std::string>& args, const std::st
   return result;
 }
 
+JobRecords& TestRecords() {
+  static JobRecords* records = new JobRecords();
+  return *records;
+}
+
+void EmptyTestRecords() { TestRecords() = {}; }
+
 }  // namespace zt::test

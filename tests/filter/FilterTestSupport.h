@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EscapedBytes.h"
+#include "JobRecords.h"
 #include "TestFiles.h"
 #include "TestProcesses.h"
 
@@ -112,11 +113,15 @@ std::string ReadAll(int fd);
 RunResult FinishFilterProcess(const FilterProcess& p);
 
 // Runs JobFilterMain in this process from a fresh state, printer data and status lines captured,
-// the PPD environment variable set to ppd (unset when empty). The job's state (names, NUp...)
-// stays for inspection until the next run.
+// the PPD environment variable set to ppd (unset when empty).
 RunResult RunFilterInProcess(const std::vector<std::string>& args, const std::string& ppd = "");
 
 // Reads what a stream holds from its start (for tmpfile streams).
 std::string StreamContents(FILE* stream);
+
+// The records that tests of single steps fill and read in place of a job's; EmptyTestRecords
+// starts them afresh.
+JobRecords& TestRecords();
+void EmptyTestRecords();
 
 }  // namespace zt::test

@@ -1,11 +1,13 @@
 // The job flow: arguments, per-job values, mode selection and the stream of a job without tickets.
 #include <cups/ppd.h>
 
+#include <memory>
 #include <string>
 
 #include "CommandTables.h"
 #include "FilterState.h"
 #include "FilterTestSupport.h"
+#include "Job.h"
 #include "JobFilter.h"
 #include "PPDFind.h"
 #include "PPDKeywords.h"
@@ -94,11 +96,11 @@ struct NUpCase {
 class NumberUp : public testing::TestWithParam<NUpCase> {};
 
 TEST_P(NumberUp, BillingTextFromOption) {
-  JobFilterResetState();
   JobOptions options;
   options.ParseUnchecked(GetParam().options);
-  GetNUp(options);
-  EXPECT_STREQ(NUp, GetParam().nup);
+  auto records = std::make_unique<JobRecords>();
+  GetNUp(*records, options);
+  EXPECT_STREQ(records->NUp, GetParam().nup);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,15 +125,21 @@ class JobNames : public testing::TestWithParam<NameCase> {};
 
 TEST_P(JobNames, UserAndDocumentName) {
   const NameCase& c = GetParam();
-  const RunResult r = RunFilterInProcess({"jobfilter", "1", c.user, c.title, "1", "", "/dev/null"});
-  EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(std::string(StdUserName), c.expectedUser);
-  EXPECT_EQ(std::string(StdDocumentName), c.expectedDocument);
+  EXPECT_EQ(RunFilterInProcess({"jobfilter", "1", c.user, c.title, "1", "", "/dev/null"}).exitStatus, 0);
+  std::vector<std::string> args = {"jobfilter", "1", c.user, c.title, "1", ""};
+  std::vector<char*> argv = Argv(args);
+  Job job(6, argv.data());
+  ASSERT_TRUE(job.ReadArguments());
+  EXPECT_EQ(std::string(job.records().StdUserName), c.expectedUser);
+  EXPECT_EQ(std::string(job.records().StdDocumentName), c.expectedDocument);
   // A job without accounting or hold converts no name; derived, the accounting document name is the
   // document name, cut at 32 bytes.
-  EXPECT_EQ(std::string(JBADocumentName), "");
-  InializeDescriptionTable();
-  EXPECT_EQ(std::string(JBADocumentName), c.expectedDocument.substr(0, 32));
+  job.OpenPPD();
+  ASSERT_TRUE(job.ReadTickets());
+  EXPECT_EQ(std::string(job.records().JBADocumentName), "");
+  auto records = std::make_unique<JobRecords>(job.records());
+  InializeDescriptionTable(*records);
+  EXPECT_EQ(std::string(records->JBADocumentName), c.expectedDocument.substr(0, 32));
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, JobNames,

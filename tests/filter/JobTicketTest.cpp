@@ -62,6 +62,7 @@ struct TicketRead {
 
 TicketRead ReadTickets(const std::string& options, const std::string& ppdPath = "") {
   JobFilterResetState();
+  EmptyTestRecords();
   JobOptions parsed;
   parsed.ParseUnchecked(options.c_str());
   ppd_file_t* ppd = ppdPath.empty() ? nullptr : ppdOpenFile(ppdPath.c_str());
@@ -71,9 +72,9 @@ TicketRead ReadTickets(const std::string& options, const std::string& ppdPath = 
   TicketRead r;
   {
     CapturedLogs logs;
-    r.accounting = GetJBATicketFromPDE(parsed, ppd);
-    r.hold = GetSecureTicketFromPDE(parsed, ppd);
-    r.watermark = GetWaterMarkTicketFromPDE(parsed, ppd);
+    r.accounting = GetJBATicketFromPDE(TestRecords(), parsed, ppd);
+    r.hold = GetSecureTicketFromPDE(TestRecords(), parsed, ppd);
+    r.watermark = GetWaterMarkTicketFromPDE(TestRecords(), parsed, ppd);
     r.log = logs.log();
     r.err = logs.err();
   }
@@ -88,10 +89,10 @@ struct PresenceCase {
   std::string options;
   int accounting;
   int hold;
-  std::string userID;  // xpjlOptionJBA.JBAUserIDTextEditTicket afterwards
-  std::string date;    // xpjlOptionJBA.JBADateStringTicket afterwards
+  std::string userID;  // TestRecords().jba.JBAUserIDTextEditTicket afterwards
+  std::string date;    // TestRecords().jba.JBADateStringTicket afterwards
   int printType;
-  std::string holdUser;  // xpjlOptionSecure.PrintTypeUserName afterwards
+  std::string holdUser;  // TestRecords().hold.PrintTypeUserName afterwards
 };
 
 class TicketPresence : public testing::TestWithParam<PresenceCase> {};
@@ -101,10 +102,10 @@ TEST_P(TicketPresence, DecidedByTheIntegerKeys) {
   const TicketRead r = ReadTickets(c.options);
   EXPECT_EQ(r.accounting, c.accounting);
   EXPECT_EQ(r.hold, c.hold);
-  EXPECT_EQ(std::string(xpjlOptionJBA.JBAUserIDTextEditTicket), c.userID);
-  EXPECT_EQ(std::string(xpjlOptionJBA.JBADateStringTicket), c.date);
-  EXPECT_EQ(xpjlOptionSecure.PrintType, c.printType);
-  EXPECT_EQ(std::string(xpjlOptionSecure.PrintTypeUserName), c.holdUser);
+  EXPECT_EQ(std::string(TestRecords().jba.JBAUserIDTextEditTicket), c.userID);
+  EXPECT_EQ(std::string(TestRecords().jba.JBADateStringTicket), c.date);
+  EXPECT_EQ(TestRecords().hold.PrintType, c.printType);
+  EXPECT_EQ(std::string(TestRecords().hold.PrintTypeUserName), c.holdUser);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,13 +155,13 @@ TEST_P(VersionGate, DecodesOnlyAbove199AndNeverBase64) {
   EXPECT_EQ(r.err.find(kNumstrtocharError) != std::string::npos, c.numstrtocharError) << r.err;
 }
 
-const auto kUserID = [] { return xpjlOptionJBA.JBAUserIDTextEditTicket; };
-const auto kHostName = [] { return xpjlOptionJBA.JBAHostNameStringTicket; };
-const auto kUserPassword = [] { return xpjlOptionJBA.JBAUserPasswordTextEditTicket; };
-const auto kHoldUser = [] { return xpjlOptionSecure.PrintTypeUserName; };
-const auto kHoldPassword = [] { return xpjlOptionSecure.PrintTypePassword; };
-const auto kWatermarkText = [] { return psOptionWatermark.WMARKTextTicket; };
-const auto kWatermarkFilePath = [] { return psOptionWatermark.WMARKFilePathTicket; };
+const auto kUserID = [] { return TestRecords().jba.JBAUserIDTextEditTicket; };
+const auto kHostName = [] { return TestRecords().jba.JBAHostNameStringTicket; };
+const auto kUserPassword = [] { return TestRecords().jba.JBAUserPasswordTextEditTicket; };
+const auto kHoldUser = [] { return TestRecords().hold.PrintTypeUserName; };
+const auto kHoldPassword = [] { return TestRecords().hold.PrintTypePassword; };
+const auto kWatermarkText = [] { return TestRecords().watermark.WMARKTextTicket; };
+const auto kWatermarkFilePath = [] { return TestRecords().watermark.WMARKFilePathTicket; };
 
 INSTANTIATE_TEST_SUITE_P(
     Tickets, VersionGate,
@@ -208,7 +209,7 @@ TEST_P(PanelBytes, ReadInTheSetTheyWereWrittenIn) {
                                          "*ZTPTUserIDLimit: \"Byte,1,64\"\n");
   ReadTickets(kHoldKeys + " " + P + "SecureVersion=201 " + P + "PrintTypeUserName=" + c.value,
               dir.file("printer.ppd"));
-  EXPECT_EQ(Escaped(xpjlOptionSecure.PrintTypeUserName), Escaped(c.expected));
+  EXPECT_EQ(Escaped(TestRecords().hold.PrintTypeUserName), Escaped(c.expected));
 }
 
 // "Jos\u00E9,A" and "caf\u00E9,x" in Shift_JIS (JIS X 0213): \u00E9 is 85 7E.
@@ -337,11 +338,11 @@ INSTANTIATE_TEST_SUITE_P(
     Fields, TicketLimits,
     testing::Values(
         LimitCase{"DocumentNameOf12Kept", "", P + "DocumentName=abcdefghijkl",
-                  [] { return xpjlOptionSecure.DocumentName; }, "abcdefghijkl"},
+                  [] { return TestRecords().hold.DocumentName; }, "abcdefghijkl"},
         LimitCase{"DocumentNameOf13Dropped", "", P + "DocumentName=abcdefghijklm",
-                  [] { return xpjlOptionSecure.DocumentName; }, ""},
+                  [] { return TestRecords().hold.DocumentName; }, ""},
         LimitCase{"GroupIDOf33Dropped", "", P + "JBAGroupIDTextEditTicket=" + std::string(33, 'g'),
-                  [] { return xpjlOptionJBA.JBAGroupIDTextEditTicket; }, ""},
+                  [] { return TestRecords().jba.JBAGroupIDTextEditTicket; }, ""},
         LimitCase{"UserIDOf40Cut", "", P + "JBAUserIDTextEditTicket=" + std::string(40, 'u'), kUserID,
                   std::string(32, 'u')},
         // the default limit counts Base64 characters and is not scaled
@@ -354,9 +355,9 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"HoldPasswordPPDLimitScaled", "ticket-limits.ppd", P + "PrintTypePassword=" + k24Base64,
                   kHoldPassword, k24Base64.substr(0, 12)},
         LimitCase{"FontOf300Keeps255", "", W + "WMARKFontTicket=" + k300,
-                  [] { return psOptionWatermark.WMARKFontTicket; }, k300.substr(0, 255)},
+                  [] { return TestRecords().watermark.WMARKFontTicket; }, k300.substr(0, 255)},
         LimitCase{"NameOf300Keeps255", "", W + "WMARKNameTicket=" + k300,
-                  [] { return psOptionWatermark.WMARKNameTicket; }, k300.substr(0, 255)},
+                  [] { return TestRecords().watermark.WMARKNameTicket; }, k300.substr(0, 255)},
         // converted texts are cut too, not dropped because the field is smaller than the limit (the
         // watermark text has a cut of its own, in WatermarkTest)
         LimitCase{"WatermarkFilePathOf300Keeps255", "", W + "WMARKFilePathTicket=" + k300, kWatermarkFilePath,
@@ -374,6 +375,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TicketReaders, MissingKeysTakeTheirDefaults) {
   JobFilterResetState();
+  EmptyTestRecords();
   cups_option_t* options = nullptr;
   const int count = cupsParseOptions("a=12abc b=abc c=99999999999 d=0.5 e=xyz f=2.5e300", 0, &options);
   int32_t number = 7;
@@ -420,20 +422,19 @@ TEST(TicketReaders, MissingKeysTakeTheirDefaults) {
 TEST(TicketReaders, WatermarkDefaultsWhenMissing) {
   const TicketRead r = ReadTickets(W + "WMARKAngleTicket=45 " + W + "WMARKColorGTicket=0.25");
   EXPECT_EQ(r.watermark, 0);  // some keys are missing
-  EXPECT_EQ(psOptionWatermark.WMARKColorRTicket, -1.0f);
-  EXPECT_EQ(psOptionWatermark.WMARKColorGTicket, 0.25f);
-  EXPECT_EQ(psOptionWatermark.WMARKAngleTicket, 45);
-  EXPECT_EQ(psOptionWatermark.WMARKDensityTicket, 0);
-  EXPECT_STREQ(psOptionWatermark.WMARKFontTicket, "");
+  EXPECT_EQ(TestRecords().watermark.WMARKColorRTicket, -1.0f);
+  EXPECT_EQ(TestRecords().watermark.WMARKColorGTicket, 0.25f);
+  EXPECT_EQ(TestRecords().watermark.WMARKAngleTicket, 45);
+  EXPECT_EQ(TestRecords().watermark.WMARKDensityTicket, 0);
+  EXPECT_STREQ(TestRecords().watermark.WMARKFontTicket, "");
 }
 
 TEST(TicketTables, EveryFieldFilledByExactlyOneRow) {
-  const auto check = [](const TicketDataRow* rows, int count, const void* record, size_t recordSize) {
+  const auto check = [](const TicketDataRow* rows, int count, size_t record, size_t recordSize) {
     std::vector<bool> seen(recordSize, false);
     size_t covered = 0;
     for (int i = 0; i < count; ++i) {
-      const size_t at =
-          static_cast<size_t>(static_cast<const char*>(rows[i].dest) - static_cast<const char*>(record));
+      const size_t at = rows[i].dest - record;
       ASSERT_LE(at + static_cast<size_t>(rows[i].destSize), recordSize) << rows[i].key;
       for (int b = 0; b < rows[i].destSize; ++b) {
         EXPECT_FALSE(seen[at + b]) << rows[i].key << " overlaps another field";
@@ -443,9 +444,10 @@ TEST(TicketTables, EveryFieldFilledByExactlyOneRow) {
     }
     EXPECT_EQ(covered, recordSize) << "a field without a row";
   };
-  check(JBAticketData, JBATicketDataNum, &xpjlOptionJBA, sizeof xpjlOptionJBA);
-  check(secureTicketData, secureTicketDataNum, &xpjlOptionSecure, sizeof xpjlOptionSecure);
-  check(waterMarkTicketData, waterMarkTicketDataNum, &psOptionWatermark, sizeof psOptionWatermark);
+  check(JBAticketData, JBATicketDataNum, offsetof(JobRecords, jba), sizeof(JobRecords::jba));
+  check(secureTicketData, secureTicketDataNum, offsetof(JobRecords, hold), sizeof(JobRecords::hold));
+  check(waterMarkTicketData, waterMarkTicketDataNum, offsetof(JobRecords, watermark),
+        sizeof(JobRecords::watermark));
   // exactly the password rows are Base64
   for (const auto& [rows, count] :
        {std::pair{JBAticketData, JBATicketDataNum}, std::pair{secureTicketData, secureTicketDataNum},
@@ -461,12 +463,13 @@ TEST(TicketTables, EveryFieldFilledByExactlyOneRow) {
 // slash-decimal decoding, the conversions and the missing document name; the password masked.
 TEST(TicketLog, HoldTicketReading) {
   JobFilterResetState();
+  EmptyTestRecords();
   JobOptions options;
   options.ParseUnchecked((P + "SecureVersion=201 " + P + "PrintType=5 " + P + "PrintTypeUserName=/97/47 " +
                           P + "PrintTypePassword=c2VjcmV0 " + P + "DocumentNameType=1")
                              .c_str());
   CapturedLogs logs;
-  EXPECT_EQ(GetSecureTicketFromPDE(options, nullptr), 1);
+  EXPECT_EQ(GetSecureTicketFromPDE(TestRecords(), options, nullptr), 1);
   EXPECT_TRUE(SameBytes(ReadFile(ExpectedPath("hold-ticket.log")), logs.log()));
   EXPECT_TRUE(SameBytes(ReadFile(ExpectedPath("hold-ticket.err")), logs.err()));
 }

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- In-process copier runs ----
 
 // A hook that marks where each event's fragment goes.
-void MarkerHook(int event, int /*page*/, FILE* out) { fprintf(out, "<%d>", event); }
+void MarkerHook(int event, int /*page*/, FILE* out, void* /*context*/) { fprintf(out, "<%d>", event); }
 
 struct CopyRun {
   std::string out;

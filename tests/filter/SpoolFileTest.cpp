@@ -158,7 +158,7 @@ std::vector<uint64_t> PageEndLineEnds(const std::string& spool) {
   return ends;
 }
 
-void MarkEveryEvent(int event, int, FILE* out) { fprintf(out, "%% event %d\n", event); }
+void MarkEveryEvent(int event, int, FILE* out, void*) { fprintf(out, "%% event %d\n", event); }
 
 struct SpooledJob {
   std::string spool;

@@ -26,10 +26,14 @@ namespace {
 
 ZT_PRINT_CASES_BY_LABEL
 
+// The overlay of the job the tests run.
+WatermarkOverlay gOverlay(TestRecords().watermark);
+
 // A fresh job whose watermark settings are w.
 void StartJob(const PsOptionWatermark& w) {
   JobFilterResetState();
-  psOptionWatermark = w;
+  TestRecords().watermark = w;
+  gOverlay = WatermarkOverlay(TestRecords().watermark);
 }
 
 struct Written {
@@ -42,7 +46,7 @@ Written SendEvent(int event) {
   FILE* out = tmpfile();
   FILE* log = tmpfile();
   fpLog = log;
-  WatermarkOutputPSCommandFromFilter(event, 1, out);
+  WatermarkOutputPSCommandFromFilter(event, 1, out, &gOverlay);
   fpLog = nullptr;
   Written w{StreamContents(out), StreamContents(log)};
   fclose(out);
@@ -54,7 +58,7 @@ std::string Position(const PsOptionWatermark& settings) {
   StartJob(settings);
   float x = 0;
   float y = 0;
-  GetWatermarkPostion(&x, &y);
+  GetWatermarkPostion(TestRecords().watermark, &x, &y);
   char text[128];
   snprintf(text, sizeof text, "%.2f %.2f", static_cast<double>(x), static_cast<double>(y));
   return text;
@@ -125,10 +129,10 @@ TEST(WatermarkPosition, Angle360IsAngle0UpToRounding) {
     float x0, y0, x360, y360;
     w.WMARKAngleTicket = 0;
     StartJob(w);
-    GetWatermarkPostion(&x0, &y0);
+    GetWatermarkPostion(TestRecords().watermark, &x0, &y0);
     w.WMARKAngleTicket = 360;
     StartJob(w);
-    GetWatermarkPostion(&x360, &y360);
+    GetWatermarkPostion(TestRecords().watermark, &x360, &y360);
     EXPECT_NEAR(x360, x0, 1e-3) << "orientation " << l.orientation;
     EXPECT_NEAR(y360, y0, 1e-3) << "orientation " << l.orientation;
   }
@@ -288,7 +292,7 @@ TEST_P(WatermarkGate, WritesNothingForAnyEvent) {
   SetText(w.WMARKNameTicket, GetParam().name);
   w.WMARKTypeTicket = GetParam().type;
   StartJob(w);
-  EXPECT_FALSE(WatermarkOutputWanted());
+  EXPECT_FALSE(WatermarkOutputWanted(TestRecords().watermark));
   for (int event : {13, 14, 16, 23, 24, 27, 28}) {
     const Written written = SendEvent(event);
     EXPECT_EQ(written.out, "") << "event " << event;
@@ -305,7 +309,7 @@ TEST(WatermarkFlags, EachKindHasItsOwnFirstOccurrence) {
   PsOptionWatermark w = ExampleSettings();
   w.WMARKOnlyFirstTicket = 1;
   StartJob(w);
-  EXPECT_TRUE(WatermarkOutputWanted());
+  EXPECT_TRUE(WatermarkOutputWanted(TestRecords().watermark));
   const std::string pmBlock =
       ExampleBlock("pm restore /pm save store gsave", "0.70 0.70 0.70", "221.15 268.72", "45", "(DRAFT)");
   struct Step {
@@ -336,7 +340,7 @@ StreamRun CopyThroughOverlay(const std::string& psPath) {
   CapturedStreams streams(true);
   const std::vector<std::string> args = FilterArgs("", psPath);
   std::vector<char*> argv = Argv(args);
-  OutputPSStream(static_cast<int>(args.size()), argv.data());
+  OutputPSStream(static_cast<int>(args.size()), argv.data(), TestRecords(), gOverlay);
   return {streams.printed(), streams.logged()};
 }
 
@@ -496,7 +500,8 @@ void ReadChoicesFrom(const std::string& extraLines) {
   WriteFile(dir.file("job.ppd"), ReadFile(DataPath("plain.ppd")) + extraLines);
   ppd_file_t* ppd = ppdOpenFile(dir.file("job.ppd").c_str());
   ASSERT_NE(ppd, nullptr);
-  ReadWatermarkPPDChoices(ppd);
+  ReadWatermarkPPDChoices(TestRecords().watermark, ppd);
+  gOverlay = WatermarkOverlay(TestRecords().watermark, ppd);
   ppdClose(ppd);
 }
 
@@ -534,7 +539,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WatermarkShowpageChoice, NoPPDAndANewJobLeaveItOff) {
   StartJob(ExampleSettings());
-  ReadWatermarkPPDChoices(nullptr);
+  ReadWatermarkPPDChoices(TestRecords().watermark, nullptr);
+  gOverlay = WatermarkOverlay(TestRecords().watermark, nullptr);
   EXPECT_EQ(SendEvent(kWatermarkShowpage).out, "");
   ReadChoicesFrom("*ZTWatermarkShowpage: True\n");
   StartJob(ExampleSettings());

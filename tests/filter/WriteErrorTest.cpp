@@ -147,7 +147,7 @@ class PassingWriteErrors : public testing::TestWithParam<PassingErrorCase> {};
 
 struct rlimit gSavedLimit;
 
-void LiftTheLimit(int, int, FILE*) { setrlimit(RLIMIT_FSIZE, &gSavedLimit); }
+void LiftTheLimit(int, int, FILE*, void*) { setrlimit(RLIMIT_FSIZE, &gSavedLimit); }
 
 TEST_P(PassingWriteErrors, AreReported) {
   const PassingErrorCase& c = GetParam();

@@ -39,12 +39,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "CommandTables.h"
 #include "FilterState.h"
 #include "FuzzSupport.h"
+#include "Job.h"
 #include "JobFilter.h"
 #include "JobSources.h"
 #include "JobTicket.h"
@@ -166,18 +168,19 @@ bool HoldPasswordRequired(const std::string& ppdText) {
 
 // Whether the job must be refused as a held job that would lose its hold, by the documented rule
 // alone, from the hold record the job read.
-bool RefusalDue(const std::string& options, const std::string& ppdText) {
+bool RefusalDue(const JobRecords& records, const std::string& options, const std::string& ppdText) {
   cups_option_t* parsed = nullptr;
   const int n = cupsParseOptions(options.c_str(), 0, &parsed);
   const bool hold = AllPresent(kHoldKeys, 2, n, parsed);
   const char* password = cupsGetOption(zt::key::kPrintTypePassword, n, parsed);
   const bool passwordGiven = password != nullptr && *password != '\0';
   cupsFreeOptions(n, parsed);
-  const int type = xpjlOptionSecure.PrintType;
+  const XpjlOptionSecure& secure = records.hold;
+  const int type = secure.PrintType;
   if (!hold || type < 2 || type > 5) return false;
-  if (SentEmpty(xpjlOptionSecure.PrintTypeUserName)) return true;
+  if (SentEmpty(secure.PrintTypeUserName)) return true;
   return (type == 2 || type == 5) && (passwordGiven || HoldPasswordRequired(ppdText)) &&
-         SentEmpty(xpjlOptionSecure.PrintTypePassword);
+         SentEmpty(secure.PrintTypePassword);
 }
 
 // Whether the job must be refused as an accounted job that would lose its accounting, by the
@@ -185,11 +188,11 @@ bool RefusalDue(const std::string& options, const std::string& ppdText) {
 // user, a user ID (entered, or the CUPS user name) sent empty, a given group ID or password sent
 // empty, a given password whose plain length is outside *ZTJAPasswdLimit, or, under the policy
 // UserIsLogin, an entered ID that is not the CUPS user name.
-bool AccountingRefusalDue(const std::string& options, const std::string& ppdText) {
+bool AccountingRefusalDue(const JobRecords& records, const std::string& options, const std::string& ppdText) {
   cups_option_t* parsed = nullptr;
   const int n = cupsParseOptions(options.c_str(), 0, &parsed);
   const bool present = AllPresent(kAccountingKeys, 3, n, parsed);
-  const XpjlOptionJBA& jba = xpjlOptionJBA;
+  const XpjlOptionJBA& jba = records.jba;
   const bool user = jba.JBAManageTypeListTicketKey == 2;
   const char* groupKey = user ? zt::key::kJBAGroupIDTextEditTicket : zt::key::kJBAAdminGroupIDTextEditTicket;
   const char* passwordKey =
@@ -203,13 +206,13 @@ bool AccountingRefusalDue(const std::string& options, const std::string& ppdText
   const int idType = user ? jba.JBAUserIDListCtrlTicket : jba.JBAAdminUserIDListCtrlTicket;
   const char* id = user ? jba.JBAUserIDTextEditTicket : jba.JBAAdminUserIDTextEditTicket;
   if (idType == 1) {
-    if (SentEmpty(JBAAutoRetrieveUserName)) return true;
+    if (SentEmpty(records.JBAAutoRetrieveUserName)) return true;
   } else if (idType == 2) {
     if (SentEmpty(id)) return true;
     ppd_file_t* ppd = ppdText.empty() ? nullptr : ppdOpenFile(gFolders->ppd.c_str());
     const bool loginOnly = AccountingPolicyOf(ppd) == AccountingPolicy::UserIsLogin;
     if (ppd != nullptr) ppdClose(ppd);
-    if (loginOnly && std::string(id) != JBAAutoRetrieveUserName) return true;
+    if (loginOnly && std::string(id) != records.JBAAutoRetrieveUserName) return true;
   } else {
     return true;
   }
@@ -283,15 +286,31 @@ std::string ExpectedPageLines(int pages, const char* copies) {
   return s;
 }
 
+// The records of the job that ran with argv, as its Job read them: read again by a Job of its own
+// (its arguments, PPD and tickets; what it says goes nowhere). Then status lines go to stderr.
+std::unique_ptr<Job> ReadJobAgain(std::vector<char*>& argv) {
+  auto job = std::make_unique<Job>(6, argv.data());
+  MemoryStream said;
+  gStatusOut = said.stream;
+  if (job->ReadArguments()) {
+    job->OpenPPD();
+    job->ReadTickets();
+  }
+  gStatusOut = stderr;
+  return job;
+}
+
 // The copying loop alone on the body, with small reads, must write what the plain reading gives.
-void CheckCopyLoop(const std::string& bodyPath, size_t readSize, const std::string& expected) {
+void CheckCopyLoop(const PsOptionWatermark& watermark, const std::string& bodyPath, size_t readSize,
+                   const std::string& expected) {
   const int fd = open(bodyPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) Violation("cannot reopen the body");
-  ResetWatermarkState();
+  WatermarkOverlay overlay(watermark);
   MemoryStream out;
   PSCopyOptions options;
   options.out = out.stream;
   options.hook = WatermarkOutputPSCommandFromFilter;
+  options.hookContext = &overlay;
   options.closingByte4 = true;
   options.readSize = readSize;
   CopyPSLines(fd, options);
@@ -428,7 +447,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gStatusOut = status.stream;
   const int exitStatus = JobFilterMain(static_cast<int>(args.size()), argv.data());
   gPrinterOut = stdout;
-  gStatusOut = stderr;
+  const std::unique_ptr<Job> readJob = ReadJobAgain(argv);  // leaves gStatusOut standard
+  const JobRecords& records = readJob->records();
   // The watermark's WARNING: lines say why a mark is left out; they come before the job's other
   // status lines and are checked apart from them.
   std::string warnings;
@@ -455,12 +475,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!printed.empty()) Violation("a refused job wrote to the printer", Escaped(printed, 4000));
     if (statusText.rfind("ERROR: ", 0) != 0 || statusText.find('\n') + 1 != statusText.size())
       Violation("a refused job gives not one error line", Escaped(statusText));
-  } else if (RefusalDue(ticketOptions, ppdText)) {
+  } else if (RefusalDue(records, ticketOptions, ppdText)) {
     if (exitStatus != 1) Violation("a held job that loses its hold exits " + std::to_string(exitStatus));
     if (!printed.empty()) Violation("a refused held job wrote to the printer", Escaped(printed, 4000));
     if (statusText.rfind("ERROR: Held job not printed: ", 0) != 0 || statusText.find('\n') + 1 != statusText.size())
       Violation("a refused held job gives not one error line", Escaped(statusText));
-  } else if (AccountingRefusalDue(ticketOptions, ppdText)) {
+  } else if (AccountingRefusalDue(records, ticketOptions, ppdText)) {
     if (exitStatus != 1) Violation("an accounted job that loses its accounting exits " + std::to_string(exitStatus));
     if (!printed.empty()) Violation("a refused accounted job wrote to the printer", Escaped(printed, 4000));
     if (statusText.rfind("ERROR: Accounted job not printed: ", 0) != 0 ||
@@ -486,20 +506,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool decomposition = false;
   const bool headerExpected = HeaderExpected(ticketOptions, ppdText, &decomposition);
   const std::string ps = PostScriptPart(printed, headerExpected);
-  const PSModel model = ModelPostScript(body, psOptionWatermark, ShowpageChoice(ppdText), JobIsLaidOutNUp());
+  const PSModel model = ModelPostScript(body, records.watermark, ShowpageChoice(ppdText), JobIsLaidOutNUp(records));
   if (ps != model.out) Violation("PostScript part differs from the input", FirstDifference(model.out, ps));
   // Both paths report every page (the decomposition path as its copy back sends it).
   const std::string pageLines = ExpectedPageLines(model.pages, copies.c_str());
   if (statusText != pageLines) Violation("page lines", FirstDifference(pageLines, statusText));
   const char kFontLost[] = "WARNING: the watermark font name holds nothing a PostScript name can; the watermark is left out\n";
-  const bool fontLost = ModelWatermarkRequested(psOptionWatermark) && ModelFontNameLost(psOptionWatermark);
+  const bool fontLost = ModelWatermarkRequested(records.watermark) && ModelFontNameLost(records.watermark);
   if (fontLost != (warnings.find(kFontLost) != std::string::npos))
     Violation("the warning of a lost watermark font name", Escaped(warnings));
   checkLeftovers();
   CheckBlockMappers(body);
   if ((flags & 0x04) != 0) {
     const size_t step = static_cast<size_t>((flags >> 3) & 15) + 1;
-    CheckCopyLoop(gFolders->body, body.size() <= 512 ? step : 64 * step + 1, model.out);
+    CheckCopyLoop(records.watermark, gFolders->body, body.size() <= 512 ? step : 64 * step + 1, model.out);
   }
   return 0;
 }

@@ -1,5 +1,0 @@
-#include "TicketRecords.h"
-
-XpjlOptionJBA xpjlOptionJBA = {};
-XpjlOptionSecure xpjlOptionSecure = {};
-PsOptionWatermark psOptionWatermark = {};
