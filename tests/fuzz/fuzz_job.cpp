@@ -301,11 +301,13 @@ std::unique_ptr<Job> ReadJobAgain(std::vector<char*>& argv) {
 }
 
 // The copying loop alone on the body, with small reads, must write what the plain reading gives.
-void CheckCopyLoop(const PsOptionWatermark& watermark, const std::string& bodyPath, size_t readSize,
-                   const std::string& expected) {
+// The overlay takes the job's PPD, as the job's own does (its showpage choice).
+void CheckCopyLoop(const PsOptionWatermark& watermark, const std::string& ppdText, const std::string& bodyPath,
+                   size_t readSize, const std::string& expected) {
   const int fd = open(bodyPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) Violation("cannot reopen the body");
-  WatermarkOverlay overlay(watermark);
+  ppd_file_t* ppd = ppdText.empty() ? nullptr : ppdOpenFile(gFolders->ppd.c_str());
+  WatermarkOverlay overlay(watermark, ppd);
   MemoryStream out;
   PSCopyOptions options;
   options.out = out.stream;
@@ -315,6 +317,7 @@ void CheckCopyLoop(const PsOptionWatermark& watermark, const std::string& bodyPa
   options.readSize = readSize;
   CopyPSLines(fd, options);
   close(fd);
+  if (ppd != nullptr) ppdClose(ppd);
   const std::string got = out.text();
   if (got != expected) {
     Violation("copying loop with reads of " + std::to_string(readSize) + " bytes",
@@ -519,7 +522,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckBlockMappers(body);
   if ((flags & 0x04) != 0) {
     const size_t step = static_cast<size_t>((flags >> 3) & 15) + 1;
-    CheckCopyLoop(records.watermark, gFolders->body, body.size() <= 512 ? step : 64 * step + 1, model.out);
+    CheckCopyLoop(records.watermark, ppdText, gFolders->body, body.size() <= 512 ? step : 64 * step + 1, model.out);
   }
   return 0;
 }
