@@ -217,7 +217,9 @@ int SpoolJobWithFeatures(int argc, char* argv[], ppd_file_t* ppd, const JobRecor
     ReportSpoolFailure("cannot read the spool file", spool.path(), spool.error());
     return 0;
   }
-  const SpoolCopyResult copied = CopySpoolBack(spoolFd, 0, pageEnds, argc > 4 ? argv[4] : nullptr);
+  const SpoolCopyResult copied =
+      CopySpoolBack(spoolFd, 0, pageEnds, argc > 4 ? argv[4] : nullptr, PrinterWriteError);
+  if (copied.writeError != 0) NotePrinterWriteError(copied.writeError);
   // Part of the job has gone out, but not all of it: the job fails rather than pass as printed.
   if (copied.readError != 0) {
     ReportSpoolFailure("cannot read the spool file", spool.path(), copied.readError);

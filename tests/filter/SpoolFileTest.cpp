@@ -331,6 +331,22 @@ TEST(DecompositionCopyBack, AFailedReadBackStopsWithTheByte4AndSaysWhy) {
       EXPECT_TRUE(SameBytes(spool, printed));
     }
   }
+  // A write to the printer that failed before the copy back: the printer gets no byte 4 either.
+  {
+    SCOPED_TRACE("unreadable spool file after a failed write");
+    JobFilterResetState();
+    SpoolPageEnds ends;
+    ASSERT_TRUE(ends.Add(3));
+    ASSERT_TRUE(ends.StartReading());
+    const int fd = open(dir.file("spool").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    CapturedStreams streams;
+    const SpoolCopyResult result = CopySpoolBack(fd, 0, ends, "1", EPIPE);
+    close(fd);
+    EXPECT_EQ(result.readError, EBADF);
+    EXPECT_EQ(result.writeError, 0);
+    EXPECT_EQ(streams.printed(), "");
+  }
   JobFilterResetState();
 }
 
