@@ -166,7 +166,6 @@ void JobFilterResetState() {
   CloseDebugLogs();
   CancelJob = 0;
   AbortJob = 0;
-  PrinterWriteError = 0;
   signal(SIGTERM, SIG_DFL);
   signal(SIGPIPE, SIG_DFL);
   gPrinterOut = stdout;

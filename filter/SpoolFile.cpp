@@ -166,11 +166,6 @@ namespace {
 
 constexpr size_t kCopyBackChunk = 1 << 20;
 
-// Keeps the first write error (EIO when errno says none).
-void NoteWriteError(int* writeError, int error) {
-  if (*writeError == 0) *writeError = error != 0 ? error : EIO;
-}
-
 // Sends the spool file's bytes from *at up to to, advancing *at; stops early when the job is
 // cancelled, unless untilTo. False once nothing more can reach the printer (a failed write to it
 // is noted in *writeError) or the spool file cannot be read (readError()).
