@@ -162,16 +162,6 @@ void SetDebugLogDirectoryForTesting(const char* directory) {
   gLogDirectory = directory != nullptr ? directory : kDefaultLogDirectory;
 }
 
-void JobFilterResetState() {
-  CloseDebugLogs();
-  CancelJob = 0;
-  AbortJob = 0;
-  signal(SIGTERM, SIG_DFL);
-  signal(SIGPIPE, SIG_DFL);
-  gPrinterOut = stdout;
-  gStatusOut = stderr;
-}
-
 int JobFilterMain(int argc, char* argv[]) {
   InstallSignalHandlers();
   if (argc != 6 && argc != 7) {
