@@ -157,13 +157,14 @@ int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[], const 
                                                   const std::function<bool()>& whenSpooled) {
   const char* path = getenv("PPD");
   ppd_file_t* ppd = path != nullptr ? ppdOpenFile(path) : nullptr;
-  const int result = SpoolJobWithFeatures(argc, argv, ppd, records, whenSpooled);
+  int writeError = 0;
+  const int result = SpoolJobWithFeatures(argc, argv, ppd, records, whenSpooled, &writeError);
   if (ppd != nullptr) ppdClose(ppd);
   return result;
 }
 
 int SpoolJobWithFeatures(int argc, char* argv[], ppd_file_t* ppd, const JobRecords& records,
-                         const std::function<bool()>& whenSpooled) {
+                         const std::function<bool()>& whenSpooled, int* writeError) {
   const int input = OpenPSInput(argc, argv);
   if (input < 0) return 1;
 
@@ -217,7 +218,9 @@ int SpoolJobWithFeatures(int argc, char* argv[], ppd_file_t* ppd, const JobRecor
     ReportSpoolFailure("cannot read the spool file", spool.path(), spool.error());
     return 0;
   }
-  const SpoolCopyResult copied = CopySpoolBack(spoolFd, 0, pageEnds, argc > 4 ? argv[4] : nullptr);
+  const SpoolCopyResult copied =
+      CopySpoolBack(spoolFd, 0, pageEnds, argc > 4 ? argv[4] : nullptr, *writeError);
+  if (copied.writeError != 0) NoteWriteError(writeError, copied.writeError);
   // Part of the job has gone out, but not all of it: the job fails rather than pass as printed.
   if (copied.readError != 0) {
     ReportSpoolFailure("cannot read the spool file", spool.path(), copied.readError);

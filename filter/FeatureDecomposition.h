@@ -33,6 +33,7 @@ std::string GetSubString(const char* line, size_t first, size_t last);
 // The PPD named by the PPD environment variable is read for the job; records are the job's.
 int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[], const JobRecords& records,
                                                   const std::function<bool()>& whenSpooled = {});
-// The same with the job's PPD (null for none), as the job flow has it open.
+// The same with the job's PPD (null for none), as the job flow has it open; *writeError holds the
+// job's first failed write to the printer (see NoteWriteError), before and after.
 int SpoolJobWithFeatures(int argc, char* argv[], ppd_file_t* ppd, const JobRecords& records,
-                         const std::function<bool()>& whenSpooled);
+                         const std::function<bool()>& whenSpooled, int* writeError);

@@ -6,7 +6,6 @@ FILE* fpLog = nullptr;
 FILE* fpErr = nullptr;
 volatile sig_atomic_t CancelJob = 0;
 volatile sig_atomic_t AbortJob = 0;
-int PrinterWriteError = 0;
 FILE* gPrinterOut = stdout;
 FILE* gStatusOut = stderr;
 

@@ -23,11 +23,10 @@ inline constexpr char kHiddenLogText[] = "(hidden)";
 extern volatile sig_atomic_t CancelJob;
 extern volatile sig_atomic_t AbortJob;
 
-// The errno of the first write to the printer that failed (EIO when none is known), 0 while none
-// has: the job then fails, as it does when the printer's pipe broke.
-extern int PrinterWriteError;
-inline void NotePrinterWriteError(int error) {
-  if (PrinterWriteError == 0) PrinterWriteError = error != 0 ? error : EIO;
+// Keeps in *writeError the errno of the first write to the printer that failed (EIO when none is
+// known); 0 while none has. The job then fails, as it does when the printer's pipe broke.
+inline void NoteWriteError(int* writeError, int error) {
+  if (*writeError == 0) *writeError = error != 0 ? error : EIO;
 }
 
 // Size of the number-up text for the billing command (JobRecords::NUp).

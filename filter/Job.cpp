@@ -47,8 +47,8 @@ TicketPresence ReadJobTickets(JobRecords& records, const JobOptions& options, pp
   return presence;
 }
 
-void ReportPrinterWriteError() {
-  ReportError(std::string("cannot write to the printer: ") + strerror(PrinterWriteError));
+void ReportPrinterWriteError(int writeError) {
+  ReportError(std::string("cannot write to the printer: ") + strerror(writeError));
 }
 
 }  // namespace
@@ -75,8 +75,8 @@ class HeldBackPrinterOutput {
   bool released() const { return released_; }
 
   // Sends what was held back and lets the rest go straight to the printer; false, after an
-  // "ERROR:" line, when more was held back than the limit.
-  bool Release() {
+  // "ERROR:" line, when more was held back than the limit. A failed write is noted in *writeError.
+  bool Release(int* writeError) {
     if (stream_ == nullptr) return released_ = true;
     fflush(stream_);
     const bool overflowed = overflowed_;
@@ -91,7 +91,7 @@ class HeldBackPrinterOutput {
       return false;
     }
     if (!held.empty() && fwrite(held.data(), 1, held.size(), gPrinterOut) != held.size())
-      NotePrinterWriteError(errno);
+      NoteWriteError(writeError, errno);
     released_ = true;
     return true;
   }
@@ -187,11 +187,14 @@ void Job::SendBody() {
   // A job that could not be spooled fails, so that CUPS does not take it as printed.
   if (decomposition_) {
     HeldBackPrinterOutput* heldBack = heldBack_.get();
-    bodyFailed_ =
-        SpoolJobWithFeatures(argc_, argv_, ppd_, records_, [heldBack] { return heldBack->Release(); }) == 0;
+    int* writeError = &writeError_;
+    bodyFailed_ = SpoolJobWithFeatures(
+                      argc_, argv_, ppd_, records_,
+                      [heldBack, writeError] { return heldBack->Release(writeError); }, &writeError_) == 0;
   } else {
     WatermarkOverlay overlay(records_.watermark, ppd_);
-    OutputPSStream(argc_, argv_, records_, overlay);
+    const int writeError = OutputPSStream(argc_, argv_, records_, overlay);
+    if (writeError != 0) NoteWriteError(&writeError_, writeError);
   }
 }
 
@@ -199,17 +202,17 @@ int Job::SendEnd() {
   // A job that ended without its body, but did not fail, still sends what was held back; one that
   // was not spooled sent nothing, and gets no end of job either.
   HeldBackPrinterOutput* heldBack = heldBack_.get();
-  if (heldBack != nullptr && !heldBack->released() && !bodyFailed_ && !heldBack->Release())
+  if (heldBack != nullptr && !heldBack->released() && !bodyFailed_ && !heldBack->Release(&writeError_))
     bodyFailed_ = true;
   const bool sentNothing = heldBack != nullptr && !heldBack->released();
   if (heldBack != nullptr) heldBack->Discard();
   if (!sentNothing) OutputXPJLEOJCommand();
   // Flushed here, so that a broken pipe is known before the exit status is.
-  if (fflush(gPrinterOut) != 0) NotePrinterWriteError(errno);
-  if (ferror(gPrinterOut) != 0) NotePrinterWriteError(0);
+  if (fflush(gPrinterOut) != 0) NoteWriteError(&writeError_, errno);
+  if (ferror(gPrinterOut) != 0) NoteWriteError(&writeError_, 0);
   // A write error that raised no signal fails the job as well, and says so (a broken pipe means
   // the backend is gone, which reports its own error).
-  const bool writeFailed = PrinterWriteError != 0;
-  if (writeFailed && !AbortJob) ReportPrinterWriteError();
+  const bool writeFailed = writeError_ != 0;
+  if (writeFailed && !AbortJob) ReportPrinterWriteError(writeError_);
   return AbortJob || bodyFailed_ || writeFailed ? 1 : 0;
 }

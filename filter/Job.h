@@ -58,4 +58,6 @@ class Job {
   TicketSources sources_;
   std::unique_ptr<HeldBackPrinterOutput> heldBack_;
   bool bodyFailed_ = false;
+  // The errno of the job's first failed write to the printer, 0 while none has (NoteWriteError).
+  int writeError_ = 0;
 };

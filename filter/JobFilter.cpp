@@ -85,6 +85,15 @@ void CloseDebugLogs() {
   fpErr = nullptr;
 }
 
+// The debug logs that LogLine and ErrLine write to, open for one job's life and closed after it.
+class DebugLogs {
+ public:
+  DebugLogs(int argc, char* argv[]) { OpenDebugLogs(argc, argv); }
+  ~DebugLogs() { CloseDebugLogs(); }
+  DebugLogs(const DebugLogs&) = delete;
+  DebugLogs& operator=(const DebugLogs&) = delete;
+};
+
 void InstallHandler(int signal, void (*handler)(int)) {
   struct sigaction action = {};
   action.sa_handler = handler;
@@ -135,7 +144,6 @@ int RefuseJob(int argc) {
     }
   }
   fflush(gStatusOut);
-  CloseDebugLogs();
   return 1;
 }
 
@@ -162,17 +170,6 @@ void SetDebugLogDirectoryForTesting(const char* directory) {
   gLogDirectory = directory != nullptr ? directory : kDefaultLogDirectory;
 }
 
-void JobFilterResetState() {
-  CloseDebugLogs();
-  CancelJob = 0;
-  AbortJob = 0;
-  PrinterWriteError = 0;
-  signal(SIGTERM, SIG_DFL);
-  signal(SIGPIPE, SIG_DFL);
-  gPrinterOut = stdout;
-  gStatusOut = stderr;
-}
-
 int JobFilterMain(int argc, char* argv[]) {
   InstallSignalHandlers();
   if (argc != 6 && argc != 7) {
@@ -180,7 +177,7 @@ int JobFilterMain(int argc, char* argv[]) {
     return 1;
   }
 
-  OpenDebugLogs(argc, argv);
+  const DebugLogs logs(argc, argv);
 
   // The job file is opened before anything is sent, so that a job that cannot be read fails
   // instead of printing as an empty one; from here on it is read as standard input.
@@ -191,7 +188,6 @@ int JobFilterMain(int argc, char* argv[]) {
       // Its log line was written where the open failed.
       ReportError(std::string("cannot open the job file ") + argv[6] + ": " + strerror(why), "");
       if (fd >= 0) close(fd);
-      CloseDebugLogs();
       return 1;
     }
     if (fd != STDIN_FILENO) close(fd);
@@ -207,6 +203,5 @@ int JobFilterMain(int argc, char* argv[]) {
   job.SendBody();
   const int status = job.SendEnd();
   fflush(gStatusOut);
-  CloseDebugLogs();
   return status;
 }

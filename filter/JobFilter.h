@@ -12,12 +12,6 @@
 // gStatusOut.
 int JobFilterMain(int argc, char* argv[]);
 
-// Puts every process-wide state of the filter back to its start (logs closed, flags cleared,
-// signal dispositions default, output streams standard),
-// so that several jobs can run in one process. Call it before each in-process run, then point
-// gPrinterOut and gStatusOut where wanted.
-void JobFilterResetState();
-
 // Termination request: the copying stops at the next page end.
 void SignalHandler(int signal);
 // Broken output pipe: only the exit status changes.

@@ -31,9 +31,9 @@ void ClosePSInput(int fd) {
   if (fd != STDIN_FILENO) close(fd);
 }
 
-void OutputPSStream(int argc, char* argv[], const JobRecords& records, WatermarkOverlay& overlay) {
+int OutputPSStream(int argc, char* argv[], const JobRecords& records, WatermarkOverlay& overlay) {
   const int fd = OpenPSInput(argc, argv);
-  if (fd < 0) return;
+  if (fd < 0) return 0;
   PSCopyOptions options;
   options.out = gPrinterOut;
   options.copies = argv[4];
@@ -46,8 +46,10 @@ void OutputPSStream(int argc, char* argv[], const JobRecords& records, Watermark
   options.closingByte4 = true;
   options.countSheets = JobIsLaidOutNUp(records);
   const PSCopyResult result = CopyPSLines(fd, options);
-  if (result.writeFailed) NotePrinterWriteError(result.writeError);
   ClosePSInput(fd);
+  int writeError = 0;
+  if (result.writeFailed) NoteWriteError(&writeError, result.writeError);
+  return writeError;
 }
 
 bool JobIsLaidOutNUp(const JobRecords& records) { return records.NUp[0] == 'N'; }

@@ -18,5 +18,6 @@ bool JobIsLaidOutNUp(const JobRecords& records);
 
 // The ordinary body of a job: argument 6 when there are 7 arguments, else standard input, to
 // gPrinterOut with page lines (counted as the records' n-up asks), overlay's watermark events, log
-// copies and the closing byte 4. A failed write is noted with NotePrinterWriteError.
-void OutputPSStream(int argc, char* argv[], const JobRecords& records, WatermarkOverlay& overlay);
+// copies and the closing byte 4. Returns the errno of a failed write to the printer (EIO when none
+// is known), 0 when every write went.
+int OutputPSStream(int argc, char* argv[], const JobRecords& records, WatermarkOverlay& overlay);

@@ -168,10 +168,10 @@ constexpr size_t kCopyBackChunk = 1 << 20;
 
 // Sends the spool file's bytes from *at up to to, advancing *at; stops early when the job is
 // cancelled, unless untilTo. False once nothing more can reach the printer (a failed write to it
-// is noted with NotePrinterWriteError) or the spool file cannot be read (readError()).
+// is noted in *writeError) or the spool file cannot be read (readError()).
 class SpoolSender {
  public:
-  explicit SpoolSender(int fd) : fd_(fd), to_(fileno(gPrinterOut)) {}
+  SpoolSender(int fd, int* writeError) : fd_(fd), to_(fileno(gPrinterOut)), writeError_(writeError) {}
 
   bool Send(off_t* at, off_t to, bool untilTo) {
     while (*at < to && (untilTo || !CancelJob)) {
@@ -182,7 +182,7 @@ class SpoolSender {
         if (sent > 0) continue;
         if (sent < 0 && errno == EINTR) continue;
         if (sent < 0 && errno == EPIPE) {  // nothing reaches the printer any more
-          NotePrinterWriteError(errno);
+          NoteWriteError(writeError_, errno);
           return false;
         }
         // Not for this output (or it failed): read and write instead, which sends the same bytes
@@ -198,7 +198,7 @@ class SpoolSender {
         return false;
       }
       if (fwrite(buffer_.get(), 1, static_cast<size_t>(got), gPrinterOut) != static_cast<size_t>(got)) {
-        NotePrinterWriteError(errno);
+        NoteWriteError(writeError_, errno);
         return false;
       }
       *at += got;
@@ -210,6 +210,7 @@ class SpoolSender {
  private:
   int fd_;
   int to_;
+  int* writeError_;
   int readError_ = 0;
   bool kernelCopy_ = true;
   std::unique_ptr<char[]> buffer_;
@@ -217,9 +218,9 @@ class SpoolSender {
 
 // What was sent reaches the printer, then the page lines of its pages; false (the lines dropped)
 // when the printer did not take it.
-bool HandOver(PageLines& lines) {
+bool HandOver(PageLines& lines, int* writeError) {
   if (fflush(gPrinterOut) != 0 || ferror(gPrinterOut)) {
-    NotePrinterWriteError(errno);
+    NoteWriteError(writeError, errno);
     lines.discard();
     return false;
   }
@@ -229,7 +230,8 @@ bool HandOver(PageLines& lines) {
 
 }  // namespace
 
-SpoolCopyResult CopySpoolBack(int fd, off_t at, SpoolPageEnds& ends, const char* copies) {
+SpoolCopyResult CopySpoolBack(int fd, off_t at, SpoolPageEnds& ends, const char* copies,
+                              int priorWriteError) {
   SpoolCopyResult result;
   struct stat st;
   if (fstat(fd, &st) != 0) {
@@ -237,11 +239,11 @@ SpoolCopyResult CopySpoolBack(int fd, off_t at, SpoolPageEnds& ends, const char*
     return result;
   }
   if (fflush(gPrinterOut) != 0) {
-    NotePrinterWriteError(errno);
+    NoteWriteError(&result.writeError, errno);
     return result;
   }
   PageLines lines(gStatusOut, copies);
-  SpoolSender sender(fd);
+  SpoolSender sender(fd, &result.writeError);
   off_t pageStart = 0;  // the start of the body counts as a page boundary
   uint64_t next = 0;
   bool more = ends.Next(&next);
@@ -267,17 +269,18 @@ SpoolCopyResult CopySpoolBack(int fd, off_t at, SpoolPageEnds& ends, const char*
     while (more && next <= static_cast<uint64_t>(at)) {
       ++result.pages;
       // A full buffer goes to CUPS first (unless the printer failed: then no line goes).
-      if (!lines.page(result.pages) && HandOver(lines) && !lines.page(result.pages))
+      if (!lines.page(result.pages) && HandOver(lines, &result.writeError) && !lines.page(result.pages))
         lines.pageNow(result.pages);
       pageStart = static_cast<off_t>(next);
       more = ends.Next(&next);
     }
-    if (!HandOver(lines) || !ok) break;
+    if (!HandOver(lines, &result.writeError) || !ok) break;
   }
   result.readError = sender.readError();
-  if (result.readError != 0 || ends.failed()) closeJob = PrinterWriteError == 0;
-  if (closeJob && fputc(4, gPrinterOut) == EOF) NotePrinterWriteError(errno);
-  if (fflush(gPrinterOut) != 0) NotePrinterWriteError(errno);
+  // Not after a failed write, this copy's or an earlier one's.
+  if (result.readError != 0 || ends.failed()) closeJob = priorWriteError == 0 && result.writeError == 0;
+  if (closeJob && fputc(4, gPrinterOut) == EOF) NoteWriteError(&result.writeError, errno);
+  if (fflush(gPrinterOut) != 0) NoteWriteError(&result.writeError, errno);
   return result;
 }
 

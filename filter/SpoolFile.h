@@ -91,11 +91,15 @@ class SpoolPageEnds {
 // byte 4; after the last page end the rest goes out whole. Stops when the printer's pipe broke.
 // When the spool file or the page ends cannot be read back it stops where it is and writes the
 // byte 4, so that the printer is not left inside the job; readError (or ends.failed()) says so.
+// No byte 4 follows a failed write to the printer, this copy's or priorWriteError (an errno, 0 for
+// none) from before it.
 struct SpoolCopyResult {
-  int pages = 0;      // pages sent, those before at included
-  int readError = 0;  // errno of a failed read of the spool file (EIO for one that ended early)
+  int pages = 0;       // pages sent, those before at included
+  int readError = 0;   // errno of a failed read of the spool file (EIO for one that ended early)
+  int writeError = 0;  // errno of the first failed write to the printer (EIO when none is known)
 };
-SpoolCopyResult CopySpoolBack(int fd, off_t at, SpoolPageEnds& ends, const char* copies);
+SpoolCopyResult CopySpoolBack(int fd, off_t at, SpoolPageEnds& ends, const char* copies,
+                              int priorWriteError = 0);
 
 // Folder of the spool file: TMPDIR when set and not empty, else "/tmp".
 std::string SpoolDirectory();

@@ -172,7 +172,7 @@ std::string Printed(Write write) {
 }
 
 TEST(FixedSections, WriteTheirLines) {
-  JobFilterResetState();
+  ClearSignals();
   EXPECT_TRUE(SameBytes("\x1b%-12345X@PJL COMMENT ===from OS X===\n", Printed(OutputXPJLStartCommand)));
   EXPECT_TRUE(SameBytes("@PJL ENTER LANGUAGE=POSTSCRIPT\n", Printed(OutputEnterPSXPJLCommand)));
   EXPECT_TRUE(SameBytes("\x1b%-12345X@PJL EOJ\n", Printed(OutputXPJLEOJCommand)));
@@ -245,7 +245,7 @@ class DerivedTexts : public testing::TestWithParam<DerivedCase> {};
 
 TEST_P(DerivedTexts, FromUserAndTitle) {
   const DerivedCase& c = GetParam();
-  JobFilterResetState();
+  ClearSignals();
   unsetenv("PPD");
   auto records = std::make_unique<JobRecords>();
   strcpy(records->StdUserName, c.user.c_str());
@@ -254,7 +254,7 @@ TEST_P(DerivedTexts, FromUserAndTitle) {
   EXPECT_EQ(std::string(records->JBADocumentName), c.accountingName);
   EXPECT_EQ(std::string(records->AutoRetrieveDocumentName), c.heldName);
   EXPECT_EQ(std::string(records->JBAAutoRetrieveUserName), c.userName);
-  JobFilterResetState();
+  ClearSignals();
 }
 
 INSTANTIATE_TEST_SUITE_P(

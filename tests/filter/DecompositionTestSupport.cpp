@@ -13,7 +13,7 @@ namespace zt::test {
 
 DecompRun RunDecomposition(const std::string& input, const std::string& ppd, const std::string& spoolDir,
                            bool cancel, const PsOptionWatermark* watermark) {
-  JobFilterResetState();
+  ClearSignals();
   CancelJob = cancel ? 1 : 0;
   auto records = std::make_unique<JobRecords>();
   if (watermark != nullptr) records->watermark = *watermark;
@@ -32,7 +32,7 @@ DecompRun RunDecomposition(const std::string& input, const std::string& ppd, con
     run.status = streams.status();
     run.log = streams.logged();
   }
-  JobFilterResetState();
+  ClearSignals();
   unlink(job.c_str());
   return run;
 }

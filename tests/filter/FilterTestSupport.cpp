@@ -243,6 +243,13 @@ std::string StreamContents(FILE* stream) {
   return s;
 }
 
+void ClearSignals() {
+  CancelJob = 0;
+  AbortJob = 0;
+  signal(SIGTERM, SIG_DFL);
+  signal(SIGPIPE, SIG_DFL);
+}
+
 void SwitchLogsOn(const TempDir& dir) {
   WriteFile(dir.file("FFLOG"), "");
   WriteFile(dir.file("FFERR"), "");
@@ -279,7 +286,7 @@ std::string CapturedStreams::status() const { return StreamContents(status_); }
 std::string CapturedStreams::logged() const { return log_ != nullptr ? StreamContents(log_) : ""; }
 
 RunResult RunFilterInProcess(const std::vector<std::string>& args, const std::string& ppd) {
-  JobFilterResetState();
+  ClearSignals();
   CapturedStreams streams;
   if (ppd.empty()) {
     unsetenv("PPD");

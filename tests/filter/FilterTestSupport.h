@@ -45,6 +45,10 @@ class CapturedStreams {
 std::string DataPath(const std::string& name);      // a fixture under tests/filter/data
 std::string ExpectedPath(const std::string& name);  // a golden file, under tests/filter/data/expected
 
+// The signal flags unset and SIGTERM and SIGPIPE back to their defaults, as in a new process: call
+// it before each in-process job (whose streams are a CapturedStreams').
+void ClearSignals();
+
 // The debug logs of the next jobs go to files FFLOG and FFERR in dir (until
 // SetDebugLogDirectoryForTesting(nullptr)).
 void SwitchLogsOn(const TempDir& dir);

@@ -61,7 +61,7 @@ struct TicketRead {
 };
 
 TicketRead ReadTickets(const std::string& options, const std::string& ppdPath = "") {
-  JobFilterResetState();
+  ClearSignals();
   EmptyTestRecords();
   JobOptions parsed;
   parsed.ParseUnchecked(options.c_str());
@@ -374,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Readers: return values and defaults ----
 
 TEST(TicketReaders, MissingKeysTakeTheirDefaults) {
-  JobFilterResetState();
+  ClearSignals();
   EmptyTestRecords();
   cups_option_t* options = nullptr;
   const int count = cupsParseOptions("a=12abc b=abc c=99999999999 d=0.5 e=xyz f=2.5e300", 0, &options);
@@ -462,7 +462,7 @@ TEST(TicketTables, EveryFieldFilledByExactlyOneRow) {
 // Every line of the hold ticket's reading, in both logs: options, integers, the version, the
 // slash-decimal decoding, the conversions and the missing document name; the password masked.
 TEST(TicketLog, HoldTicketReading) {
-  JobFilterResetState();
+  ClearSignals();
   EmptyTestRecords();
   JobOptions options;
   options.ParseUnchecked((P + "SecureVersion=201 " + P + "PrintType=5 " + P + "PrintTypeUserName=/97/47 " +

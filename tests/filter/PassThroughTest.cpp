@@ -91,7 +91,7 @@ struct CopyRun {
 // Runs the copier over input with a marker hook and page lines, with or without log copies (which
 // make it look at every line); cancel: the job is cancelled from the start.
 CopyRun RunCopier(const std::string& input, size_t readSize = 0, bool cancel = false, bool withLog = true) {
-  JobFilterResetState();
+  ClearSignals();
   CancelJob = cancel ? 1 : 0;
   TempDir dir;
   WriteFile(dir.file("job.ps"), input);
@@ -331,7 +331,7 @@ TEST(PassThroughEquivalence, SameBytesAsTheByteAtATimeCopy) {
       ASSERT_EQ(expected.result.emptyInput, actual.result.emptyInput);
     }
   }
-  JobFilterResetState();
+  ClearSignals();
 }
 
 TEST(PassThroughEquivalence, EveryBlockMapperAgreesWithThePortableOne) {
@@ -526,7 +526,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Cancelled in a page that ends inside a procedure: the page goes out whole, the next not at all.
 TEST(PassThroughSheets, CancelStopsBeforeTheNextSection) {
-  JobFilterResetState();
+  ClearSignals();
   CancelJob = 1;
   TempDir dir;
   WriteFile(dir.file("job.ps"), kGroffLike);
@@ -542,12 +542,12 @@ TEST(PassThroughSheets, CancelStopsBeforeTheNextSection) {
   EXPECT_EQ(result.pages, 1);
   EXPECT_TRUE(SameBytes(kGroffLike.substr(0, kGroffLike.find("%%Page: 2 2\n")) + "\x04", streams.printed()));
   EXPECT_EQ(streams.status(), "PAGE:1 1\n");
-  JobFilterResetState();
+  ClearSignals();
 }
 
 // Cancelled in a job laid out n-up: the current sheet side is finished, the next one not begun.
 TEST(PassThroughSheets, CancelStopsBeforeTheNextSheetSide) {
-  JobFilterResetState();
+  ClearSignals();
   CancelJob = 1;
   TempDir dir;
   WriteFile(dir.file("job.ps"), kTwoUp);
@@ -564,7 +564,7 @@ TEST(PassThroughSheets, CancelStopsBeforeTheNextSheetSide) {
   EXPECT_EQ(result.pages, 1);
   EXPECT_TRUE(SameBytes(kTwoUp.substr(0, kTwoUp.find(kSecondSide)) + "\x04", streams.printed()));
   EXPECT_EQ(streams.status(), "PAGE:1 1\n");
-  JobFilterResetState();
+  ClearSignals();
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ TEST_P(CheckQueueDefaultsTest, RefusesWhatIsPublicOrCannotBeChecked) {
   ScopedEnv printer("PRINTER", c.underCupsd ? "CP5000" : nullptr);
   ScopedEnv software("SOFTWARE", c.underCupsd ? "CUPS/2.4.2" : nullptr);
   ScopedEnv className("CLASS", nullptr);
-  JobFilterResetState();
+  ClearSignals();
   bool ok = false;
   std::string status;
   {

@@ -201,7 +201,7 @@ TEST(DecompositionCopyBack, CancelledAtAnyOffsetStopsAtTheNextPageEnd) {
   for (const size_t readSize : {size_t{0}, size_t{7}, size_t{4096}}) {
     for (const bool fragments : {false, true}) {
       SCOPED_TRACE("reads of " + std::to_string(readSize) + (fragments ? ", with fragments" : ""));
-      JobFilterResetState();
+      ClearSignals();
       const SpooledJob spooled = Spool(dir, job, readSize, fragments);
       const std::string& spool = spooled.spool;
       EXPECT_EQ(spool.find("% event") != std::string::npos, fragments);
@@ -232,7 +232,7 @@ TEST(DecompositionCopyBack, CancelledAtAnyOffsetStopsAtTheNextPageEnd) {
           expected = spool.substr(at, *next - at) + "\x04";
           pageLine = "PAGE:" + std::to_string(next - spooled.ends.begin() + 1) + " 1\n";
         }
-        JobFilterResetState();
+        ClearSignals();
         CancelJob = 1;
         CapturedStreams streams;
         SpoolPageEnds ends;
@@ -245,7 +245,7 @@ TEST(DecompositionCopyBack, CancelledAtAnyOffsetStopsAtTheNextPageEnd) {
       close(fd);
     }
   }
-  JobFilterResetState();
+  ClearSignals();
 }
 
 // Far more page ends than memory keeps: the rest go to a file beside the spool file, read back in
@@ -298,7 +298,7 @@ TEST(DecompositionCopyBack, AFailedReadBackStopsWithTheByte4AndSaysWhy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    JobFilterResetState();
+    ClearSignals();
     SpoolPageEnds ends;
     for (uint64_t i = 1; i <= kPages; ++i) ASSERT_TRUE(ends.Add(3 * i));
     ASSERT_TRUE(ends.StartReading());
@@ -331,7 +331,23 @@ TEST(DecompositionCopyBack, AFailedReadBackStopsWithTheByte4AndSaysWhy) {
       EXPECT_TRUE(SameBytes(spool, printed));
     }
   }
-  JobFilterResetState();
+  // A write to the printer that failed before the copy back: the printer gets no byte 4 either.
+  {
+    SCOPED_TRACE("unreadable spool file after a failed write");
+    ClearSignals();
+    SpoolPageEnds ends;
+    ASSERT_TRUE(ends.Add(3));
+    ASSERT_TRUE(ends.StartReading());
+    const int fd = open(dir.file("spool").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    CapturedStreams streams;
+    const SpoolCopyResult result = CopySpoolBack(fd, 0, ends, "1", EPIPE);
+    close(fd);
+    EXPECT_EQ(result.readError, EBADF);
+    EXPECT_EQ(result.writeError, 0);
+    EXPECT_EQ(streams.printed(), "");
+  }
+  ClearSignals();
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ WatermarkOverlay gOverlay(TestRecords().watermark);
 
 // A fresh job whose watermark settings are w.
 void StartJob(const PsOptionWatermark& w) {
-  JobFilterResetState();
+  ClearSignals();
   TestRecords().watermark = w;
   gOverlay = WatermarkOverlay(TestRecords().watermark);
 }

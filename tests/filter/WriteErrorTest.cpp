@@ -151,7 +151,7 @@ void LiftTheLimit(int, int, FILE*, void*) { setrlimit(RLIMIT_FSIZE, &gSavedLimit
 
 TEST_P(PassingWriteErrors, AreReported) {
   const PassingErrorCase& c = GetParam();
-  JobFilterResetState();
+  ClearSignals();
   TempDir dir;
   std::string job = "%!PS-Adobe-3.0\n";
   while (job.size() < 100 * 1024) job += std::string(c.lineLength - 1, 'x') + "\n";

@@ -35,6 +35,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -386,6 +387,14 @@ void CheckBlockMappers(const std::string& body) {
   }
 }
 
+// Each run starts as a new process would (its streams are set for the run and put back after).
+void ClearSignals() {
+  CancelJob = 0;
+  AbortJob = 0;
+  signal(SIGTERM, SIG_DFL);
+  signal(SIGPIPE, SIG_DFL);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -439,7 +448,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  JobFilterResetState();
+  ClearSignals();
   SetDebugLogDirectoryForTesting(logs ? gFolders->logs.c_str() : gFolders->noLogs.c_str());
   const bool toFile = (flags & 0x80) != 0;
   MemoryStream out;
