@@ -10,7 +10,9 @@
 #include "FilterState.h"
 #include "FindRow.h"
 #include "JobTicket.h"
+#include "JobTypes.h"
 #include "PPDKeywords.h"
+#include "PPDLookup.h"
 #include "PrinterEncoding.h"
 #include "TicketTables.h"
 #include "xspenclib.h"
@@ -19,6 +21,9 @@ namespace {
 
 namespace kw = zt::ppdkw;
 using namespace zt::choice;
+using zt::JobTypeRow;
+using zt::kJobTypes;
+using zt::MarkedChoice;
 
 // The one job-password-encryption that leaves the PIN as the printer takes it.
 constexpr char kEncryptionNone[] = "none";
@@ -43,19 +48,6 @@ constexpr const char* kHoldUserNameKey = zt::key::kPrintTypeUserName;
 constexpr const char* kHoldPasswordKey = zt::key::kPrintTypePassword;
 constexpr const char* kDocumentNameTypeKey = zt::key::kDocumentNameType;
 constexpr const char* kDocumentNameKey = zt::key::kDocumentName;
-
-struct JobTypeRow {
-  const char* choice;
-  int printType;
-};
-
-constexpr JobTypeRow kJobTypes[] = {
-    {kw::kJobTypeNormal, OptionSecurePrintNone},
-    {kw::kJobTypeSecure, OptionSecuredPrint},
-    {kw::kJobTypeProof, OptionSamplePrint},
-    {kw::kJobTypePrivateMailbox, OptionPrivateMailBoxPrint},
-    {kw::kJobTypePublicMailbox, OptionPublicMailBoxPrint},
-};
 
 // Types whose job is released with the passcode.
 constexpr bool TakesPasscode(int printType) {
@@ -112,26 +104,6 @@ bool PanelHoldsUnderPassword(const JobOptions& options) {
          ChoiceIs(options, kPrintTypeKey, OptionSecuredPrint, OptionSecuredPrint);
 }
 
-const char* MarkedChoice(ppd_file_t* ppd, const char* keyword) {
-  const ppd_choice_t* choice = ppd != nullptr ? ppdFindMarkedChoice(ppd, keyword) : nullptr;
-  return choice != nullptr ? choice->choice : nullptr;
-}
-
-// The value of a marked custom choice (its one parameter), else null.
-const char* CustomValue(ppd_file_t* ppd, const char* keyword) {
-  const char* choice = MarkedChoice(ppd, keyword);
-  if (choice == nullptr || strcmp(choice, kw::kChoiceCustom) != 0) return nullptr;
-  ppd_coption_t* option = ppdFindCustomOption(ppd, keyword);
-  const ppd_cparam_t* param = option != nullptr ? ppdFirstCustomParam(option) : nullptr;
-  if (param == nullptr) return nullptr;
-  switch (param->type) {
-    case PPD_CUSTOM_STRING: return param->current.custom_string;
-    case PPD_CUSTOM_PASSCODE: return param->current.custom_passcode;
-    case PPD_CUSTOM_PASSWORD: return param->current.custom_password;
-    default: return nullptr;
-  }
-}
-
 // The label of the marked choice, or its name.
 std::string ChoiceLabel(ppd_file_t* ppd, const char* keyword) {
   const ppd_choice_t* choice = ppd != nullptr ? ppdFindMarkedChoice(ppd, keyword) : nullptr;
@@ -161,7 +133,7 @@ const char* JobPasscode(const JobOptions& options, ppd_file_t* ppd, std::string&
   const char* keyChoice = MarkedChoice(ppd, kw::kZTHoldKey);
   if (keyChoice != nullptr && strcmp(keyChoice, kw::kChoiceCustom) == 0) {
     source = SettingName(ppd, kw::kZTHoldKey);
-    const char* passcode = CustomValue(ppd, kw::kZTHoldKey);
+    const char* passcode = zt::MarkedCustomValue(ppd, kw::kZTHoldKey);
     return passcode != nullptr ? passcode : "";
   }
   if (const char* password = options.Get(kJobPassword)) {
@@ -201,8 +173,8 @@ bool AddHoldKeys(JobOptions& options, const char* cupsUser, const char* title, p
                 " needs a passcode (" + SettingName(ppd, kw::kZTHoldKey) + " or " + kJobPassword + ")");
   }
 
-  const char* userName = CustomValue(ppd, kw::kZTHoldUserName);
-  const char* documentName = CustomValue(ppd, kw::kZTHoldDocName);
+  const char* userName = zt::MarkedCustomValue(ppd, kw::kZTHoldUserName);
+  const char* documentName = zt::MarkedCustomValue(ppd, kw::kZTHoldDocName);
   options.Add(kPrintTypeKey, printType);
   options.Add(kHoldUserNameKey, IsSet(userName) ? userName : cupsUser);
   if (passcode != nullptr) {
@@ -261,18 +233,18 @@ bool AddAccountingKeys(JobOptions& options, ppd_file_t* ppd, bool required) {
   if (!on) return true;
 
   std::string userSource = SettingName(ppd, kw::kZTAccounting);
-  const char* user = CustomValue(ppd, kw::kZTAccounting);
+  const char* user = zt::MarkedCustomValue(ppd, kw::kZTAccounting);
   if (!IsSet(user)) {
     user = ippUser;
     userSource = kJobAccountingUserId;
   }
   std::string groupSource = SettingName(ppd, kw::kZTAccountGroup);
-  const char* group = CustomValue(ppd, kw::kZTAccountGroup);
+  const char* group = zt::MarkedCustomValue(ppd, kw::kZTAccountGroup);
   if (!IsSet(group)) {
     group = ippGroup;
     groupSource = kJobAccountId;
   }
-  const char* password = CustomValue(ppd, kw::kZTAccountPassword);
+  const char* password = zt::MarkedCustomValue(ppd, kw::kZTAccountPassword);
 
   if (IsSet(user) && !IdentifierFits(kUserIDKey, user, kDefaultIdBytes, ppd)) {
     return Fail(CannotBeSent(userSource, kUserIDKey, kDefaultIdBytes, ppd));
@@ -305,7 +277,8 @@ bool AccountingAskedOutsidePanels(const JobOptions& options, ppd_file_t* ppd) {
   const char* mode = MarkedChoice(ppd, kw::kZTAccounting);
   return (mode != nullptr && strcmp(mode, kw::kChoiceNone) != 0) ||
          IsSet(options.Get(kJobAccountingUserId)) || IsSet(options.Get(kJobAccountId)) ||
-         IsSet(CustomValue(ppd, kw::kZTAccountGroup)) || IsSet(CustomValue(ppd, kw::kZTAccountPassword));
+         IsSet(zt::MarkedCustomValue(ppd, kw::kZTAccountGroup)) ||
+         IsSet(zt::MarkedCustomValue(ppd, kw::kZTAccountPassword));
 }
 
 struct PolicyRow {

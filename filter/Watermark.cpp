@@ -10,6 +10,7 @@
 #include "FindRow.h"
 #include "JobTicket.h"
 #include "PPDKeywords.h"
+#include "PPDLookup.h"
 #include "PrintSettingsKeys.h"
 #include "PrinterEncoding.h"
 #include "TicketRecords.h"
@@ -453,19 +454,14 @@ constexpr char kOptionAngle[] = "45";
 }  // namespace
 
 bool AddWatermarkOptionKeys(ppd_file_t* ppd, JobOptions& options) {
-  const ppd_choice_t* marked = ppd != nullptr ? ppdFindMarkedChoice(ppd, zt::ppdkw::kZTWatermark) : nullptr;
-  if (marked == nullptr || strcmp(marked->choice, zt::ppdkw::kChoiceNone) == 0) return false;
-  const char* text = nullptr;
-  if (strcmp(marked->choice, zt::ppdkw::kChoiceCustom) == 0) {
-    ppd_coption_t* option = ppdFindCustomOption(ppd, zt::ppdkw::kZTWatermark);
-    const ppd_cparam_t* param = option != nullptr ? ppdFirstCustomParam(option) : nullptr;
-    if (param != nullptr && param->type == PPD_CUSTOM_STRING) text = param->current.custom_string;
-  } else if (const WatermarkChoiceRow* row =
-                 zt::FindRow(kWatermarkChoices, &WatermarkChoiceRow::choice, marked->choice)) {
+  const char* choice = zt::MarkedChoice(ppd, zt::ppdkw::kZTWatermark);
+  if (choice == nullptr || strcmp(choice, zt::ppdkw::kChoiceNone) == 0) return false;
+  const char* text = zt::MarkedCustomValue(ppd, zt::ppdkw::kZTWatermark);
+  if (const WatermarkChoiceRow* row = zt::FindRow(kWatermarkChoices, &WatermarkChoiceRow::choice, choice)) {
     text = row->text;
   }
   if (text == nullptr || text[0] == '\0') {
-    ReportWarning(std::string(zt::ppdkw::kZTWatermark) + "=" + marked->choice +
+    ReportWarning(std::string(zt::ppdkw::kZTWatermark) + "=" + choice +
                       " draws nothing: the job prints without a watermark",
                   "");
     return false;
@@ -483,11 +479,11 @@ bool AddWatermarkOptionKeys(ppd_file_t* ppd, JobOptions& options) {
     shown += *c;
   }
   shown += ')';
-  options.Add(zt::key::kWMARKNameTicket, marked->choice);
+  options.Add(zt::key::kWMARKNameTicket, choice);
   options.Add(zt::key::kWMARKTypeTicket, "0");
   options.Add(zt::key::kWMARKTextTicket, shown.c_str());
   options.Add(zt::key::kWMARKAngleTicket, kOptionAngle);
-  LogLine("LOG: watermark from %s=%s", zt::ppdkw::kZTWatermark, marked->choice);
+  LogLine("LOG: watermark from %s=%s", zt::ppdkw::kZTWatermark, choice);
   return true;
 }
 

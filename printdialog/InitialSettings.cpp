@@ -8,7 +8,9 @@
 
 #include "FindRow.h"
 #include "GuardedOptions.h"
+#include "JobTypes.h"
 #include "PPDKeywords.h"
+#include "PPDLookup.h"
 #include "PrintSettingsKeys.h"
 #include "SlashDecimal.h"
 #include "xspenclib.h"
@@ -19,23 +21,13 @@ namespace {
 
 namespace kw = zt::ppdkw;
 using namespace zt::choice;
+using zt::JobTypeRow;
+using zt::kJobTypes;
+using zt::MarkedChoice;
 
 using zt::guarded::kJobAccountId;
 using zt::guarded::kJobAccountingUserId;
 using zt::guarded::kJobPassword;
-
-struct JobTypeRow {
-  const char* choice;
-  int printType;
-};
-
-constexpr JobTypeRow kJobTypes[] = {
-    {kw::kJobTypeNormal, OptionSecurePrintNone},
-    {kw::kJobTypeSecure, OptionSecuredPrint},
-    {kw::kJobTypeProof, OptionSamplePrint},
-    {kw::kJobTypePrivateMailbox, OptionPrivateMailBoxPrint},
-    {kw::kJobTypePublicMailbox, OptionPublicMailBoxPrint},
-};
 
 // The panel keys of each section begin with one of these; an option that does means the section
 // was set as the panels set it, and the section is left alone.
@@ -61,30 +53,6 @@ const char* Value(const Settings& options, const char* name) {
 }
 
 bool IsSet(const char* value) { return value != nullptr && *value != '\0'; }
-
-const char* MarkedChoice(ppd_file_t* ppd, const char* keyword) {
-  const ppd_choice_t* choice = ppd != nullptr ? ppdFindMarkedChoice(ppd, keyword) : nullptr;
-  return choice != nullptr ? choice->choice : nullptr;
-}
-
-// The value of a marked custom choice (its one parameter), else null.
-const char* CustomValue(ppd_file_t* ppd, const char* keyword) {
-  const char* choice = MarkedChoice(ppd, keyword);
-  if (choice == nullptr || strcmp(choice, kw::kChoiceCustom) != 0) return nullptr;
-  ppd_coption_t* option = ppdFindCustomOption(ppd, keyword);
-  const ppd_cparam_t* param = option != nullptr ? ppdFirstCustomParam(option) : nullptr;
-  if (param == nullptr) return nullptr;
-  switch (param->type) {
-    case PPD_CUSTOM_STRING:
-      return param->current.custom_string;
-    case PPD_CUSTOM_PASSCODE:
-      return param->current.custom_passcode;
-    case PPD_CUSTOM_PASSWORD:
-      return param->current.custom_password;
-    default:
-      return nullptr;
-  }
-}
 
 bool IsPasscode(const char* text) {
   const size_t length = strlen(text);
@@ -144,7 +112,7 @@ void AddHold(const Settings& options, ppd_file_t* ppd, const std::string& loginN
   const char* source = kw::kZTHoldKey;
   const char* keyChoice = MarkedChoice(ppd, kw::kZTHoldKey);
   if (keyChoice != nullptr && strcmp(keyChoice, kw::kChoiceCustom) == 0) {
-    passcode = CustomValue(ppd, kw::kZTHoldKey);
+    passcode = zt::MarkedCustomValue(ppd, kw::kZTHoldKey);
   } else if (const char* password = Value(options, kJobPassword)) {
     passcode = password;
     source = kJobPassword;
@@ -157,7 +125,7 @@ void AddHold(const Settings& options, ppd_file_t* ppd, const std::string& loginN
   if (printType == OptionSecurePrintNone) return;
 
   out.emplace_back(zt::key::kPrintType, std::to_string(printType));
-  const char* userName = CustomValue(ppd, kw::kZTHoldUserName);
+  const char* userName = zt::MarkedCustomValue(ppd, kw::kZTHoldUserName);
   if (!IsSet(userName)) userName = loginName.c_str();  // Login, as the filter takes the job's user
   if (IsSet(userName)) AddText(out, zt::key::kPrintTypeUserName, userName, kw::kZTHoldUserName, problems);
   std::string scrambled;
@@ -166,7 +134,7 @@ void AddHold(const Settings& options, ppd_file_t* ppd, const std::string& loginN
   } else if (passcode != nullptr) {
     Problem(problems, std::string(source) + " is not 1 to 12 digits: the job type panel starts without it");
   }
-  const char* documentName = CustomValue(ppd, kw::kZTHoldDocName);
+  const char* documentName = zt::MarkedCustomValue(ppd, kw::kZTHoldDocName);
   out.emplace_back(zt::key::kDocumentNameType,
                    std::to_string(IsSet(documentName) ? OptionDocumentNameEnterName : OptionDocumentNameAutoRetrieve));
   if (IsSet(documentName)) AddText(out, zt::key::kDocumentName, documentName, kw::kZTHoldDocName, problems);
@@ -178,16 +146,16 @@ void AddAccounting(const Settings& options, ppd_file_t* ppd, Settings& out, std:
   const char* ippGroup = Value(options, kJobAccountId);
   const bool on = (mode != nullptr && strcmp(mode, kw::kChoiceNone) != 0) || IsSet(ippUser) || IsSet(ippGroup);
   if (!on) return;
-  const char* user = CustomValue(ppd, kw::kZTAccounting);
+  const char* user = zt::MarkedCustomValue(ppd, kw::kZTAccounting);
   if (!IsSet(user)) user = ippUser;
-  const char* group = CustomValue(ppd, kw::kZTAccountGroup);
+  const char* group = zt::MarkedCustomValue(ppd, kw::kZTAccountGroup);
   if (!IsSet(group)) group = ippGroup;
 
   out.emplace_back(zt::key::kJBAManageTypeListTicketKey, std::to_string(JBAModeListUser));
   out.emplace_back(zt::key::kJBAUserIDListCtrlTicket,
                    std::to_string(IsSet(user) ? OptionComInUserTypeEnterName : OptionComInUserTypeUseLogin));
   if (IsSet(user)) AddText(out, zt::key::kJBAUserIDTextEditTicket, user, kw::kZTAccounting, problems);
-  if (const char* password = CustomValue(ppd, kw::kZTAccountPassword); IsSet(password)) {
+  if (const char* password = zt::MarkedCustomValue(ppd, kw::kZTAccountPassword); IsSet(password)) {
     std::string scrambled;
     if (Scrambled(password, scrambled)) {
       out.emplace_back(zt::key::kJBAUserPasswordTextEditTicket, scrambled);
