@@ -345,22 +345,26 @@ std::string LoopbackPrinterUri(std::string name) {
   return "";
 }
 
+// The value of the one-letter option flag ("-o") at argv[i], given as "-o VALUE" (then i moves on
+// to the value) or "-oVALUE"; null when argv[i] is not that flag.
+const char* FlagValue(int argc, char* argv[], int& i, const char* flag) {
+  const size_t length = strlen(flag);
+  if (strcmp(argv[i], flag) == 0) return i + 1 < argc ? argv[++i] : nullptr;
+  if (strncmp(argv[i], flag, length) == 0 && argv[i][length] != '\0') return argv[i] + length;
+  return nullptr;
+}
+
 // The printer that a submit command line names (-d NAME or -o printer-name=NAME), "" for the
 // default one; printerUri set when it names the printer's address itself.
 std::string SubmitPrinter(int argc, char* argv[], bool& printerUri) {
   std::string name;
   printerUri = false;
   for (int i = 2; i < argc; ++i) {
-    const char* text = nullptr;
-    if (strcmp(argv[i], "-d") == 0 && i + 1 < argc) {
-      name = argv[++i];
-    } else if (strncmp(argv[i], "-d", 2) == 0 && argv[i][2] != '\0') {
-      name = argv[i] + 2;
-    } else if (strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
-      text = argv[++i];
-    } else if (strncmp(argv[i], "-o", 2) == 0 && argv[i][2] != '\0') {
-      text = argv[i] + 2;
+    if (const char* printer = FlagValue(argc, argv, i, "-d")) {
+      name = printer;
+      continue;
     }
+    const char* text = FlagValue(argc, argv, i, "-o");
     if (text == nullptr) continue;
     cups_option_t* options = nullptr;
     const int count = cupsParseOptions(text, 0, &options);
@@ -376,12 +380,7 @@ std::string SubmitPrinter(int argc, char* argv[], bool& printerUri) {
 // "Unsupported ... uri value" for anything else.
 std::string MissingFileDevice(int argc, char* argv[]) {
   for (int i = 2; i < argc; ++i) {
-    const char* uri = nullptr;
-    if (strcmp(argv[i], "-v") == 0 && i + 1 < argc) {
-      uri = argv[++i];
-    } else if (strncmp(argv[i], "-v", 2) == 0 && argv[i][2] != '\0') {
-      uri = argv[i] + 2;
-    }
+    const char* uri = FlagValue(argc, argv, i, "-v");
     if (uri == nullptr || strncmp(uri, "file:", 5) != 0) continue;
     char scheme[32], user[256], host[256], resource[1024];
     int port = 0;
@@ -400,12 +399,7 @@ std::string MissingFileDevice(int argc, char* argv[]) {
 
 std::string RefusedSubmitOption(int argc, char* argv[], const std::set<std::string>& privateNames) {
   for (int i = 2; i < argc; ++i) {
-    const char* text = nullptr;
-    if (strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
-      text = argv[++i];
-    } else if (strncmp(argv[i], "-o", 2) == 0 && argv[i][2] != '\0') {
-      text = argv[i] + 2;
-    }
+    const char* text = FlagValue(argc, argv, i, "-o");
     if (text == nullptr) continue;
     cups_option_t* options = nullptr;
     const int count = cupsParseOptions(text, 0, &options);
