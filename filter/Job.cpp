@@ -18,6 +18,7 @@
 #include "PSJobInput.h"
 #include "PrinterEncoding.h"
 #include "QueueDefaults.h"
+#include "TextConversionLoader.h"
 #include "TicketRecords.h"
 #include "Watermark.h"
 
@@ -156,7 +157,10 @@ bool Job::ReadTickets() {
   // Before anything is added: a PIN any user reads as a default.
   if (!CheckQueueDefaults(options_, ppd_)) return false;
   // The standard job attributes and our PPD options stand in for a section the panels left out.
-  if (!ComposeTicketOptions(options_, argv_[2], argv_[3], ppd_, &sources_)) return false;
+  if (!ComposeTicketOptions(options_, argv_[2], argv_[3], ppd_, &sources_)) {
+    RefuseUnconverted();  // when that is why, it is said last, where CUPS shows it
+    return false;
+  }
   AddWatermarkOptionKeys(ppd_, options_);
   const TicketPresence tickets = ReadJobTickets(records_, options_, ppd_);
   accounting_ = tickets.accounting;
@@ -164,10 +168,19 @@ bool Job::ReadTickets() {
   // The user name and title in the printer's character set serve only the accounting and hold
   // sections, so a job without them converts no text at all.
   if (accounting_ || hold_) InializeDescriptionTable(records_, ppd_);
+  // A text that could not be converted at all would go out empty: nothing is sent.
+  if (RefuseUnconverted()) return false;
   // A held job that would print in the open, or an accounted one that would go unaccounted, sends
   // nothing at all.
   if (hold_ && RefuseUnsafeHoldTicket(records_, options_, ppd_, sources_)) return false;
   if (accounting_ && RefuseUnsentAccounting(records_, options_, ppd_, sources_)) return false;
+  return true;
+}
+
+bool Job::RefuseUnconverted() const {
+  const std::string& failure = TextConversionFailure();
+  if (failure.empty()) return false;
+  ReportError("cannot convert the job's texts for the printer: " + failure);
   return true;
 }
 

@@ -46,6 +46,9 @@ class Job {
   const JobRecords& records() const { return records_; }
 
  private:
+  // True, after an "ERROR:" line, when the text-conversion module could not be loaded for a text.
+  bool RefuseUnconverted() const;
+
   int argc_;
   char** argv_;
   JobOptions options_;

@@ -1,17 +1,7 @@
-// Printer character set lookup and the conversion of UTF-8 texts into PJL values.
-//
-// Unicode work (strict UTF-8 decoding, NFKC, UTF-16 counting) is done with ICU; the printer's
-// character sets come from glibc's iconv (ICU for Mac OS Roman), used strictly: no //TRANSLIT, no
-// substitution callback, so a character the set cannot hold fails the whole conversion instead of
-// turning into a substitute.
+// Printer character set lookup and the conversion of UTF-8 texts into PJL values. The conversion
+// itself is the text-conversion module's (charsets/TextConversion.cpp), loaded for the first text.
 #include "PrinterEncoding.h"
 
-#include <iconv.h>
-#include <unicode/normalizer2.h>
-#include <unicode/ucnv.h>
-#include <unicode/unistr.h>
-#include <unicode/ustring.h>
-#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -24,8 +14,10 @@
 #include "EncodingTables.h"
 #include "FilterState.h"
 #include "FindRow.h"
+#include "IconvText.h"
 #include "PPDFind.h"
 #include "PPDKeywords.h"
+#include "TextConversionLoader.h"
 #include "TicketCharsets.h"
 
 // libcups marks its whole PPD API deprecated; it is still the library's PPD reader.
@@ -34,10 +26,6 @@
 namespace {
 
 using namespace zt::enc;
-
-// How many UTF-16 code units one debug dump shows at most: all of any 1023-byte input before
-// normalisation. The length line in front of each dump always gives the full count.
-constexpr int kMaxDumpUnits = 1024;
 
 constexpr const char* kHiddenText = kHiddenLogText;
 
@@ -73,167 +61,8 @@ const char* PPDLanguageEncoding(ppd_file_t* ppd) {
   return attr ? attr->value : nullptr;
 }
 
-void LogUnits(const char* tag, const char* what, const icu::UnicodeString& s, bool hidden) {
-  if (fpLog == nullptr) return;  // the dump is not even made
-  std::string units;
-  if (!hidden) {
-    const int n = std::min(s.length(), kMaxDumpUnits);
-    char unit[16];
-    for (int i = 0; i < n; ++i) {
-      std::snprintf(unit, sizeof unit, "0x%X ", static_cast<unsigned>(s.charAt(i)));
-      units += unit;
-    }
-  }
-  LogLine("LOG:%s %s Unicode = %s", tag, what, units.c_str());
-}
-
-// Strict UTF-8 decoding: an ill-formed sequence fails instead of becoming U+FFFD.
-bool DecodeUTF8(const char* in, icu::UnicodeString& out) {
-  const int32_t bytes = static_cast<int32_t>(std::min<size_t>(std::strlen(in), INT32_MAX));
-  UErrorCode err = U_ZERO_ERROR;
-  int32_t units = 0;
-  UChar* buf = out.getBuffer(bytes > 0 ? bytes : 1);  // never more units than bytes
-  if (!buf) return false;
-  u_strFromUTF8(buf, out.getCapacity(), &units, in, bytes, &err);
-  out.releaseBuffer(U_SUCCESS(err) ? units : 0);
-  return U_SUCCESS(err);
-}
-
-// Steps shared by both modes: decode, normalise to NFKC, and log each stage under the mode's tag.
-bool PrepareUnicode(const char* tag, const char* in, bool hidden, icu::UnicodeString& normalized) {
-  LogLine("LOG:%s in UTF8 String = %s  string Length = %d", tag, hidden ? kHiddenText : in,
-      static_cast<int>(std::min<size_t>(std::strlen(in), INT_MAX)));
-  icu::UnicodeString original;
-  if (!DecodeUTF8(in, original)) return false;
-  LogLine("LOG:%s original Unicode Length = %d", tag, original.length());
-  LogUnits(tag, "original", original, hidden);
-
-  UErrorCode err = U_ZERO_ERROR;
-  const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(err);
-  if (U_FAILURE(err)) return false;
-  normalized = nfkc->normalize(original, err);
-  if (U_FAILURE(err)) return false;
-  LogLine("LOG:%s normalized Unicode Length = %d ", tag, normalized.length());
-  LogUnits(tag, "normalized", normalized, hidden);
-  return true;
-}
-
-// Converts the whole of in from one iconv set into another. False when a sequence is not valid in
-// `from`, a character is not in `to`, or iconv cannot open the pair.
-bool IconvWhole(const char* to, const char* from, const std::string& in, std::string& out) {
-  out.clear();
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    LogLine("LOG(error): ConvertToPrinterLanguageStr cannot convert from %s into %s", from, to);
-    return false;
-  }
-  // Room for the longest result: 4 bytes per input byte (a single-byte set into UTF-8 needs 3).
-  std::string buf(in.size() * 4 + 16, '\0');
-  char* inPtr = const_cast<char*>(in.data());
-  size_t inLeft = in.size();
-  char* outPtr = buf.data();
-  size_t outLeft = buf.size();
-  // Any irreversible conversion counts as a substitution and fails too.
-  bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == 0;
-  // Stateful sets (SHIFT_JISX0213) may still hold a character back; its bytes count as well.
-  if (ok) ok = iconv(cd, nullptr, nullptr, &outPtr, &outLeft) != static_cast<size_t>(-1);
-  iconv_close(cd);
-  if (ok) out.assign(buf.data(), buf.size() - outLeft);
-  return ok;
-}
-
-// Converts s into the printer's set of row in out (outSize bytes with the NUL). Returns the byte
-// count, or -1 when a character is not in the set, the result does not fit, or the converter
-// cannot be opened.
-int ConvertStrict(const char* charset, Converter converter, const icu::UnicodeString& s, char* out,
-                  int outSize) {
-  if (converter == Converter::Icu) {
-    UErrorCode err = U_ZERO_ERROR;
-    UConverter* cnv = ucnv_open(charset, &err);
-    if (U_FAILURE(err)) {
-      LogLine("LOG(error): ConvertToPrinterLanguageStr cannot convert into %s", charset);
-      return -1;
-    }
-    // No substitute and no fallback: only characters the set holds as such.
-    ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
-    ucnv_setFallback(cnv, false);
-    const int32_t bytes = ucnv_fromUChars(cnv, out, outSize, s.getBuffer(), s.length(), &err);
-    // ICU skips a default-ignorable character that the set lacks (U+200B, U+FFF1...) without asking
-    // the callback; reading the bytes back shows that it is gone.
-    icu::UnicodeString back;
-    if (err == U_ZERO_ERROR && bytes < outSize) {
-      ucnv_resetToUnicode(cnv);
-      UChar* units = back.getBuffer(bytes + 1);
-      const int32_t got = units != nullptr ? ucnv_toUChars(cnv, units, bytes + 1, out, bytes, &err) : 0;
-      back.releaseBuffer(U_SUCCESS(err) ? got : 0);
-    }
-    ucnv_close(cnv);
-    // A warning here means there was no room for the NUL: that does not fit either.
-    if (err != U_ZERO_ERROR || bytes >= outSize || back != s) return -1;
-    return bytes;
-  }
-  std::string utf8;
-  s.toUTF8String(utf8);
-  std::string converted;
-  if (!IconvWhole(charset, "UTF-8", utf8, converted) || converted.size() >= static_cast<size_t>(outSize))
-    return -1;
-  std::memcpy(out, converted.data(), converted.size());
-  out[converted.size()] = '\0';
-  return static_cast<int>(converted.size());
-}
-
-// The longest run of whole characters from the start of s whose bytes in the printer's set fit in
-// limit bytes, converted into out: a cut never leaves the first bytes of a multi-byte character
-// (Shift_JIS, UTF-8) in front of the closing quote, in any set. Each character takes one byte at
-// least, so the search starts at limit characters.
-void CutToWholeCharacters(const icu::UnicodeString& s, int limit, const char* charset, Converter converter,
-                          char* out, int outSize) {
-  int32_t units = s.countChar32() > limit ? s.moveIndex32(0, limit) : s.length();
-  while (units > 0) {
-    std::memset(out, 0, outSize);
-    const int bytes = ConvertStrict(charset, converter, icu::UnicodeString(s, 0, units), out, outSize);
-    if (bytes >= 0 && bytes <= limit) return;
-    units = s.moveIndex32(units, -1);
-  }
-  std::memset(out, 0, outSize);
-}
-
-// Character mode; false means "continue in byte mode".
-bool ConvertCharMode(const char* in, char* out, int outSize, int limit, bool forceMakeData,
-                     bool hidden) {
-  icu::UnicodeString s;
-  if (!PrepareUnicode("CHAR", in, hidden, s) || s.length() == 0) return false;
-  LogLine("LOG:CHAR Limit Length = %d ", limit);
-
-  if (s.length() > limit) {
-    if (!forceMakeData) return true;  // dropped: out stays cleared
-    int32_t cut = limit;
-    // Never leave half a surrogate pair: the whole character goes.
-    if (cut > 0 && U16_IS_LEAD(s.charAt(cut - 1)) && U16_IS_TRAIL(s.charAt(cut))) --cut;
-    s.truncate(cut);
-  }
-  UErrorCode err = U_ZERO_ERROR;
-  int32_t bytes = 0;
-  u_strToUTF8(out, outSize, &bytes, s.getBuffer(), s.length(), &err);
-  // A warning here means there was no room for the NUL: that does not fit either.
-  if (err != U_ZERO_ERROR || bytes >= outSize) std::memset(out, 0, outSize);
-  return true;
-}
-
-void ConvertByteMode(const char* in, char* out, int outSize, int limit, bool forceMakeData,
-                     const char* charset, Converter converter, bool hidden) {
-  icu::UnicodeString s;
-  if (!PrepareUnicode("BYTE", in, hidden, s) || s.length() == 0) return;
-  LogLine("LOG:BYTE Limit Length = %d ", limit);
-
-  const int bytes = ConvertStrict(charset, converter, s, out, outSize);
-  if (bytes < 0) {
-    std::memset(out, 0, outSize);  // no partial text survives
-  } else if (bytes > limit) {
-    std::memset(out, 0, outSize);
-    if (forceMakeData) CutToWholeCharacters(s, limit, charset, converter, out, outSize);
-  }
-}
+// The module's log lines go to the debug log, as the filter's own do.
+void LogModuleLine(void*, const char* text) { LogLine("%s", text); }
 
 }  // namespace
 
@@ -400,8 +229,13 @@ int ConvertToPrinterLanguageStr(const char* ticketKeyName, const char* inString,
   int length = 0;
   if (outBuf && outSize > 0) {
     std::memset(outBuf, 0, outSize);
-    if (!charMode || !ConvertCharMode(in, outBuf, outSize, limit, forceMakeData, isBase64))
-      ConvertByteMode(in, outBuf, outSize, limit, forceMakeData, charset, converter, isBase64);
+    // Without the module no text converts: the job is refused once its tickets are read.
+    if (const TextConversionModule* module = TextConversion()) {
+      const TextConversionLog log = {nullptr, fpLog != nullptr ? LogModuleLine : nullptr};
+      if (!charMode || !module->convertCharMode(in, outBuf, outSize, limit, forceMakeData, isBase64, &log))
+        module->convertByteMode(in, outBuf, outSize, limit, forceMakeData, charset, converter, isBase64,
+                                &log);
+    }
     length = static_cast<int>(std::strlen(outBuf));
   }
   LogLine("LOG: ConvertToPrinterLanguageStr inString = %s LimitType = %d, length = %d string = %s",
@@ -418,7 +252,9 @@ void TicketBytesToUTF8(ppd_file_t* ppd, char* text, size_t size) {
   const char* from = names != nullptr ? names->iconvName : kFallbackCharset;
 
   std::string utf8;
-  if (!IconvWhole("UTF-8", from, std::string(text, strnlen(text, size)), utf8)) utf8.clear();
+  const IconvResult result = IconvWhole("UTF-8", from, std::string(text, strnlen(text, size)), utf8);
+  if (result == IconvResult::kCannotOpen)
+    LogLine("LOG(error): ConvertToPrinterLanguageStr cannot convert from %s into %s", from, "UTF-8");
   if (charset == zt::ticketcs::TicketCharset::ShiftJISX0213) {
     // glibc reads the single bytes 0x5C and 0x7E as the yen sign and the overline, but the panels
     // write them for the backslash and the tilde (the double-byte yen and macron stay as they are).

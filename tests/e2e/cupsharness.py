@@ -176,6 +176,11 @@ class CupsServer:
             shutil.copyfile(src, dst)
             os.chown(dst, 0, 0)
             os.chmod(dst, 0o755)
+            # jobfilter loads its text-conversion module from beside itself in the build tree.
+            module = os.path.join(os.path.dirname(src), "jobfilter-charsets.so")
+            if name == "jobfilter" and os.path.exists(module):
+                shutil.copyfile(module, self.path("bin", "filter", "jobfilter-charsets.so"))
+                os.chmod(self.path("bin", "filter", "jobfilter-charsets.so"), 0o644)
 
     def _write_config(self):
         files = f"""\

@@ -1,0 +1,84 @@
+#include "TextConversionLoader.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <optional>
+#include <vector>
+
+#include "FilterState.h"
+
+namespace {
+
+struct Loaded {
+  const TextConversionModule* module = nullptr;
+  std::string failure;
+};
+
+Loaded Load() {
+  Loaded loaded;
+#ifdef ZT_TEXT_CONVERSION_BUILTIN
+  loaded.module = jobfilter_text_conversion();
+#else
+  void* handle = nullptr;
+  for (const std::string& path : TextConversionModulePaths()) {
+    // Never unloaded: the texts it converted stay in use until the job ends.
+    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle != nullptr) break;
+  }
+  if (handle == nullptr) {
+    const char* why = dlerror();
+    loaded.failure = why != nullptr ? why : kTextConversionModuleName;
+  } else {
+    using Entry = const TextConversionModule* (*)();
+    auto entry = reinterpret_cast<Entry>(dlsym(handle, kTextConversionEntry));
+    const TextConversionModule* module = entry != nullptr ? entry() : nullptr;
+    if (module == nullptr || module->abi != kTextConversionAbi) {
+      loaded.failure = std::string(kTextConversionModuleName) + " is not of this filter's version";
+    } else {
+      loaded.module = module;
+    }
+  }
+#endif
+  if (loaded.module == nullptr) LogLine("LOG(error): the text-conversion module: %s", loaded.failure.c_str());
+  return loaded;
+}
+
+// Empty until a job first converts a text.
+std::optional<Loaded>& State() {
+  static std::optional<Loaded> state;
+  return state;
+}
+
+}  // namespace
+
+std::vector<std::string> TextConversionModulePaths() {
+#ifdef ZT_TEXT_CONVERSION_BUILTIN
+  return {};
+#else
+  // By name, which only the tests' run path resolves; then from the running filter's folder:
+  // beside it, as in the build tree, and in the private library folder it is installed with.
+  std::vector<std::string> paths = {kTextConversionModuleName};
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length > 0) {
+    std::string folder(self, static_cast<size_t>(length));
+    folder.resize(folder.rfind('/') + 1);
+    paths.push_back(folder + kTextConversionModuleName);
+    paths.push_back(folder + ZT_MODULE_FROM_FILTER + "/" + kTextConversionModuleName);
+  }
+  return paths;
+#endif
+}
+
+const TextConversionModule* TextConversion() {
+  std::optional<Loaded>& state = State();
+  if (!state) state = Load();
+  return state->module;
+}
+
+const std::string& TextConversionFailure() {
+  static const std::string none;
+  const std::optional<Loaded>& state = State();
+  return state ? state->failure : none;
+}
