@@ -23,6 +23,7 @@
 
 #include "EncodingTables.h"
 #include "FilterState.h"
+#include "FilterStreams.h"
 #include "FindRow.h"
 #include "PPDFind.h"
 #include "PPDKeywords.h"
@@ -73,8 +74,9 @@ const char* PPDLanguageEncoding(ppd_file_t* ppd) {
   return attr ? attr->value : nullptr;
 }
 
-void LogUnits(const char* tag, const char* what, const icu::UnicodeString& s, bool hidden) {
-  if (fpLog == nullptr) return;  // the dump is not even made
+void LogUnits(const FilterStreams& streams, const char* tag, const char* what, const icu::UnicodeString& s,
+              bool hidden) {
+  if (streams.log == nullptr) return;  // the dump is not even made
   std::string units;
   if (!hidden) {
     const int n = std::min(s.length(), kMaxDumpUnits);
@@ -84,7 +86,7 @@ void LogUnits(const char* tag, const char* what, const icu::UnicodeString& s, bo
       units += unit;
     }
   }
-  LogLine("LOG:%s %s Unicode = %s", tag, what, units.c_str());
+  LogLine(streams, "LOG:%s %s Unicode = %s", tag, what, units.c_str());
 }
 
 // Strict UTF-8 decoding: an ill-formed sequence fails instead of becoming U+FFFD.
@@ -100,31 +102,33 @@ bool DecodeUTF8(const char* in, icu::UnicodeString& out) {
 }
 
 // Steps shared by both modes: decode, normalise to NFKC, and log each stage under the mode's tag.
-bool PrepareUnicode(const char* tag, const char* in, bool hidden, icu::UnicodeString& normalized) {
-  LogLine("LOG:%s in UTF8 String = %s  string Length = %d", tag, hidden ? kHiddenText : in,
-      static_cast<int>(std::min<size_t>(std::strlen(in), INT_MAX)));
+bool PrepareUnicode(const FilterStreams& streams, const char* tag, const char* in, bool hidden,
+                    icu::UnicodeString& normalized) {
+  LogLine(streams, "LOG:%s in UTF8 String = %s  string Length = %d", tag, hidden ? kHiddenText : in,
+          static_cast<int>(std::min<size_t>(std::strlen(in), INT_MAX)));
   icu::UnicodeString original;
   if (!DecodeUTF8(in, original)) return false;
-  LogLine("LOG:%s original Unicode Length = %d", tag, original.length());
-  LogUnits(tag, "original", original, hidden);
+  LogLine(streams, "LOG:%s original Unicode Length = %d", tag, original.length());
+  LogUnits(streams, tag, "original", original, hidden);
 
   UErrorCode err = U_ZERO_ERROR;
   const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(err);
   if (U_FAILURE(err)) return false;
   normalized = nfkc->normalize(original, err);
   if (U_FAILURE(err)) return false;
-  LogLine("LOG:%s normalized Unicode Length = %d ", tag, normalized.length());
-  LogUnits(tag, "normalized", normalized, hidden);
+  LogLine(streams, "LOG:%s normalized Unicode Length = %d ", tag, normalized.length());
+  LogUnits(streams, tag, "normalized", normalized, hidden);
   return true;
 }
 
 // Converts the whole of in from one iconv set into another. False when a sequence is not valid in
 // `from`, a character is not in `to`, or iconv cannot open the pair.
-bool IconvWhole(const char* to, const char* from, const std::string& in, std::string& out) {
+bool IconvWhole(const FilterStreams& streams, const char* to, const char* from, const std::string& in,
+                std::string& out) {
   out.clear();
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
-    LogLine("LOG(error): ConvertToPrinterLanguageStr cannot convert from %s into %s", from, to);
+    LogLine(streams, "LOG(error): ConvertToPrinterLanguageStr cannot convert from %s into %s", from, to);
     return false;
   }
   // Room for the longest result: 4 bytes per input byte (a single-byte set into UTF-8 needs 3).
@@ -145,13 +149,13 @@ bool IconvWhole(const char* to, const char* from, const std::string& in, std::st
 // Converts s into the printer's set of row in out (outSize bytes with the NUL). Returns the byte
 // count, or -1 when a character is not in the set, the result does not fit, or the converter
 // cannot be opened.
-int ConvertStrict(const char* charset, Converter converter, const icu::UnicodeString& s, char* out,
-                  int outSize) {
+int ConvertStrict(const FilterStreams& streams, const char* charset, Converter converter,
+                  const icu::UnicodeString& s, char* out, int outSize) {
   if (converter == Converter::Icu) {
     UErrorCode err = U_ZERO_ERROR;
     UConverter* cnv = ucnv_open(charset, &err);
     if (U_FAILURE(err)) {
-      LogLine("LOG(error): ConvertToPrinterLanguageStr cannot convert into %s", charset);
+      LogLine(streams, "LOG(error): ConvertToPrinterLanguageStr cannot convert into %s", charset);
       return -1;
     }
     // No substitute and no fallback: only characters the set holds as such.
@@ -175,7 +179,8 @@ int ConvertStrict(const char* charset, Converter converter, const icu::UnicodeSt
   std::string utf8;
   s.toUTF8String(utf8);
   std::string converted;
-  if (!IconvWhole(charset, "UTF-8", utf8, converted) || converted.size() >= static_cast<size_t>(outSize))
+  if (!IconvWhole(streams, charset, "UTF-8", utf8, converted) ||
+      converted.size() >= static_cast<size_t>(outSize))
     return -1;
   std::memcpy(out, converted.data(), converted.size());
   out[converted.size()] = '\0';
@@ -186,12 +191,13 @@ int ConvertStrict(const char* charset, Converter converter, const icu::UnicodeSt
 // limit bytes, converted into out: a cut never leaves the first bytes of a multi-byte character
 // (Shift_JIS, UTF-8) in front of the closing quote, in any set. Each character takes one byte at
 // least, so the search starts at limit characters.
-void CutToWholeCharacters(const icu::UnicodeString& s, int limit, const char* charset, Converter converter,
-                          char* out, int outSize) {
+void CutToWholeCharacters(const FilterStreams& streams, const icu::UnicodeString& s, int limit,
+                          const char* charset, Converter converter, char* out, int outSize) {
   int32_t units = s.countChar32() > limit ? s.moveIndex32(0, limit) : s.length();
   while (units > 0) {
     std::memset(out, 0, outSize);
-    const int bytes = ConvertStrict(charset, converter, icu::UnicodeString(s, 0, units), out, outSize);
+    const int bytes =
+        ConvertStrict(streams, charset, converter, icu::UnicodeString(s, 0, units), out, outSize);
     if (bytes >= 0 && bytes <= limit) return;
     units = s.moveIndex32(units, -1);
   }
@@ -199,11 +205,11 @@ void CutToWholeCharacters(const icu::UnicodeString& s, int limit, const char* ch
 }
 
 // Character mode; false means "continue in byte mode".
-bool ConvertCharMode(const char* in, char* out, int outSize, int limit, bool forceMakeData,
-                     bool hidden) {
+bool ConvertCharMode(const FilterStreams& streams, const char* in, char* out, int outSize, int limit,
+                     bool forceMakeData, bool hidden) {
   icu::UnicodeString s;
-  if (!PrepareUnicode("CHAR", in, hidden, s) || s.length() == 0) return false;
-  LogLine("LOG:CHAR Limit Length = %d ", limit);
+  if (!PrepareUnicode(streams, "CHAR", in, hidden, s) || s.length() == 0) return false;
+  LogLine(streams, "LOG:CHAR Limit Length = %d ", limit);
 
   if (s.length() > limit) {
     if (!forceMakeData) return true;  // dropped: out stays cleared
@@ -220,65 +226,65 @@ bool ConvertCharMode(const char* in, char* out, int outSize, int limit, bool for
   return true;
 }
 
-void ConvertByteMode(const char* in, char* out, int outSize, int limit, bool forceMakeData,
-                     const char* charset, Converter converter, bool hidden) {
+void ConvertByteMode(const FilterStreams& streams, const char* in, char* out, int outSize, int limit,
+                     bool forceMakeData, const char* charset, Converter converter, bool hidden) {
   icu::UnicodeString s;
-  if (!PrepareUnicode("BYTE", in, hidden, s) || s.length() == 0) return;
-  LogLine("LOG:BYTE Limit Length = %d ", limit);
+  if (!PrepareUnicode(streams, "BYTE", in, hidden, s) || s.length() == 0) return;
+  LogLine(streams, "LOG:BYTE Limit Length = %d ", limit);
 
-  const int bytes = ConvertStrict(charset, converter, s, out, outSize);
+  const int bytes = ConvertStrict(streams, charset, converter, s, out, outSize);
   if (bytes < 0) {
     std::memset(out, 0, outSize);  // no partial text survives
   } else if (bytes > limit) {
     std::memset(out, 0, outSize);
-    if (forceMakeData) CutToWholeCharacters(s, limit, charset, converter, out, outSize);
+    if (forceMakeData) CutToWholeCharacters(streams, s, limit, charset, converter, out, outSize);
   }
 }
 
 }  // namespace
 
-int GetPrinterLanguageEncodingFromPPDCustomKeyword(ppd_file_t* ppd) {
+int GetPrinterLanguageEncodingFromPPDCustomKeyword(const FilterStreams& streams, ppd_file_t* ppd) {
   const char* keyword = zt::ppdkw::kZTPrinterLanguageEncoding;
-  LogLine("LOG: ***filter will try to get an encoding from PPD Costom Keyword(%s)***", keyword);
+  LogLine(streams, "LOG: ***filter will try to get an encoding from PPD Costom Keyword(%s)***", keyword);
   if (ppd) {
     for (ppd_attr_t* attr = ppdFindAttr(ppd, keyword, nullptr); attr;
          attr = ppdFindNextAttr(ppd, keyword, nullptr)) {
       if (const int code = CodeForEncodingName(attr->value)) {
-        LogLine("LOG: ***filter can find an encoding keyword***");
-        LogLine("LOG:    KeyWord= %s", attr->name);
-        LogLine("LOG:    Value= %s", attr->value);
+        LogLine(streams, "LOG: ***filter can find an encoding keyword***");
+        LogLine(streams, "LOG:    KeyWord= %s", attr->name);
+        LogLine(streams, "LOG:    Value= %s", attr->value);
         return code;
       }
     }
   }
-  LogLine("LOG: ***filter can not get an encoding from PPD Costom Keyword***");
+  LogLine(streams, "LOG: ***filter can not get an encoding from PPD Costom Keyword***");
   return 0;
 }
 
-int GetPrinterLanguageEncodingFromPPDKeyword(ppd_file_t* ppd) {
+int GetPrinterLanguageEncodingFromPPDKeyword(const FilterStreams& streams, ppd_file_t* ppd) {
   if (ppd) {
     const char* encoding = PPDLanguageEncoding(ppd);
     if (const int code = CodeForEncodingName(encoding)) {
-      LogLine("LOG: ***filter get an encoding from LanguageEncoding***");
-      LogLine("LOG:    KeyWord= %s", encoding);
+      LogLine(streams, "LOG: ***filter get an encoding from LanguageEncoding***");
+      LogLine(streams, "LOG:    KeyWord= %s", encoding);
       return code;
     }
     const char* language = ppd->lang_version;
     if (const LangVersionRow* row = FindRow(ZTppdLangVirsion, &LangVersionRow::language, language)) {
-      LogLine("LOG: ***filter get an encoding from LanguageVersion***");
-      LogLine("LOG:    KeyWord= %s", language);
+      LogLine(streams, "LOG: ***filter get an encoding from LanguageVersion***");
+      LogLine(streams, "LOG:    KeyWord= %s", language);
       return row->code;
     }
   }
-  LogLine("LOG: ***filter can not get an encoding from PPD Keyword***");
+  LogLine(streams, "LOG: ***filter can not get an encoding from PPD Keyword***");
   return 0;
 }
 
-void SetPrinterEncodingStr(ppd_file_t* ppd, char* dst, int dstSize) {
+void SetPrinterEncodingStr(const FilterStreams& streams, ppd_file_t* ppd, char* dst, int dstSize) {
   if (!dst || dstSize <= 0) return;
   std::memset(dst, 0, dstSize);
   const PrinterLanguageEncodingRow* row =
-      RowForCode(GetPrinterLanguageEncodingFromPPDCustomKeyword(ppd));
+      RowForCode(GetPrinterLanguageEncodingFromPPDCustomKeyword(streams, ppd));
   if (!row) return;
   std::memcpy(dst, row->pjlName, std::min<size_t>(std::strlen(row->pjlName), dstSize - 1));
 }
@@ -311,13 +317,14 @@ bool ParseLimitKeywordValue(const char* value, int* upper) {
   return true;
 }
 
-int GetPPDLimitLength(const char* ticketKeyName, ppd_file_t* ppd, int defaultLimit, bool isBase64) {
+int GetPPDLimitLength(const FilterStreams& streams, const char* ticketKeyName, ppd_file_t* ppd,
+                      int defaultLimit, bool isBase64) {
   if (!ppd) return defaultLimit;
   const PPDKeynameRow* row = FindRow(ZTPPDKeynameData, &PPDKeynameRow::keyName, ticketKeyName);
   if (!row) return defaultLimit;
   ppd_attr_t* attr = ppdFindAttr(ppd, row->limitKeyword, nullptr);
   if (!attr || !attr->value) return defaultLimit;
-  LogLine("LOG: ConvertToPrinterLanguageStr key.value = %s", attr->value);
+  LogLine(streams, "LOG: ConvertToPrinterLanguageStr key.value = %s", attr->value);
   int upper = 0;
   if (!ParseLimitKeywordValue(attr->value, &upper)) return defaultLimit;
   if (!isBase64) return upper;
@@ -336,10 +343,11 @@ bool GetPPDLimitRange(const char* ticketKeyName, ppd_file_t* ppd, int* lower, in
   return scopekeywordatoi(p, lower, upper);
 }
 
-std::string PrinterFitPrefix(const char* ticketKeyName, const char* text, int defaultLimit, ppd_file_t* ppd) {
+std::string PrinterFitPrefix(const FilterStreams& streams, const char* ticketKeyName, const char* text,
+                             int defaultLimit, ppd_file_t* ppd) {
   if (text == nullptr) return "";
   const size_t length = std::strlen(text);
-  const int limit = std::max(0, GetPPDLimitLength(ticketKeyName, ppd, defaultLimit, false));
+  const int limit = std::max(0, GetPPDLimitLength(streams, ticketKeyName, ppd, defaultLimit, false));
   // Prefixes at character boundaries, longest first, from at most limit characters.
   std::vector<size_t> ends;
   for (size_t at = 0; at < length && ends.size() < static_cast<size_t>(limit);) {
@@ -353,16 +361,16 @@ std::string PrinterFitPrefix(const char* ticketKeyName, const char* text, int de
   char converted[1024];
   for (auto end = ends.rbegin(); end != ends.rend(); ++end) {
     const std::string prefix(text, *end);
-    if (ConvertToPrinterLanguageStr(ticketKeyName, prefix.c_str(), converted, sizeof converted, defaultLimit,
-                                    ppd, false, false) > 0)
+    if (ConvertToPrinterLanguageStr(streams, ticketKeyName, prefix.c_str(), converted, sizeof converted,
+                                    defaultLimit, ppd, false, false) > 0)
       return prefix;
   }
   return "";
 }
 
-int PrinterTextEncodingCode(ppd_file_t* ppd) {
-  const int custom = GetPrinterLanguageEncodingFromPPDCustomKeyword(ppd);
-  return custom != 0 ? custom : GetPrinterLanguageEncodingFromPPDKeyword(ppd);
+int PrinterTextEncodingCode(const FilterStreams& streams, ppd_file_t* ppd) {
+  const int custom = GetPrinterLanguageEncodingFromPPDCustomKeyword(streams, ppd);
+  return custom != 0 ? custom : GetPrinterLanguageEncodingFromPPDKeyword(streams, ppd);
 }
 
 size_t PrinterCharacterLength(int code, const unsigned char* text, size_t len) {
@@ -381,36 +389,36 @@ size_t PrinterCharacterLength(int code, const unsigned char* text, size_t len) {
   return need <= len ? need : 0;
 }
 
-int ConvertToPrinterLanguageStr(const char* ticketKeyName, const char* inString, char* outBuf,
-                                int outSize, int limit, ppd_file_t* ppd, bool forceMakeData,
+int ConvertToPrinterLanguageStr(const FilterStreams& streams, const char* ticketKeyName, const char* inString,
+                                char* outBuf, int outSize, int limit, ppd_file_t* ppd, bool forceMakeData,
                                 bool isBase64) {
   const char* key = ticketKeyName ? ticketKeyName : "";
   const char* in = inString ? inString : "";
-  LogLine("LOG: ConvertToPrinterLanguageStr ticketKeyName = %s, forceMakeData = %d", key,
-      forceMakeData ? 1 : 0);
+  LogLine(streams, "LOG: ConvertToPrinterLanguageStr ticketKeyName = %s, forceMakeData = %d", key,
+          forceMakeData ? 1 : 0);
 
-  const int customCode = GetPrinterLanguageEncodingFromPPDCustomKeyword(ppd);
+  const int customCode = GetPrinterLanguageEncodingFromPPDCustomKeyword(streams, ppd);
   const bool charMode = customCode == 1;
-  const int code = customCode != 0 ? customCode : GetPrinterLanguageEncodingFromPPDKeyword(ppd);
+  const int code = customCode != 0 ? customCode : GetPrinterLanguageEncodingFromPPDKeyword(streams, ppd);
   const PrinterLanguageEncodingRow* row = RowForCode(code);
   const char* charset = row ? row->charset : kFallbackCharset;
   const Converter converter = row ? row->converter : Converter::Iconv;
-  limit = std::max(0, GetPPDLimitLength(key, ppd, limit, isBase64));
+  limit = std::max(0, GetPPDLimitLength(streams, key, ppd, limit, isBase64));
 
   int length = 0;
   if (outBuf && outSize > 0) {
     std::memset(outBuf, 0, outSize);
-    if (!charMode || !ConvertCharMode(in, outBuf, outSize, limit, forceMakeData, isBase64))
-      ConvertByteMode(in, outBuf, outSize, limit, forceMakeData, charset, converter, isBase64);
+    if (!charMode || !ConvertCharMode(streams, in, outBuf, outSize, limit, forceMakeData, isBase64))
+      ConvertByteMode(streams, in, outBuf, outSize, limit, forceMakeData, charset, converter, isBase64);
     length = static_cast<int>(std::strlen(outBuf));
   }
-  LogLine("LOG: ConvertToPrinterLanguageStr inString = %s LimitType = %d, length = %d string = %s",
-      isBase64 ? kHiddenText : in, charMode ? 1 : 0, length,
-      isBase64 ? kHiddenText : (outBuf && outSize > 0 ? outBuf : ""));
+  LogLine(streams, "LOG: ConvertToPrinterLanguageStr inString = %s LimitType = %d, length = %d string = %s",
+          isBase64 ? kHiddenText : in, charMode ? 1 : 0, length,
+          isBase64 ? kHiddenText : (outBuf && outSize > 0 ? outBuf : ""));
   return length;
 }
 
-void TicketBytesToUTF8(ppd_file_t* ppd, char* text, size_t size) {
+void TicketBytesToUTF8(const FilterStreams& streams, ppd_file_t* ppd, char* text, size_t size) {
   if (text == nullptr || size == 0) return;
   const ppd_attr_t* attr = ppdFindAttr_ALT(ppd, zt::ppdkw::kZTPrinterLanguageEncoding);
   const zt::ticketcs::TicketCharset charset = zt::ticketcs::TicketCharsetForValue(attr ? attr->value : nullptr);
@@ -418,7 +426,7 @@ void TicketBytesToUTF8(ppd_file_t* ppd, char* text, size_t size) {
   const char* from = names != nullptr ? names->iconvName : kFallbackCharset;
 
   std::string utf8;
-  if (!IconvWhole("UTF-8", from, std::string(text, strnlen(text, size)), utf8)) utf8.clear();
+  if (!IconvWhole(streams, "UTF-8", from, std::string(text, strnlen(text, size)), utf8)) utf8.clear();
   if (charset == zt::ticketcs::TicketCharset::ShiftJISX0213) {
     // glibc reads the single bytes 0x5C and 0x7E as the yen sign and the overline, but the panels
     // write them for the backslash and the tilde (the double-byte yen and macron stay as they are).
