@@ -9,9 +9,10 @@
 // so it is as good as the password itself.
 inline constexpr char kHiddenLogText[] = "(hidden)";
 
-// Set asynchronously by the SIGTERM and SIGPIPE handlers, read afresh by the copying loops.
-extern volatile sig_atomic_t CancelJob;
-extern volatile sig_atomic_t AbortJob;
+// Set asynchronously by the SIGTERM and SIGPIPE handlers, read afresh by the copying loops: the
+// only globals of the filter, as a handler reaches nothing else.
+extern volatile sig_atomic_t CancelJob;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+extern volatile sig_atomic_t AbortJob;   // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 // Keeps in *writeError the errno of the first write to the printer that failed (EIO when none is
 // known); 0 while none has. The job then fails, as it does when the printer's pipe broke.

@@ -124,7 +124,8 @@ void SetUpStandardStreams(const FilterStreams& streams) {
   if (done) return;
   done = true;
   if (streams.printer == stdout) {
-    // Kept for the life of the process, as standard output is.
+    // Standard output's buffer, kept for the life of the process as standard output is.
+    // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
     static char* const buffer = new char[kPrinterOutBufferSize];
     setvbuf(stdout, buffer, _IOFBF, kPrinterOutBufferSize);
     struct stat st;
