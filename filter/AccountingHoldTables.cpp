@@ -285,12 +285,12 @@ void RemoveUnsafeTextBytes(char* text, size_t size) {
   text[kept < size ? kept : size - 1] = '\0';
 }
 
-void OutputJBAXPJLCommand(JobRecords& records) {
+void OutputJBAXPJLCommand(const FilterStreams& streams, JobRecords& records) {
   PrepareTextOperands(records, jbaTextOperands);
-  OutputCommandSection(records, prtJBAFmtTable, prtJBAFmtCount);
+  OutputCommandSection(streams, records, prtJBAFmtTable, prtJBAFmtCount);
 }
 
-void OutputSecureXPJLCommand(JobRecords& records) {
+void OutputSecureXPJLCommand(const FilterStreams& streams, JobRecords& records) {
   PrepareTextOperands(records, secureTextOperands);
-  OutputCommandSection(records, prtSecureFmtTable, prtSecureFmtCount);
+  OutputCommandSection(streams, records, prtSecureFmtTable, prtSecureFmtCount);
 }

@@ -6,6 +6,7 @@
 
 #include "CommandTables.h"
 #include "FilterState.h"
+#include "FilterStreams.h"
 
 int IntCampareFunc(const void* left, const void* right) {
   if (left == nullptr || right == nullptr) return 0;
@@ -100,12 +101,12 @@ struct BoundedText {
 
 }  // namespace
 
-void BuildPrintComand(const JobRecords& records, const char* format, const CmdParaList* params, char* out,
-                      bool hideValuesInLog) {
+void BuildPrintComand(const FilterStreams& streams, const JobRecords& records, const char* format,
+                      const CmdParaList* params, char* out, bool hideValuesInLog) {
   if (out == nullptr) return;
   out[0] = '\0';
   if (format == nullptr) return;
-  LogLine("LOG:BuildPrintComand  inCommandFormat = %s", format);
+  LogLine(streams, "LOG:BuildPrintComand  inCommandFormat = %s", format);
 
   char work[kPrintCommandSize];
   BoundedText workText{work, kPrintCommandSize};
@@ -165,7 +166,7 @@ void BuildPrintComand(const JobRecords& records, const char* format, const CmdPa
   // Only a format longer than a command is cut here.
   result.endCutLine();
 
-  LogLine("LOG:BuildPrintComand  outPrintCommand = %s", hideValuesInLog ? shownText : out);
+  LogLine(streams, "LOG:BuildPrintComand  outPrintCommand = %s", hideValuesInLog ? shownText : out);
 }
 
 int ConditionCompare(const JobRecords& records, const ComparationList* conditions) {
@@ -177,23 +178,24 @@ int ConditionCompare(const JobRecords& records, const ComparationList* condition
   return 1;
 }
 
-void OutputCommandSection(const JobRecords& records, const PrtFmtRow* rows, int count) {
+void OutputCommandSection(const FilterStreams& streams, const JobRecords& records, const PrtFmtRow* rows,
+                          int count) {
   if (rows == nullptr) return;
   char command[kPrintCommandSize];
   for (int i = 0; i < count; ++i) {
     if (rows[i].conditions != nullptr && ConditionCompare(records, rows[i].conditions) != 1) continue;
-    BuildPrintComand(records, rows[i].format, rows[i].params, command, rows[i].hideValuesInLog);
-    fputs(command, gPrinterOut);
+    BuildPrintComand(streams, records, rows[i].format, rows[i].params, command, rows[i].hideValuesInLog);
+    fputs(command, streams.printer);
   }
 }
 
-void outputXPJLCommandFromArray(const char* const* names, const int* values) {
+void outputXPJLCommandFromArray(const FilterStreams& streams, const char* const* names, const int* values) {
   if (names == nullptr || values == nullptr) return;
   char line[kJobAttrCommandSize];
   for (int i = 0; names[i] != nullptr; ++i) {
     const int full = snprintf(line, sizeof line, "@PJL SET JOBATTR=\"@%s=%d\"\n", names[i], values[i]);
     BoundedText text{line, kJobAttrCommandSize, static_cast<int>(strlen(line)), full >= kJobAttrCommandSize};
     text.endCutLine();
-    fputs(line, gPrinterOut);
+    fputs(line, streams.printer);
   }
 }

@@ -60,12 +60,18 @@ const int prtEOJFmtCount = 1;
 // The sections that read no records.
 static const JobRecords kNoRecords = {};
 
-void OutputXPJLStartCommand() { OutputCommandSection(kNoRecords, prtStartFmtTable, prtStartFmtCount); }
-void OutputPrtEncodingCommand(const JobRecords& records) {
-  OutputCommandSection(records, prtEncodingFmtTable, prtEncodingFmtCount);
+void OutputXPJLStartCommand(const FilterStreams& streams) {
+  OutputCommandSection(streams, kNoRecords, prtStartFmtTable, prtStartFmtCount);
 }
-void OutputEnterPSXPJLCommand() { OutputCommandSection(kNoRecords, enterPSFmtTable, enterPSFmtCount); }
-void OutputXPJLEOJCommand() { OutputCommandSection(kNoRecords, prtEOJFmtTable, prtEOJFmtCount); }
+void OutputPrtEncodingCommand(const FilterStreams& streams, const JobRecords& records) {
+  OutputCommandSection(streams, records, prtEncodingFmtTable, prtEncodingFmtCount);
+}
+void OutputEnterPSXPJLCommand(const FilterStreams& streams) {
+  OutputCommandSection(streams, kNoRecords, enterPSFmtTable, enterPSFmtCount);
+}
+void OutputXPJLEOJCommand(const FilterStreams& streams) {
+  OutputCommandSection(streams, kNoRecords, prtEOJFmtTable, prtEOJFmtCount);
+}
 
 // ---- Start-up ----
 
@@ -92,20 +98,20 @@ static char* DerivedText(JobRecords& records, const DerivedTextRow& row) {
   return reinterpret_cast<char*>(&records) + row.destination;
 }
 
-void InializeDescriptionTable(JobRecords& records) {
+void InializeDescriptionTable(const FilterStreams& streams, JobRecords& records) {
   const char* ppdPath = getenv("PPD");
   ppd_file_t* ppd = ppdPath != nullptr ? ppdOpenFile(ppdPath) : nullptr;
-  InializeDescriptionTable(records, ppd);
+  InializeDescriptionTable(streams, records, ppd);
   if (ppd != nullptr) ppdClose(ppd);
 }
 
-void InializeDescriptionTable(JobRecords& records, ppd_file_t* ppd) {
+void InializeDescriptionTable(const FilterStreams& streams, JobRecords& records, ppd_file_t* ppd) {
   for (const DerivedTextRow& row : derivedTextTable) {
     char* destination = DerivedText(records, row);
     const char* source = reinterpret_cast<const char*>(&records) + row.source;
     memset(destination, 0, kPrintCommandSize);
     if (row.onlyWhenSourceSet && source[0] == '\0') continue;
-    ConvertToPrinterLanguageStr(row.keyName, source, destination, kPrintCommandSize, row.limit, ppd,
+    ConvertToPrinterLanguageStr(streams, row.keyName, source, destination, kPrintCommandSize, row.limit, ppd,
                                 row.forceMakeData, false);
   }
 }

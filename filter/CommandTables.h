@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "FilterStreams.h"
 #include "JobRecords.h"
 
 // ---- Control symbols: two-character placeholders in a format text ----
@@ -87,19 +88,20 @@ int getCtrlSym(const char* symbol, const void* value, char* out, int outSize = k
 // that its quotes and line feed stay; a format that alone does not fit is cut and ends with a line
 // feed, so that the next command still starts on its own line. With hideValuesInLog the debug log shows every "%s"
 // value as kHiddenLogText.
-void BuildPrintComand(const JobRecords& records, const char* format, const CmdParaList* params, char* out,
-                      bool hideValuesInLog = false);
+void BuildPrintComand(const FilterStreams& streams, const JobRecords& records, const char* format,
+                      const CmdParaList* params, char* out, bool hideValuesInLog = false);
 
 // 1 when every item, read in records, holds (evaluated in order, stopping at the first that fails)
 // or the list is null or empty; 0 otherwise.
 int ConditionCompare(const JobRecords& records, const ComparationList* conditions);
 
-// Writes, in table order, every row whose conditions hold in records, to gPrinterOut.
-void OutputCommandSection(const JobRecords& records, const PrtFmtRow* rows, int count);
+// Writes, in table order, every row whose conditions hold in records, to the streams' printer.
+void OutputCommandSection(const FilterStreams& streams, const JobRecords& records, const PrtFmtRow* rows,
+                          int count);
 
 // For each name up to the null entry: "@PJL SET JOBATTR=\"@<name>=<value>\"\n" with the int at the
 // same index, each line cut to kJobAttrCommandSize bytes.
-void outputXPJLCommandFromArray(const char* const* names, const int* values);
+void outputXPJLCommandFromArray(const FilterStreams& streams, const char* const* names, const int* values);
 
 // ---- The fixed sections and their writers ----
 
@@ -112,11 +114,11 @@ extern const int enterPSFmtCount;
 extern const PrtFmtRow prtEOJFmtTable[];
 extern const int prtEOJFmtCount;
 
-void OutputXPJLStartCommand();    // ESC "%-12345X@PJL COMMENT ===from OS X===" LF
-void OutputEnterPSXPJLCommand();  // "@PJL ENTER LANGUAGE=POSTSCRIPT\n"
-void OutputXPJLEOJCommand();      // ESC "%-12345X@PJL EOJ" LF
+void OutputXPJLStartCommand(const FilterStreams& streams);    // ESC "%-12345X@PJL COMMENT ===from OS X===" LF
+void OutputEnterPSXPJLCommand(const FilterStreams& streams);  // "@PJL ENTER LANGUAGE=POSTSCRIPT\n"
+void OutputXPJLEOJCommand(const FilterStreams& streams);      // ESC "%-12345X@PJL EOJ" LF
 // "@PJL SET STRINGCODESET=" + the quoted PrtLanguageEncoding of records, if set
-void OutputPrtEncodingCommand(const JobRecords& records);
+void OutputPrtEncodingCommand(const FilterStreams& streams, const JobRecords& records);
 
 // ---- The accounting and held-job sections ----
 
@@ -128,8 +130,10 @@ extern const int prtSecureFmtCount;
 // Each first removes from the texts its rows use every double quote (0x22), every control byte
 // below 0x20 but the tab, and DEL (0x7F), so that a value stays inside its quotes and on its line;
 // then writes the section. Bytes from 0x80 up stay: they are characters of the printer's set.
-void OutputJBAXPJLCommand(JobRecords& records);  // host, group, user, password, number-up, address, comments
-void OutputSecureXPJLCommand(JobRecords& records);  // hold, hold type, user name, hold key, job name
+void OutputJBAXPJLCommand(const FilterStreams& streams,
+                          JobRecords& records);  // host, group, user, password, number-up, address, comments
+void OutputSecureXPJLCommand(const FilterStreams& streams,
+                             JobRecords& records);  // hold, hold type, user name, hold key, job name
 
 // Removes those bytes from the text in a buffer of size bytes, in place.
 void RemoveUnsafeTextBytes(char* text, size_t size);
@@ -139,5 +143,5 @@ void RemoveUnsafeTextBytes(char* text, size_t size);
 // Fills the derived texts of records from its StdDocumentName and StdUserName, converted for the
 // printer named by the PPD environment variable, or for ppd (null: none). Runs once per job that
 // has accounting or hold, before they are sent.
-void InializeDescriptionTable(JobRecords& records);
-void InializeDescriptionTable(JobRecords& records, ppd_file_t* ppd);
+void InializeDescriptionTable(const FilterStreams& streams, JobRecords& records);
+void InializeDescriptionTable(const FilterStreams& streams, JobRecords& records, ppd_file_t* ppd);

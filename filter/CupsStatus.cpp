@@ -2,21 +2,23 @@
 
 #include <cstring>
 
-#include "FilterState.h"
-
 namespace {
 
-void Report(const char* kind, const std::string& message, const char* logged) {
-  fprintf(gStatusOut, "%s: %s\n", kind, message.c_str());
+void Report(const FilterStreams& streams, const char* kind, const std::string& message, const char* logged) {
+  fprintf(streams.status, "%s: %s\n", kind, message.c_str());
   if (logged == nullptr) logged = message.c_str();
-  if (logged[0] != '\0') ErrLine("ERR: %s", logged);
+  if (logged[0] != '\0') ErrLine(streams, "ERR: %s", logged);
 }
 
 }  // namespace
 
-void ReportError(const std::string& message, const char* logged) { Report("ERROR", message, logged); }
+void ReportError(const FilterStreams& streams, const std::string& message, const char* logged) {
+  Report(streams, "ERROR", message, logged);
+}
 
-void ReportWarning(const std::string& message, const char* logged) { Report("WARNING", message, logged); }
+void ReportWarning(const FilterStreams& streams, const std::string& message, const char* logged) {
+  Report(streams, "WARNING", message, logged);
+}
 
 PageLines::PageLines(FILE* out, const char* copies)
     : out_(out), copies_(copies != nullptr ? copies : ""), copiesLen_(strlen(copies_)) {}

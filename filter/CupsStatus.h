@@ -1,4 +1,4 @@
-// The filter's status lines for CUPS (standard error in a real run, gStatusOut): "PAGE:" for each
+// The filter's status lines for CUPS (the streams' status, standard error in a real run): "PAGE:" for each
 // page handed on, "ERROR:" for a job that fails, "WARNING:" for one that prints without something
 // asked for; each ERROR: and WARNING: line with its twin in the error log (FFERR), when open.
 // Every such line of the filter is written here.
@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <string>
 
+#include "FilterStreams.h"
+
 // "ERROR: message" to CUPS and "ERR: logged" to the error log (logged null: message; empty: no
 // log line).
-void ReportError(const std::string& message, const char* logged = nullptr);
+void ReportError(const FilterStreams& streams, const std::string& message, const char* logged = nullptr);
 // "WARNING: message" to CUPS and "ERR: logged" to the error log (empty: no log line).
-void ReportWarning(const std::string& message, const char* logged);
+void ReportWarning(const FilterStreams& streams, const std::string& message, const char* logged);
 
 // "PAGE:<page> <copies>" lines for CUPS, gathered and written together by flush() (and at the end
 // of the scope), so that a job of many pages does not cost a system call per page. It never writes

@@ -12,6 +12,7 @@
 
 #include "CommandTables.h"
 #include "FilterState.h"
+#include "FilterStreams.h"
 #include "PPDFind.h"
 #include "PPDKeywords.h"
 #include "PSJobInput.h"
@@ -46,6 +47,7 @@ struct DecompositionScan {
   bool firstFeature = true;
   int defaultBitsPerPixel8 = -1;  // from *ZTDefaultBitsPerPixel: -1 not looked up yet, then 0 or 1
   ppd_file_t* ppd = nullptr;      // the job's
+  const FilterStreams* streams = nullptr;  // the job's: the feature commands go to its printer
 };
 
 // Whether the job's PPD says "8" for *ZTDefaultBitsPerPixel; looked up once.
@@ -80,8 +82,8 @@ void StoreInSlot(char (&slot)[kImageOptionSize], std::string_view choice) {
 
 void ExamineFeatureLine(DecompositionScan& scan, std::string_view text) {
   if (scan.firstFeature) {
-    fputs(kResolutionCommand, gPrinterOut);
-    fputs(kRasterCommand, gPrinterOut);
+    fputs(kResolutionCommand, scan.streams->printer);
+    fputs(kRasterCommand, scan.streams->printer);
     scan.firstFeature = false;
   }
   std::string_view tokens[3];
@@ -91,13 +93,13 @@ void ExamineFeatureLine(DecompositionScan& scan, std::string_view text) {
 
   if (keyword.find(zt::ppdkw::kFeatZTFrameMode) != std::string_view::npos) {
     if (choice == "True") {
-      fputs(kBitsPerPixel1Command, gPrinterOut);
+      fputs(kBitsPerPixel1Command, scan.streams->printer);
     } else if (choice == "False" && DefaultBitsPerPixelIs8(scan)) {
-      fputs(kBitsPerPixel8Command, gPrinterOut);
+      fputs(kBitsPerPixel8Command, scan.streams->printer);
     }
   }
   if (const ImageOptionSlot* slot = SlotForFeature(keyword)) StoreInSlot(scan.slots[*slot], choice);
-  if (const char* command = FindFeatureCommand(keyword, choice)) fputs(command, gPrinterOut);
+  if (const char* command = FindFeatureCommand(keyword, choice)) fputs(command, scan.streams->printer);
 }
 
 bool ContainsAll(std::string_view text, const char* const* names) {
@@ -116,7 +118,7 @@ bool IsPJLQuotable(const std::string& name) {
 }
 
 // Each value of one or two digits goes out as an attribute named by the four bytes in front of it.
-void ApplyDigitRule(std::string_view text) {
+void ApplyDigitRule(FILE* printer, std::string_view text) {
   size_t positions[kMaxDigitPositions];
   size_t count = 0;
   for (size_t i = 0; i < text.size() && count < kMaxDigitPositions; ++i) {
@@ -130,15 +132,15 @@ void ApplyDigitRule(std::string_view text) {
     const std::string name = GetSubString(text.data(), p - kNameOffset, p - kNameOffset + kNameLength - 1);
     if (!IsPJLQuotable(name)) continue;
     const std::string value = GetSubString(text.data(), p, last);
-    fprintf(gPrinterOut, "@PJL SET JOBATTR=\"@%s=%s\"\n", name.c_str(), value.c_str());
+    fprintf(printer, "@PJL SET JOBATTR=\"@%s=%s\"\n", name.c_str(), value.c_str());
   }
 }
 
-void ExamineMarkerLine(const char* line, size_t len) {
+void ExamineMarkerLine(FILE* printer, const char* line, size_t len) {
   // Every attribute name holds an "R"; most lines have none, so this is the cheap first test.
   if (memchr(line, 'R', len) == nullptr) return;
   const std::string_view text(line, strnlen(line, len));
-  if (ContainsAll(text, TRCSCRCommand) || ContainsAll(text, CPRCommand)) ApplyDigitRule(text);
+  if (ContainsAll(text, TRCSCRCommand) || ContainsAll(text, CPRCommand)) ApplyDigitRule(printer, text);
 }
 
 // Sees each line (its last piece, before the line table applies) during the spooling pass.
@@ -147,47 +149,52 @@ void ExamineSpooledLine(const char* line, size_t len, void* context) {
   if (len >= kFeatureMarker.size() && memcmp(line, kFeatureMarker.data(), kFeatureMarker.size()) == 0) {
     ExamineFeatureLine(scan, std::string_view(line, strnlen(line, len)));
   } else {
-    ExamineMarkerLine(line, len);
+    ExamineMarkerLine(scan.streams->printer, line, len);
   }
 }
 
 }  // namespace
 
-int OutputPSStreamtoFileandInsertPJLforFeaturePDE(int argc, char* argv[], const JobRecords& records,
-                                                  const std::function<bool()>& whenSpooled) {
+int OutputPSStreamtoFileandInsertPJLforFeaturePDE(const FilterStreams& streams, int argc, char* argv[],
+                                                  const JobRecords& records,
+                                                  const std::function<bool()>& whenSpooled,
+                                                  time_t spoolTime) {
   const char* path = getenv("PPD");
   ppd_file_t* ppd = path != nullptr ? ppdOpenFile(path) : nullptr;
   int writeError = 0;
-  const int result = SpoolJobWithFeatures(argc, argv, ppd, records, whenSpooled, &writeError);
+  const int result =
+      SpoolJobWithFeatures(streams, argc, argv, ppd, records, whenSpooled, &writeError, spoolTime);
   if (ppd != nullptr) ppdClose(ppd);
   return result;
 }
 
-int SpoolJobWithFeatures(int argc, char* argv[], ppd_file_t* ppd, const JobRecords& records,
-                         const std::function<bool()>& whenSpooled, int* writeError) {
-  const int input = OpenPSInput(argc, argv);
+int SpoolJobWithFeatures(const FilterStreams& streams, int argc, char* argv[], ppd_file_t* ppd,
+                         const JobRecords& records, const std::function<bool()>& whenSpooled, int* writeError,
+                         time_t spoolTime) {
+  const int input = OpenPSInput(streams, argc, argv);
   if (input < 0) return 1;
 
   SpoolFile spool;
-  if (!spool.Create()) {
-    ReportSpoolFailure("cannot create the spool file", spool.failedPath(), spool.error());
+  if (!spool.Create(spoolTime)) {
+    ReportSpoolFailure(streams, "cannot create the spool file", spool.failedPath(), spool.error());
     ClosePSInput(input);
     return 0;
   }
-  LogLine("LOG: spool file = %s", spool.path().c_str());
+  LogLine(streams, "LOG: spool file = %s", spool.path().c_str());
 
   DecompositionScan scan;
   scan.ppd = ppd;
-  SpoolPageEnds pageEnds;
+  scan.streams = &streams;
+  SpoolPageEnds pageEnds(spoolTime);
   PSCopyOptions spooling;
   spooling.out = spool.stream();
   // Without a watermark the events write nothing, and the copy runs faster without them.
-  WatermarkOverlay overlay(records.watermark, ppd);
+  WatermarkOverlay overlay(streams, records.watermark, ppd);
   if (overlay.Wanted()) {
     spooling.hook = WatermarkOutputPSCommandFromFilter;
     spooling.hookContext = &overlay;
   }
-  spooling.copyToLog = true;
+  spooling.log = streams.log;
   spooling.closingByte4 = true;
   spooling.observer = ExamineSpooledLine;
   spooling.observerContext = &scan;
@@ -197,37 +204,37 @@ int SpoolJobWithFeatures(int argc, char* argv[], ppd_file_t* ppd, const JobRecor
   const PSCopyResult spooled = CopyPSLines(input, spooling);
   ClosePSInput(input);
   if (spooled.writeFailed) {
-    ReportSpoolFailure("cannot write the spool file", spool.path(), spooled.writeError);
+    ReportSpoolFailure(streams, "cannot write the spool file", spool.path(), spooled.writeError);
     return 0;
   }
   if (!spool.FinishWriting()) {
-    ReportSpoolFailure("cannot write the spool file", spool.path(), spool.error());
+    ReportSpoolFailure(streams, "cannot write the spool file", spool.path(), spool.error());
     return 0;
   }
   if (!pageEnds.StartReading()) {
-    ReportSpoolFailure("cannot keep the page ends in", pageEnds.failedPath(), pageEnds.error());
+    ReportSpoolFailure(streams, "cannot keep the page ends in", pageEnds.failedPath(), pageEnds.error());
     return 0;
   }
   if (whenSpooled && !whenSpooled()) return 0;
 
-  OutputColorProcessingAttributes(scan.slots);
-  OutputEnterPSXPJLCommand();
+  OutputColorProcessingAttributes(streams, scan.slots);
+  OutputEnterPSXPJLCommand(streams);
 
   const int spoolFd = spool.Rewind();
   if (spoolFd < 0) {
-    ReportSpoolFailure("cannot read the spool file", spool.path(), spool.error());
+    ReportSpoolFailure(streams, "cannot read the spool file", spool.path(), spool.error());
     return 0;
   }
   const SpoolCopyResult copied =
-      CopySpoolBack(spoolFd, 0, pageEnds, argc > 4 ? argv[4] : nullptr, *writeError);
+      CopySpoolBack(streams, spoolFd, 0, pageEnds, argc > 4 ? argv[4] : nullptr, *writeError);
   if (copied.writeError != 0) NoteWriteError(writeError, copied.writeError);
   // Part of the job has gone out, but not all of it: the job fails rather than pass as printed.
   if (copied.readError != 0) {
-    ReportSpoolFailure("cannot read the spool file", spool.path(), copied.readError);
+    ReportSpoolFailure(streams, "cannot read the spool file", spool.path(), copied.readError);
     return 0;
   }
   if (pageEnds.failed()) {
-    ReportSpoolFailure("cannot read the page ends in", pageEnds.failedPath(), pageEnds.error());
+    ReportSpoolFailure(streams, "cannot read the page ends in", pageEnds.failedPath(), pageEnds.error());
     return 0;
   }
   return 1;

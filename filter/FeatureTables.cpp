@@ -252,22 +252,23 @@ const ColorPair* FindColorPair(const char (&slots)[kImageOptionsCount][kImageOpt
 
 }  // namespace
 
-void OutputColorProcessingAttributes(const char (&slots)[kImageOptionsCount][kImageOptionSize]) {
+void OutputColorProcessingAttributes(const FilterStreams& streams,
+                                     const char (&slots)[kImageOptionsCount][kImageOptionSize]) {
   const bool color = strcmp(slots[kColorMode], kColorChoice) == 0;
   const ColorPair* pair = color ? FindColorPair(slots) : &kMonochromePair;
   if (pair != nullptr) {
     const int values[] = {pair->a, pair->a, pair->b};
-    outputXPJLCommandFromArray(CPRCommand, values);
+    outputXPJLCommandFromArray(streams, CPRCommand, values);
   }
   const ScreenRow* screen = zt::FindRow(ScreenAttributeTable, &ScreenRow::screen, slots[kScreen]);
   if (screen == nullptr) return;
   const int value = color ? screen->colorValue : screen->monoValue;
   if (value != kUsePair) {
     const int values[] = {value, value, value, value, value, value};
-    outputXPJLCommandFromArray(TRCSCRCommand, values);
+    outputXPJLCommandFromArray(streams, TRCSCRCommand, values);
   } else if (pair != nullptr) {
     const int values[] = {pair->a, pair->a, pair->b, pair->a, pair->a, pair->b};
-    outputXPJLCommandFromArray(TRCSCRCommand, values);
+    outputXPJLCommandFromArray(streams, TRCSCRCommand, values);
   }
 }
 

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "FilterStreams.h"
+
 // ---- Feature table: keyword (with its asterisk) and choice -> complete PJL line ----
 
 struct FeatureCommandRow {
@@ -43,7 +45,8 @@ extern const char* const CPRCommand[];
 extern const char* const TRCSCRCommand[];
 
 // Writes the CPRCommand and TRCSCRCommand attributes that the final slot values call for.
-void OutputColorProcessingAttributes(const char (&slots)[kImageOptionsCount][kImageOptionSize]);
+void OutputColorProcessingAttributes(const FilterStreams& streams,
+                                     const char (&slots)[kImageOptionsCount][kImageOptionSize]);
 
 // The slot that keeps the choice of a feature whose keyword contains a slot's keyword (the first
 // such slot), or null.

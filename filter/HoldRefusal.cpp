@@ -74,8 +74,8 @@ bool PPDRequiresHoldPassword(ppd_file_t* ppd) {
   return attr != nullptr && (attr->value == nullptr || strcmp(attr->value, "True") != 0);
 }
 
-bool Refuse(const std::string& message) {
-  ReportError(message);
+bool Refuse(const FilterStreams& streams, const std::string& message) {
+  ReportError(streams, message);
   return true;
 }
 
@@ -115,8 +115,8 @@ std::string HoldField(const HoldFieldRule& rule, const TicketSources& sources) {
 
 }  // namespace
 
-bool RefuseUnsafeHoldTicket(const JobRecords& records, const JobOptions& options, ppd_file_t* ppd,
-                            const TicketSources& sources) {
+bool RefuseUnsafeHoldTicket(const FilterStreams& streams, const JobRecords& records,
+                            const JobOptions& options, ppd_file_t* ppd, const TicketSources& sources) {
   const int type = records.hold.PrintType;
   if (type < 0 || type > 31) return false;
   for (const HoldFieldRule& rule : kHoldFieldRules) {
@@ -124,24 +124,25 @@ bool RefuseUnsafeHoldTicket(const JobRecords& records, const JobOptions& options
         !SentEmpty(reinterpret_cast<const char*>(&records) + rule.field, rule.size))
       continue;
     if (Given(options, rule.key) || !rule.onlyWhenGiven) {
-      ErrLine("ERR: held job refused: %s is empty", rule.key);
+      ErrLine(streams, "ERR: held job refused: %s is empty", rule.key);
       return Refuse(
+          streams,
           "Held job not printed: " + HoldField(rule, sources) +
-          " cannot be sent to the printer (missing, or empty once decoded, converted to the printer's "
-          "character set and cut to its length limit)");
+              " cannot be sent to the printer (missing, or empty once decoded, converted to the printer's "
+              "character set and cut to its length limit)");
     }
     if (rule.unlessPPDAllowsNull && PPDRequiresHoldPassword(ppd)) {
-      ErrLine("ERR: held job refused: %s is empty", rule.key);
-      return Refuse("Held job not printed: " + HoldField(rule, sources) +
-                    " is empty, and this printer holds no such job without one (*" +
-                    zt::ppdkw::kZTPTAllowNullPassword + ")");
+      ErrLine(streams, "ERR: held job refused: %s is empty", rule.key);
+      return Refuse(streams, "Held job not printed: " + HoldField(rule, sources) +
+                                 " is empty, and this printer holds no such job without one (*" +
+                                 zt::ppdkw::kZTPTAllowNullPassword + ")");
     }
   }
   return false;
 }
 
-bool RefuseUnsentAccounting(const JobRecords& records, const JobOptions& options, ppd_file_t* ppd,
-                            const TicketSources& sources) {
+bool RefuseUnsentAccounting(const FilterStreams& streams, const JobRecords& records,
+                            const JobOptions& options, ppd_file_t* ppd, const TicketSources& sources) {
   const bool panels = sources.accountingFromPanels;
   const XpjlOptionJBA& jba = records.jba;
   const AccountingMode user = {zt::key::kJBAUserIDListCtrlTicket,
@@ -167,49 +168,53 @@ bool RefuseUnsentAccounting(const JobRecords& records, const JobOptions& options
   const std::string notAccounted = "; the job is not accounted, so it is not printed";
   const int managed = jba.JBAManageTypeListTicketKey;
   if (managed != JBAModeListUser && managed != JBAModeListAdmin) {
-    return Refuse(std::string("Accounted job not printed: its accounting mode (") +
-                  zt::key::kJBAManageTypeListTicketKey +
-                  "), set in the accounting panel, is neither user nor administrator accounting" +
-                  notAccounted);
+    return Refuse(streams,
+                  std::string("Accounted job not printed: its accounting mode (") +
+                      zt::key::kJBAManageTypeListTicketKey +
+                      "), set in the accounting panel, is neither user nor administrator accounting" +
+                      notAccounted);
   }
   const AccountingMode& mode = managed == JBAModeListUser ? user : admin;
   if (mode.idType == mode.loginType) {
     if (SentEmpty(records.JBAAutoRetrieveUserName, sizeof records.JBAAutoRetrieveUserName)) {
-      return Refuse(std::string("Accounted job not printed: its user ID (") + mode.idTypeKey +
-                    "), the CUPS user name" +
-                    (panels ? std::string(", as the accounting panel chose,")
-                            : " (no user ID entered with " + EnteredIDSetting(ppd, false) + "),") +
-                    " cannot be sent: it is empty or has characters that the printer's character set lacks" +
-                    notAccounted);
+      return Refuse(
+          streams,
+          std::string("Accounted job not printed: its user ID (") + mode.idTypeKey + "), the CUPS user name" +
+              (panels ? std::string(", as the accounting panel chose,")
+                      : " (no user ID entered with " + EnteredIDSetting(ppd, false) + "),") +
+              " cannot be sent: it is empty or has characters that the printer's character set lacks" +
+              notAccounted);
     }
   } else if (mode.idType == mode.enteredType) {
     if (SentEmpty(mode.id, kTicketTextSize)) {
-      return Refuse(
-          std::string("Accounted job not printed: its user ID (") + mode.idKey + "), set as " +
-          EnteredIDSetting(ppd, panels) +
-          ", cannot be sent (missing, or empty once converted to the printer's character set and cut to its "
-          "length limit)" +
-          notAccounted);
+      return Refuse(streams, std::string("Accounted job not printed: its user ID (") + mode.idKey +
+                                 "), set as " + EnteredIDSetting(ppd, panels) +
+                                 ", cannot be sent (missing, or empty once converted to the printer's "
+                                 "character set and cut to its "
+                                 "length limit)" +
+                                 notAccounted);
     }
     if (AccountingPolicyOf(ppd) == AccountingPolicy::UserIsLogin &&
         strcmp(mode.id, records.JBAAutoRetrieveUserName) != 0) {
       return Refuse(
-          std::string("Accounted job not printed: this queue accounts every job under its CUPS user "
-                      "name, and the job enters another user ID (") +
-          mode.idKey + "), set as " + EnteredIDSetting(ppd, panels));
+          streams, std::string("Accounted job not printed: this queue accounts every job under its CUPS user "
+                               "name, and the job enters another user ID (") +
+                       mode.idKey + "), set as " + EnteredIDSetting(ppd, panels));
     }
   } else {
-    return Refuse(std::string("Accounted job not printed: its way of naming the user (") + mode.idTypeKey +
-                  "), set in the accounting panel, is neither the login name nor an entered ID" +
-                  notAccounted);
+    return Refuse(streams, std::string("Accounted job not printed: its way of naming the user (") +
+                               mode.idTypeKey +
+                               "), set in the accounting panel, is neither the login name nor an entered ID" +
+                               notAccounted);
   }
   if (Given(options, mode.groupKey) && SentEmpty(mode.group, kTicketTextSize)) {
-    return Refuse(std::string("Accounted job not printed: its group ID (") + mode.groupKey + "), set as " +
-                  (panels ? std::string("the accounting panel's Group ID")
-                          : SettingName(ppd, kw::kZTAccountGroup) + " or " + kJobAccountId) +
-                  ", cannot be sent (longer than the printer takes or characters that the printer's "
-                  "character set lacks)" +
-                  notAccounted);
+    return Refuse(streams,
+                  std::string("Accounted job not printed: its group ID (") + mode.groupKey + "), set as " +
+                      (panels ? std::string("the accounting panel's Group ID")
+                              : SettingName(ppd, kw::kZTAccountGroup) + " or " + kJobAccountId) +
+                      ", cannot be sent (longer than the printer takes or characters that the printer's "
+                      "character set lacks)" +
+                      notAccounted);
   }
   if (Given(options, mode.passwordKey)) {
     int lower = 0;
@@ -219,15 +224,16 @@ bool RefuseUnsentAccounting(const JobRecords& records, const JobOptions& options
     const bool outside =
         bounded && (plain < static_cast<size_t>(lower) || plain > static_cast<size_t>(upper));
     if (outside || SentEmpty(mode.password, kTicketTextSize)) {
-      return Refuse(std::string("Accounted job not printed: its password (") + mode.passwordKey +
-                    "), set as " +
-                    (panels ? std::string("the accounting panel's Password")
-                            : SettingName(ppd, kw::kZTAccountPassword)) +
-                    ", " +
-                    (bounded ? "is not " + std::to_string(lower) + " to " + std::to_string(upper) +
-                                   " bytes long, as the printer takes it (*ZTJAPasswdLimit)"
-                             : std::string("cannot be sent")) +
-                    notAccounted);
+      return Refuse(streams,
+                    std::string("Accounted job not printed: its password (") + mode.passwordKey +
+                        "), set as " +
+                        (panels ? std::string("the accounting panel's Password")
+                                : SettingName(ppd, kw::kZTAccountPassword)) +
+                        ", " +
+                        (bounded ? "is not " + std::to_string(lower) + " to " + std::to_string(upper) +
+                                       " bytes long, as the printer takes it (*ZTJAPasswdLimit)"
+                                 : std::string("cannot be sent")) +
+                        notAccounted);
     }
   }
   return false;

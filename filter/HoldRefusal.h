@@ -17,13 +17,13 @@
 // other than "True"), writes one "ERROR:" line naming the field as the user set it (never its
 // value; sources says whether the panels or our options and the job attributes set it) to the
 // status stream and returns true: the job must then send nothing.
-bool RefuseUnsafeHoldTicket(const JobRecords& records, const JobOptions& options, ppd_file_t* ppd,
-                            const TicketSources& sources);
+bool RefuseUnsafeHoldTicket(const FilterStreams& streams, const JobRecords& records,
+                            const JobOptions& options, ppd_file_t* ppd, const TicketSources& sources);
 
 // For a present accounting ticket already read: true, after one "ERROR:" line, when it chooses no
 // mode or no way to name the user, when the user ID (the entered one, or the CUPS user name) comes
 // out empty, when a given group ID or password comes out empty, when a given password's length is
 // outside the PPD's *ZTJAPasswdLimit, or, under the policy UserIsLogin, when the entered ID is not
 // the CUPS user name.
-bool RefuseUnsentAccounting(const JobRecords& records, const JobOptions& options, ppd_file_t* ppd,
-                            const TicketSources& sources);
+bool RefuseUnsentAccounting(const FilterStreams& streams, const JobRecords& records,
+                            const JobOptions& options, ppd_file_t* ppd, const TicketSources& sources);

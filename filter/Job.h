@@ -1,12 +1,15 @@
 // One CUPS job as the filter runs it: its arguments, its options parsed once (the keys the filter
 // derives from IPP attributes and PPD options added to the parsed list), its PPD opened and marked
-// once, and the steps of the job flow in the order JobFilterMain takes them.
+// once, the streams it writes to, and the steps of the job flow in the order JobFilterMain takes
+// them.
 #pragma once
 
 #include <cups/ppd.h>
 
+#include <ctime>
 #include <memory>
 
+#include "FilterStreams.h"
 #include "JobOptions.h"
 #include "JobRecords.h"
 #include "JobSources.h"
@@ -16,8 +19,9 @@ class HeldBackPrinterOutput;
 class Job {
  public:
   // The CUPS filter arguments with the job on standard input (argc 6: job-id user title copies
-  // options); they must outlive the job.
-  Job(int argc, char* argv[]);
+  // options), which must outlive the job; the streams it writes to (their files must outlive it
+  // too) and the time that names a spool file (0: the clock; see SpoolFile::Create).
+  Job(int argc, char* argv[], const FilterStreams& streams, time_t spoolTime = 0);
   ~Job();
   Job(const Job&) = delete;
   Job& operator=(const Job&) = delete;
@@ -44,6 +48,7 @@ class Job {
   const JobOptions& options() const { return options_; }
   ppd_file_t* ppd() const { return ppd_; }
   const JobRecords& records() const { return records_; }
+  const FilterStreams& streams() const { return streams_; }
 
  private:
   // True, after an "ERROR:" line, when the text-conversion module could not be loaded for a text.
@@ -51,6 +56,9 @@ class Job {
 
   int argc_;
   char** argv_;
+  // Its printer is the held-back output while a decomposition job is spooled.
+  FilterStreams streams_;
+  time_t spoolTime_;
   JobOptions options_;
   // The records the tickets are read into and the header and overlay are made from.
   JobRecords records_ = {};

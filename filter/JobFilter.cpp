@@ -13,12 +13,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "CommandTables.h"
 #include "FeatureDecomposition.h"
 #include "FilterState.h"
+#include "FilterStreams.h"
 #include "HoldRefusal.h"
 #include "Job.h"
 #include "JobOptions.h"
@@ -34,9 +36,6 @@
 
 namespace {
 
-constexpr char kDefaultLogDirectory[] = "/tmp";
-std::string gLogDirectory = kDefaultLogDirectory;
-
 // Room for the printer data between two reads of the job.
 constexpr size_t kPrinterOutBufferSize = 256 * 1024;
 constexpr int kPrinterPipeSize = 1024 * 1024;
@@ -45,9 +44,9 @@ constexpr int kPrinterPipeSize = 1024 * 1024;
 // The filter runs for every user's jobs in a folder that anyone can write, so a log is used only
 // when it already is a regular file with a single link, reached without following a symbolic link,
 // and owned by root or by the filter's effective user. It is never created.
-FILE* OpenExistingLog(const char* name) {
+FILE* OpenExistingLog(const std::string& directory, const char* name) {
   char path[PATH_MAX];
-  const int len = snprintf(path, sizeof path, "%s/%s", gLogDirectory.c_str(), name);
+  const int len = snprintf(path, sizeof path, "%s/%s", directory.c_str(), name);
   if (len < 0 || static_cast<size_t>(len) >= sizeof path) return nullptr;
   // Non-blocking, so that a FIFO in its place cannot hold the job up; cleared once it is known to be
   // a regular file.
@@ -66,32 +65,33 @@ FILE* OpenExistingLog(const char* name) {
   return log;
 }
 
-void OpenDebugLogs(int argc, char* argv[]) {
-  fpLog = OpenExistingLog("FFLOG");
-  LogLine("LOG: user = %s", argv[2]);
-  LogLine("LOG: file name = %s", argv[3]);
-  LogLine("LOG: argc = %d", argc);
-  for (int i = 0; i < argc; ++i) {
-    // The options may carry passwords, which the log never shows.
-    LogLine("LOG: argv[%d] = %s", i, i == 5 ? OptionsTextForLog(argv[i]).c_str() : argv[i]);
-  }
-  fpErr = OpenExistingLog("FFERR");
-}
-
-void CloseDebugLogs() {
-  if (fpLog) fclose(fpLog);
-  if (fpErr) fclose(fpErr);
-  fpLog = nullptr;
-  fpErr = nullptr;
-}
-
-// The debug logs that LogLine and ErrLine write to, open for one job's life and closed after it.
+// The debug logs of one job, found in directory: open for the job's life as the log and err of
+// streams (null when off), which start with the job's arguments, and closed after it.
 class DebugLogs {
  public:
-  DebugLogs(int argc, char* argv[]) { OpenDebugLogs(argc, argv); }
-  ~DebugLogs() { CloseDebugLogs(); }
+  DebugLogs(const std::string& directory, FilterStreams& streams, int argc, char* argv[])
+      : streams_(streams) {
+    streams.log = OpenExistingLog(directory, "FFLOG");
+    LogLine(streams, "LOG: user = %s", argv[2]);
+    LogLine(streams, "LOG: file name = %s", argv[3]);
+    LogLine(streams, "LOG: argc = %d", argc);
+    for (int i = 0; i < argc; ++i) {
+      // The options may carry passwords, which the log never shows.
+      LogLine(streams, "LOG: argv[%d] = %s", i, i == 5 ? OptionsTextForLog(argv[i]).c_str() : argv[i]);
+    }
+    streams.err = OpenExistingLog(directory, "FFERR");
+  }
+  ~DebugLogs() {
+    if (streams_.log) fclose(streams_.log);
+    if (streams_.err) fclose(streams_.err);
+    streams_.log = nullptr;
+    streams_.err = nullptr;
+  }
   DebugLogs(const DebugLogs&) = delete;
   DebugLogs& operator=(const DebugLogs&) = delete;
+
+ private:
+  FilterStreams& streams_;
 };
 
 void InstallHandler(int signal, void (*handler)(int)) {
@@ -117,13 +117,16 @@ void InstallSignalHandlers() {
 // Standard output gets a large buffer (set before anything is written to it) and, when it is a
 // pipe, a pipe of kPrinterPipeSize at least: then the filter goes on reading and scanning the job
 // while the backend drains what was written, instead of waiting for it. Standard error is
-// unbuffered so that the page lines reach CUPS at once.
-void SetUpStandardStreams() {
+// unbuffered so that the page lines reach CUPS at once. Done once per process: the process's own
+// standard streams are what this sets up, and setvbuf is allowed only before the first output.
+void SetUpStandardStreams(const FilterStreams& streams) {
   static bool done = false;
   if (done) return;
   done = true;
-  if (gPrinterOut == stdout) {
-    static char* buffer = new char[kPrinterOutBufferSize];
+  if (streams.printer == stdout) {
+    // Standard output's buffer, kept for the life of the process as standard output is.
+    // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+    static char* const buffer = new char[kPrinterOutBufferSize];
     setvbuf(stdout, buffer, _IOFBF, kPrinterOutBufferSize);
     struct stat st;
     if (fstat(STDOUT_FILENO, &st) == 0 && S_ISFIFO(st.st_mode) &&
@@ -137,13 +140,14 @@ void SetUpStandardStreams() {
 // A refused job ends here before anything is sent. The job read from standard input is read to
 // its end first, so that the filters in front of this one finish without a broken pipe and CUPS
 // shows this filter's ERROR: line as the job's state, not a failure of theirs.
-int RefuseJob(int argc) {
+int RefuseJob(const FilterStreams& streams, int argc) {
   if (argc == 6) {
-    static char sink[64 * 1024];
-    while (!CancelJob && read(STDIN_FILENO, sink, sizeof sink) > 0) {
+    constexpr size_t kSinkSize = 64 * 1024;
+    const std::unique_ptr<char[]> sink(new char[kSinkSize]);
+    while (!CancelJob && read(STDIN_FILENO, sink.get(), kSinkSize) > 0) {
     }
   }
-  fflush(gStatusOut);
+  fflush(streams.status);
   return 1;
 }
 
@@ -164,29 +168,28 @@ void GetNUp(JobRecords& records, const JobOptions& options) {
   }
 }
 
-const char* DebugLogDirectory() { return gLogDirectory.c_str(); }
+int JobFilterMain(int argc, char* argv[]) { return JobFilterMain(argc, argv, FilterRun{}); }
 
-void SetDebugLogDirectoryForTesting(const char* directory) {
-  gLogDirectory = directory != nullptr ? directory : kDefaultLogDirectory;
-}
-
-int JobFilterMain(int argc, char* argv[]) {
+int JobFilterMain(int argc, char* argv[], const FilterRun& run) {
   InstallSignalHandlers();
+  FilterStreams streams;
+  streams.printer = run.printer;
+  streams.status = run.status;
   if (argc != 6 && argc != 7) {
-    ReportError("(filter) job-id user title copies options [file]", "");
+    ReportError(streams, "(filter) job-id user title copies options [file]", "");
     return 1;
   }
 
-  const DebugLogs logs(argc, argv);
+  const DebugLogs logs(run.logDirectory, streams, argc, argv);
 
   // The job file is opened before anything is sent, so that a job that cannot be read fails
   // instead of printing as an empty one; from here on it is read as standard input.
   if (argc == 7) {
-    const int fd = OpenPSInput(argc, argv);
+    const int fd = OpenPSInput(streams, argc, argv);
     if (fd < 0 || (fd != STDIN_FILENO && dup2(fd, STDIN_FILENO) < 0)) {
       const int why = errno;
       // Its log line was written where the open failed.
-      ReportError(std::string("cannot open the job file ") + argv[6] + ": " + strerror(why), "");
+      ReportError(streams, std::string("cannot open the job file ") + argv[6] + ": " + strerror(why), "");
       if (fd >= 0) close(fd);
       return 1;
     }
@@ -194,14 +197,14 @@ int JobFilterMain(int argc, char* argv[]) {
     argc = 6;
   }
 
-  Job job(argc, argv);
-  if (!job.ReadArguments()) return RefuseJob(argc);
-  SetUpStandardStreams();
+  Job job(argc, argv, streams, run.spoolTime);
+  if (!job.ReadArguments()) return RefuseJob(streams, argc);
+  SetUpStandardStreams(streams);
   job.OpenPPD();
-  if (!job.ReadTickets()) return RefuseJob(argc);
+  if (!job.ReadTickets()) return RefuseJob(streams, argc);
   job.SendHeader();
   job.SendBody();
   const int status = job.SendEnd();
-  fflush(gStatusOut);
+  fflush(streams.status);
   return status;
 }

@@ -77,8 +77,8 @@ PlainReading ReadPlain(const char* text) {
   return reading;
 }
 
-bool Refuse(const std::string& message) {
-  ReportError(message);
+bool Refuse(const FilterStreams& streams, const std::string& message) {
+  ReportError(streams, message);
   return false;
 }
 
@@ -112,29 +112,32 @@ void JobOptions::ParseUnchecked(const char* text) {
   count_ = cupsParseOptions(text, 0, &options_);
 }
 
-bool JobOptions::Parse(const char* text) {
+bool JobOptions::Parse(const FilterStreams& streams, const char* text) {
   ParseUnchecked(text);
   if (text == nullptr) return true;
   const PlainReading plain = ReadPlain(text);
   constexpr char kNotPrinted[] = "; the job is not printed";
   if (plain.loneBackslash) {
-    return Refuse(std::string("the job's options end in a lone backslash: a value held a NUL byte, and the "
+    return Refuse(streams,
+                  std::string("the job's options end in a lone backslash: a value held a NUL byte, and the "
                               "options after it are lost") +
-                  kNotPrinted);
+                      kNotPrinted);
   }
   if (!plain.unclosedQuote.empty()) {
-    return Refuse("the value of the job's option " + plain.unclosedQuote +
-                  " opens a quote that is never closed and takes in the options after it" + kNotPrinted);
+    return Refuse(streams, "the value of the job's option " + plain.unclosedQuote +
+                               " opens a quote that is never closed and takes in the options after it" +
+                               kNotPrinted);
   }
   if (plain.stoppedAtEmptyName) {
-    return Refuse(std::string("the job's options hold an option without a name, and the options after it "
+    return Refuse(streams,
+                  std::string("the job's options hold an option without a name, and the options after it "
                               "would not be read") +
-                  kNotPrinted);
+                      kNotPrinted);
   }
   for (const PlainOption& option : plain.options) {
     if (const char* guarded = CaseVariantOf(option.name.c_str())) {
-      return Refuse("the job's option " + option.name + " is " + guarded +
-                    " in another case of letters, which CUPS keeps apart from it" + kNotPrinted);
+      return Refuse(streams, "the job's option " + option.name + " is " + guarded +
+                                 " in another case of letters, which CUPS keeps apart from it" + kNotPrinted);
     }
   }
   // The same options with the same values, in the text's order (cupsAddOption keeps its list
@@ -157,9 +160,10 @@ bool JobOptions::Parse(const char* text) {
   }
   cupsFreeOptions(count, options);
   if (differing.empty()) return true;
-  return Refuse("the value of the job's option " + differing +
-                " begins with \"{\" (or holds \",{\") and libcups reads the options after it into it" +
-                kNotPrinted);
+  return Refuse(streams,
+                "the value of the job's option " + differing +
+                    " begins with \"{\" (or holds \",{\") and libcups reads the options after it into it" +
+                    kNotPrinted);
 }
 
 std::string JobOptions::Text() const {

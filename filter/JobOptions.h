@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "FilterStreams.h"
+
 class JobOptions {
  public:
   JobOptions() = default;
@@ -14,13 +16,14 @@ class JobOptions {
   JobOptions(const JobOptions&) = delete;
   JobOptions& operator=(const JobOptions&) = delete;
 
-  // Parses text as cupsParseOptions does. False, after one "ERROR:" line naming the option, when the
-  // text does not read cleanly: when libcups's reading differs from a reading without its "{...}"
-  // collections (a value that begins with "{" or holds ",{" takes in the options after it), when a
-  // quote is never closed, when an option has no name (the reading stops there), when the text ends
-  // in a lone backslash (cupsd writes a value's NUL byte as a backslash and cuts the text there), or
-  // when the name of one of the options in GuardedOptions.h is spelt in another case of letters.
-  bool Parse(const char* text);
+  // Parses text as cupsParseOptions does. False, after one "ERROR:" line naming the option (to the
+  // streams' status), when the text does not read cleanly: when libcups's reading differs from a
+  // reading without its "{...}" collections (a value that begins with "{" or holds ",{" takes in the
+  // options after it), when a quote is never closed, when an option has no name (the reading stops
+  // there), when the text ends in a lone backslash (cupsd writes a value's NUL byte as a backslash
+  // and cuts the text there), or when the name of one of the options in GuardedOptions.h is spelt in
+  // another case of letters.
+  bool Parse(const FilterStreams& streams, const char* text);
   // The same reading without the checks (for the readers that take a text).
   void ParseUnchecked(const char* text);
 

@@ -54,8 +54,8 @@ constexpr bool TakesPasscode(int printType) {
   return printType == OptionSecuredPrint || printType == OptionPrivateMailBoxPrint;
 }
 
-bool Fail(const std::string& message) {
-  ReportError(message);
+bool Fail(const FilterStreams& streams, const std::string& message) {
+  ReportError(streams, message);
   return false;
 }
 
@@ -144,18 +144,20 @@ const char* JobPasscode(const JobOptions& options, ppd_file_t* ppd, std::string&
 }
 
 // The job title as the held job's name: what of it the printer takes, cut after a whole character.
-std::string HeldJobTitle(const char* title, ppd_file_t* ppd) {
+std::string HeldJobTitle(const FilterStreams& streams, const char* title, ppd_file_t* ppd) {
   if (title == nullptr || strpbrk(title, "\r\n") != nullptr) return "";
-  return PrinterFitPrefix(kDocumentNameKey, title, kDefaultDocumentNameBytes, ppd);
+  return PrinterFitPrefix(streams, kDocumentNameKey, title, kDefaultDocumentNameBytes, ppd);
 }
 
-bool AddHoldKeys(JobOptions& options, const char* cupsUser, const char* title, ppd_file_t* ppd) {
+bool AddHoldKeys(const FilterStreams& streams, JobOptions& options, const char* cupsUser, const char* title,
+                 ppd_file_t* ppd) {
   std::string source;
   const char* passcode = JobPasscode(options, ppd, source);
   if (const char* password = options.Get(kJobPassword); password != nullptr && source == kJobPassword) {
     const char* encryption = options.Get(kJobPasswordEncryption);
     if (encryption != nullptr && strcmp(encryption, kEncryptionNone) != 0) {
-      return Fail("job-password-encryption must be none: a hashed job-password cannot release the job at "
+      return Fail(streams,
+                  "job-password-encryption must be none: a hashed job-password cannot release the job at "
                   "the printer");
     }
   }
@@ -167,10 +169,11 @@ bool AddHoldKeys(JobOptions& options, const char* cupsUser, const char* title, p
   if (printType == OptionSecurePrintNone && passcode != nullptr) printType = OptionSecuredPrint;
   if (printType == OptionSecurePrintNone) return true;
 
-  if (passcode != nullptr && !IsPasscode(passcode)) return Fail(source + " must be 1 to 12 digits");
+  if (passcode != nullptr && !IsPasscode(passcode)) return Fail(streams, source + " must be 1 to 12 digits");
   if (passcode == nullptr && TakesPasscode(printType)) {
-    return Fail(SettingName(ppd, kw::kZTJobType) + " " + ChoiceLabel(ppd, kw::kZTJobType) +
-                " needs a passcode (" + SettingName(ppd, kw::kZTHoldKey) + " or " + kJobPassword + ")");
+    return Fail(streams, SettingName(ppd, kw::kZTJobType) + " " + ChoiceLabel(ppd, kw::kZTJobType) +
+                             " needs a passcode (" + SettingName(ppd, kw::kZTHoldKey) + " or " +
+                             kJobPassword + ")");
   }
 
   const char* userName = zt::MarkedCustomValue(ppd, kw::kZTHoldUserName);
@@ -179,12 +182,13 @@ bool AddHoldKeys(JobOptions& options, const char* cupsUser, const char* title, p
   options.Add(kHoldUserNameKey, IsSet(userName) ? userName : cupsUser);
   if (passcode != nullptr) {
     std::string scrambled;
-    if (!Scramble(passcode, strlen(passcode), scrambled)) return Fail("the passcode cannot be scrambled");
+    if (!Scramble(passcode, strlen(passcode), scrambled))
+      return Fail(streams, "the passcode cannot be scrambled");
     options.Add(kHoldPasswordKey, scrambled.c_str());
   }
   // "Auto" names the job by as much of its title as the printer takes; the panels' own title
   // choice keeps its rule (a title too long gives an empty name).
-  const std::string titleName = IsSet(documentName) ? "" : HeldJobTitle(title, ppd);
+  const std::string titleName = IsSet(documentName) ? "" : HeldJobTitle(streams, title, ppd);
   const char* name = IsSet(documentName) ? documentName : titleName.c_str();
   options.Add(kDocumentNameTypeKey,
               IsSet(name) ? OptionDocumentNameEnterName : OptionDocumentNameAutoRetrieve);
@@ -194,14 +198,15 @@ bool AddHoldKeys(JobOptions& options, const char* cupsUser, const char* title, p
 
 // The accounting password in the printer's character set, scrambled; false when it does not
 // convert or its length is outside the printer's bounds.
-bool ScrambledAccountPassword(const char* password, ppd_file_t* ppd, std::string& out) {
+bool ScrambledAccountPassword(const FilterStreams& streams, const char* password, ppd_file_t* ppd,
+                              std::string& out) {
   char converted[kTicketWorkSize];
   int lower = 1;
   int upper = kDefaultPasswordBytes;
   if (!GetPPDLimitRange(kAccountPasswordKey, ppd, &lower, &upper)) lower = 1;
   // Converted as a secret (never logged) and never cut: a cut password would not match.
-  const int length = ConvertToPrinterLanguageStr(kAccountPasswordKey, password, converted, sizeof converted,
-                                                 kTicketWorkSize - 1, ppd, false, true);
+  const int length = ConvertToPrinterLanguageStr(streams, kAccountPasswordKey, password, converted,
+                                                 sizeof converted, kTicketWorkSize - 1, ppd, false, true);
   const bool ok = length > 0 && length >= lower && length <= upper &&
                   Scramble(converted, static_cast<size_t>(length), out);
   memset(converted, 0, sizeof converted);
@@ -210,21 +215,23 @@ bool ScrambledAccountPassword(const char* password, ppd_file_t* ppd, std::string
 
 // An ID as the printer would get it: false when it is longer than the printer takes or has
 // characters that the printer's set lacks (it would be cut to another ID, or lost).
-bool IdentifierFits(const char* key, const char* id, int defaultLimit, ppd_file_t* ppd) {
+bool IdentifierFits(const FilterStreams& streams, const char* key, const char* id, int defaultLimit,
+                    ppd_file_t* ppd) {
   char converted[kTicketWorkSize];
-  return ConvertToPrinterLanguageStr(key, id, converted, sizeof converted, defaultLimit, ppd, false, false) >
-         0;
+  return ConvertToPrinterLanguageStr(streams, key, id, converted, sizeof converted, defaultLimit, ppd, false,
+                                     false) > 0;
 }
 
-std::string CannotBeSent(const std::string& what, const char* key, int defaultLimit, ppd_file_t* ppd) {
+std::string CannotBeSent(const FilterStreams& streams, const std::string& what, const char* key,
+                         int defaultLimit, ppd_file_t* ppd) {
   return what + " cannot be sent: it is longer than the printer takes (" +
-         std::to_string(GetPPDLimitLength(key, ppd, defaultLimit, false)) +
+         std::to_string(GetPPDLimitLength(streams, key, ppd, defaultLimit, false)) +
          " bytes) or has characters that the printer's character set lacks; the job is not accounted, so it "
          "is "
          "not printed";
 }
 
-bool AddAccountingKeys(JobOptions& options, ppd_file_t* ppd, bool required) {
+bool AddAccountingKeys(const FilterStreams& streams, JobOptions& options, ppd_file_t* ppd, bool required) {
   const char* mode = MarkedChoice(ppd, kw::kZTAccounting);
   const char* ippUser = options.Get(kJobAccountingUserId);
   const char* ippGroup = options.Get(kJobAccountId);
@@ -246,21 +253,22 @@ bool AddAccountingKeys(JobOptions& options, ppd_file_t* ppd, bool required) {
   }
   const char* password = zt::MarkedCustomValue(ppd, kw::kZTAccountPassword);
 
-  if (IsSet(user) && !IdentifierFits(kUserIDKey, user, kDefaultIdBytes, ppd)) {
-    return Fail(CannotBeSent(userSource, kUserIDKey, kDefaultIdBytes, ppd));
+  if (IsSet(user) && !IdentifierFits(streams, kUserIDKey, user, kDefaultIdBytes, ppd)) {
+    return Fail(streams, CannotBeSent(streams, userSource, kUserIDKey, kDefaultIdBytes, ppd));
   }
-  if (IsSet(group) && !IdentifierFits(kGroupIDKey, group, kDefaultIdBytes, ppd)) {
-    return Fail(CannotBeSent(groupSource, kGroupIDKey, kDefaultIdBytes, ppd));
+  if (IsSet(group) && !IdentifierFits(streams, kGroupIDKey, group, kDefaultIdBytes, ppd)) {
+    return Fail(streams, CannotBeSent(streams, groupSource, kGroupIDKey, kDefaultIdBytes, ppd));
   }
   std::string scrambled;
-  if (IsSet(password) && !ScrambledAccountPassword(password, ppd, scrambled)) {
+  if (IsSet(password) && !ScrambledAccountPassword(streams, password, ppd, scrambled)) {
     int lower = 1;
     int upper = kDefaultPasswordBytes;
     if (!GetPPDLimitRange(kAccountPasswordKey, ppd, &lower, &upper)) lower = 1;
     return Fail(
+        streams,
         SettingName(ppd, kw::kZTAccountPassword) + " cannot be sent: the printer takes " +
-        std::to_string(lower) + " to " + std::to_string(upper) +
-        " bytes in its character set, and it is shorter, longer or has characters that the set lacks");
+            std::to_string(lower) + " to " + std::to_string(upper) +
+            " bytes in its character set, and it is shorter, longer or has characters that the set lacks");
   }
 
   options.Add(kManageTypeKey, JBAModeListUser);
@@ -308,8 +316,8 @@ std::string SettingName(ppd_file_t* ppd, const char* keyword) {
   return std::string(option->text) + " (" + keyword + ")";
 }
 
-bool ComposeTicketOptions(JobOptions& options, const char* cupsUser, const char* title, ppd_file_t* ppd,
-                          TicketSources* sources) {
+bool ComposeTicketOptions(const FilterStreams& streams, JobOptions& options, const char* cupsUser,
+                          const char* title, ppd_file_t* ppd, TicketSources* sources) {
   TicketSources ignored;
   if (sources == nullptr) sources = &ignored;
   if (cupsUser == nullptr) cupsUser = "";
@@ -324,42 +332,46 @@ bool ComposeTicketOptions(JobOptions& options, const char* cupsUser, const char*
   bool panelAccounting = AnyPanelKey(JBAticketData, zt::key::kJBAVersion, options);
   if (panelAccounting && !PanelAccountingChoosesUser(options)) {
     if (required) {
-      LogLine("LOG: the queue requires accounting and the panels' accounting keys choose no user: replaced");
+      LogLine(streams,
+              "LOG: the queue requires accounting and the panels' accounting keys choose no user: replaced");
       RemovePanelKeys(JBAticketData, zt::key::kJBAVersion, options);
       panelAccounting = false;
     } else if (AccountingAskedOutsidePanels(options, ppd)) {
       return Fail(
+          streams,
           "the job asks for accounting (job attributes or Job Accounting options), but its accounting "
           "settings from the print dialog choose no user; the job is not printed");
     }
   }
   sources->accountingFromPanels = panelAccounting;
-  if (!panelAccounting && !AddAccountingKeys(options, ppd, required)) return false;
+  if (!panelAccounting && !AddAccountingKeys(streams, options, ppd, required)) return false;
 
   sources->holdFromPanels = AnyPanelKey(secureTicketData, zt::key::kSecureVersion, options);
   if (sources->holdFromPanels) {
     std::string source;
     if (JobPasscode(options, ppd, source) != nullptr && !PanelHoldsUnderPassword(options)) {
       return Fail(
+          streams,
           "the job carries a passcode (" + source +
-          ") but its held-printing settings from the print dialog hold it under no password (they print "
-          "it at once, or hold it for anyone); it is neither printed so nor held under settings it did "
-          "not choose");
+              ") but its held-printing settings from the print dialog hold it under no password (they print "
+              "it at once, or hold it for anyone); it is neither printed so nor held under settings it did "
+              "not choose");
     }
-  } else if (!AddHoldKeys(options, cupsUser, title, ppd)) {
+  } else if (!AddHoldKeys(streams, options, cupsUser, title, ppd)) {
     return false;
   }
   const std::string after = options.Text();
   if (after != before)
-    LogLine("LOG: ticket keys with the job attributes and PPD options: %s",
+    LogLine(streams, "LOG: ticket keys with the job attributes and PPD options: %s",
             OptionsTextForLog(after.c_str()).c_str());
   return true;
 }
 
-bool ComposeTicketOptions(const char* jobOptions, const char* cupsUser, ppd_file_t* ppd,
-                          std::string& options) {
+bool ComposeTicketOptions(const FilterStreams& streams, const char* jobOptions, const char* cupsUser,
+                          ppd_file_t* ppd, std::string& options) {
   JobOptions parsed;
-  const bool ok = parsed.Parse(jobOptions) && ComposeTicketOptions(parsed, cupsUser, "", ppd);
+  const bool ok =
+      parsed.Parse(streams, jobOptions) && ComposeTicketOptions(streams, parsed, cupsUser, "", ppd);
   options = parsed.Text();
   return ok;
 }

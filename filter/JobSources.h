@@ -33,11 +33,12 @@ AccountingPolicy AccountingPolicyOf(ppd_file_t* ppd);
 // they choose no user, replaced). title is the job's title (for ZTHoldDocName=Auto). False, after
 // one "ERROR:" line that names the setting as the user set it (never its value), when a value
 // cannot be sent, or when the job carries a passcode that its panel keys would print unheld.
-bool ComposeTicketOptions(JobOptions& options, const char* cupsUser, const char* title, ppd_file_t* ppd,
-                          TicketSources* sources = nullptr);
+bool ComposeTicketOptions(const FilterStreams& streams, JobOptions& options, const char* cupsUser,
+                          const char* title, ppd_file_t* ppd, TicketSources* sources = nullptr);
 
 // The same on an options text, written out again as a text (for the fuzz model of the job flow).
-bool ComposeTicketOptions(const char* jobOptions, const char* cupsUser, ppd_file_t* ppd, std::string& options);
+bool ComposeTicketOptions(const FilterStreams& streams, const char* jobOptions, const char* cupsUser,
+                          ppd_file_t* ppd, std::string& options);
 
 // How a refusal names a PPD option of ours: its label in the PPD and its keyword ("Passcode
 // (ZTHoldKey)"), the keyword alone without a PPD or a label.

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "FilterState.h"
+#include "FilterStreams.h"
 #include "FindRow.h"
 #include "PPDKeywords.h"
 #include "PrintSettingsKeys.h"
@@ -35,15 +36,15 @@ void CopyCutText(char* area, size_t size, const char* text) {
 // the others are cut to the field's bytes.
 struct FieldFitRow {
   const char* key;
-  void (*fill)(const char* text, char* field, int fieldSize, ppd_file_t* ppd, int numOptions,
-               cups_option_t* options);
+  void (*fill)(const FilterStreams& streams, const char* text, char* field, int fieldSize, ppd_file_t* ppd,
+               int numOptions, cups_option_t* options);
 };
 
 // The watermark text; a watermark is named when its name (read before the text) is not empty.
-void FillWatermarkText(const char* text, char* field, int fieldSize, ppd_file_t* ppd, int numOptions,
-                       cups_option_t* options) {
+void FillWatermarkText(const FilterStreams& streams, const char* text, char* field, int fieldSize,
+                       ppd_file_t* ppd, int numOptions, cups_option_t* options) {
   const char* name = cupsGetOption(zt::key::kWMARKNameTicket, numOptions, options);
-  FillWatermarkTextField(text, field, fieldSize, ppd, name != nullptr && name[0] != '\0');
+  FillWatermarkTextField(streams, text, field, fieldSize, ppd, name != nullptr && name[0] != '\0');
 }
 
 constexpr FieldFitRow kFieldFits[] = {
@@ -59,21 +60,22 @@ const char* Shown(const char* key, bool isBase64, const char* text) {
 
 // Logs the options and runs the rows in order. With stopAtFailure the first reader that fails ends
 // the reading with 0; otherwise every row is read and 0 tells that one failed.
-int ReadTicket(JobRecords& records, const char* heading, const TicketDataRow* rows, int rowCount,
-               const char* versionKey, bool stopAtFailure, const JobOptions& job, ppd_file_t* ppd) {
+int ReadTicket(const FilterStreams& streams, JobRecords& records, const char* heading,
+               const TicketDataRow* rows, int rowCount, const char* versionKey, bool stopAtFailure,
+               const JobOptions& job, ppd_file_t* ppd) {
   cups_option_t* options = job.options();
   const int numOptions = job.count();
-  LogLine("%s", heading);
-  LogLine("LOG: num_options = %d", numOptions);
+  LogLine(streams, "%s", heading);
+  LogLine(streams, "LOG: num_options = %d", numOptions);
   for (int i = 0; i < numOptions; ++i) {
-    LogLine("LOG: options%d.name = %s", i, options[i].name);
-    LogLine("LOG: options%d.value = %s", i, Shown(options[i].name, false, options[i].value));
+    LogLine(streams, "LOG: options%d.name = %s", i, options[i].name);
+    LogLine(streams, "LOG: options%d.value = %s", i, Shown(options[i].name, false, options[i].value));
   }
   int result = 1;
   for (int i = 0; i < rowCount; ++i) {
     const TicketDataRow& row = rows[i];
-    if (row.reader(row.key, numOptions, options, reinterpret_cast<char*>(&records) + row.dest, row.destSize,
-                   row.limit, row.forceMakeData, ppd, versionKey, row.isBase64) != 1) {
+    if (row.reader(streams, row.key, numOptions, options, reinterpret_cast<char*>(&records) + row.dest,
+                   row.destSize, row.limit, row.forceMakeData, ppd, versionKey, row.isBase64) != 1) {
       result = 0;
       if (stopAtFailure) break;
     }
@@ -143,21 +145,22 @@ std::string OptionsTextForLog(const char* options) {
   return text;
 }
 
-int GetPDEVersion(int numOptions, cups_option_t* options, const char* versionKey) {
+int GetPDEVersion(const FilterStreams& streams, int numOptions, cups_option_t* options,
+                  const char* versionKey) {
   const char* value = cupsGetOption(versionKey, numOptions, options);
   const int version = value != nullptr ? LeadingInt(value) : 0;
-  LogLine("LOG: GetPDEVersion Get %s version = %d", versionKey, version);
+  LogLine(streams, "LOG: GetPDEVersion Get %s version = %d", versionKey, version);
   return version;
 }
 
-void numstrtochar(char* text, int size) {
+void numstrtochar(const FilterStreams& streams, char* text, int size) {
   if (text == nullptr || size <= 0) return;
   if (text[0] != '/') {
-    ErrLine("ERR: numstrtochar char does not start / charactor");
+    ErrLine(streams, "ERR: numstrtochar char does not start / charactor");
     return;
   }
   const size_t end = strnlen(text, static_cast<size_t>(size));
-  LogLine("LOG: numstrtochar source char = %.*s", static_cast<int>(end), text);
+  LogLine(streams, "LOG: numstrtochar source char = %.*s", static_cast<int>(end), text);
   // Element k starts at index k+1 or later and is read before output byte k goes to index k and
   // its NUL to k+1, so the output never overtakes the input.
   size_t at = 1;
@@ -167,36 +170,37 @@ void numstrtochar(char* text, int size) {
     while (stop < end && text[stop] != '/') ++stop;
     // Read within the element: a text that fills its buffer has no NUL to stop a reader.
     const int value = LeadingInt(text + at, text + stop);
-    LogLine("LOG: numstrtochar char = %.*s", static_cast<int>(stop - at), text + at);
-    LogLine("LOG: numstrtochar atoi val = %d", value);
+    LogLine(streams, "LOG: numstrtochar char = %.*s", static_cast<int>(stop - at), text + at);
+    LogLine(streams, "LOG: numstrtochar atoi val = %d", value);
     text[out] =
         static_cast<char>(zt::slashdecimal::ByteOf(value, zt::slashdecimal::LargePiece::kLowByteUpTo256));
     text[out + 1] = '\0';
     ++out;
     at = stop + 1;
   }
-  LogLine("LOG: numstrtochar dest char = %.*s", static_cast<int>(strnlen(text, static_cast<size_t>(size))), text);
+  LogLine(streams, "LOG: numstrtochar dest char = %.*s",
+          static_cast<int>(strnlen(text, static_cast<size_t>(size))), text);
 }
 
-int GetTicketInteger(const char* key, int numOptions, cups_option_t* options, void* dest, int /*destSize*/,
-                     int /*limit*/, bool /*forceMakeData*/, ppd_file_t* /*ppd*/, const char* /*versionKey*/,
-                     bool /*isBase64*/) {
+int GetTicketInteger(const FilterStreams& streams, const char* key, int numOptions, cups_option_t* options,
+                     void* dest, int /*destSize*/, int /*limit*/, bool /*forceMakeData*/, ppd_file_t* /*ppd*/,
+                     const char* /*versionKey*/, bool /*isBase64*/) {
   int32_t* field = static_cast<int32_t*>(dest);
   const char* value = cupsGetOption(key, numOptions, options);
   if (value == nullptr) {
     *field = 0;
-    LogLine("LOG(error): %s ticketDataPtr = NULL in GetTicketInteger", key);
-    ErrLine("ERR: %s ticketDataPtr = NULL in GetTicketInteger", key);
+    LogLine(streams, "LOG(error): %s ticketDataPtr = NULL in GetTicketInteger", key);
+    ErrLine(streams, "ERR: %s ticketDataPtr = NULL in GetTicketInteger", key);
     return 0;
   }
   *field = LeadingInt(value);
-  LogLine("LOG: %s ticketData = %s in GetTicketInteger", key, value);
+  LogLine(streams, "LOG: %s ticketData = %s in GetTicketInteger", key, value);
   return 1;
 }
 
-int GetTicketFloat(const char* key, int numOptions, cups_option_t* options, void* dest, int /*destSize*/,
-                   int /*limit*/, bool /*forceMakeData*/, ppd_file_t* /*ppd*/, const char* /*versionKey*/,
-                   bool /*isBase64*/) {
+int GetTicketFloat(const FilterStreams& /*streams*/, const char* key, int numOptions, cups_option_t* options,
+                   void* dest, int /*destSize*/, int /*limit*/, bool /*forceMakeData*/, ppd_file_t* /*ppd*/,
+                   const char* /*versionKey*/, bool /*isBase64*/) {
   float* field = static_cast<float*>(dest);
   const char* value = cupsGetOption(key, numOptions, options);
   if (value == nullptr) {
@@ -208,71 +212,77 @@ int GetTicketFloat(const char* key, int numOptions, cups_option_t* options, void
   return 1;
 }
 
-int GetTicketString(const char* key, int numOptions, cups_option_t* options, void* dest, int destSize,
-                    int limit, bool /*forceMakeData*/, ppd_file_t* /*ppd*/, const char* /*versionKey*/,
-                    bool isBase64) {
+int GetTicketString(const FilterStreams& streams, const char* key, int numOptions, cups_option_t* options,
+                    void* dest, int destSize, int limit, bool /*forceMakeData*/, ppd_file_t* /*ppd*/,
+                    const char* /*versionKey*/, bool isBase64) {
   char* field = static_cast<char*>(dest);
   const char* value = cupsGetOption(key, numOptions, options);
   if (value == nullptr) {
-    LogLine("LOG(error): %s ticketDataPtr = NULL in GetTicketString", key);
-    ErrLine("ERR: %s ticketDataPtr = NULL in GetTicketString", key);
+    LogLine(streams, "LOG(error): %s ticketDataPtr = NULL in GetTicketString", key);
+    ErrLine(streams, "ERR: %s ticketDataPtr = NULL in GetTicketString", key);
     return 0;
   }
   memset(field, 0, static_cast<size_t>(destSize));
   const size_t keep = strnlen(value, static_cast<size_t>(limit < destSize - 1 ? limit : destSize - 1));
   memcpy(field, value, keep);
-  LogLine("LOG: %s ticketData = %s in GetTicketString", key, Shown(key, isBase64, field));
+  LogLine(streams, "LOG: %s ticketData = %s in GetTicketString", key, Shown(key, isBase64, field));
   return 1;
 }
 
-int GetTicketStringConvertedToPrtLang(const char* key, int numOptions, cups_option_t* options, void* dest,
-                                      int destSize, int limit, bool forceMakeData, ppd_file_t* ppd,
-                                      const char* versionKey, bool isBase64) {
+int GetTicketStringConvertedToPrtLang(const FilterStreams& streams, const char* key, int numOptions,
+                                      cups_option_t* options, void* dest, int destSize, int limit,
+                                      bool forceMakeData, ppd_file_t* ppd, const char* versionKey,
+                                      bool isBase64) {
   char* field = static_cast<char*>(dest);
   const char* value = cupsGetOption(key, numOptions, options);
   if (value == nullptr) {
-    LogLine("LOG(error): %s ticketDataPtr = NULL in GetTicketStringConvertedToPrtLangt", key);
-    ErrLine("ERR: %s ticketDataPtr = NULL in GetTicketStringConvertedToPrtLangt", key);
+    LogLine(streams, "LOG(error): %s ticketDataPtr = NULL in GetTicketStringConvertedToPrtLangt", key);
+    ErrLine(streams, "ERR: %s ticketDataPtr = NULL in GetTicketStringConvertedToPrtLangt", key);
     return 1;
   }
-  LogLine("LOG: %s ticketData(UTF-8) = %s in GetTicketStringConvertedToPrtLangt", key, Shown(key, isBase64, value));
+  LogLine(streams, "LOG: %s ticketData(UTF-8) = %s in GetTicketStringConvertedToPrtLangt", key,
+          Shown(key, isBase64, value));
   char work[kTicketWorkSize];
   CopyCutText(work, sizeof work, value);
   // A scrambled password is Base64, which may begin with "/" but is never slash-decimal.
-  if (GetPDEVersion(numOptions, options, versionKey) > zt::key::kPlainTextVersionMax && !isBase64) {
+  if (GetPDEVersion(streams, numOptions, options, versionKey) > zt::key::kPlainTextVersionMax && !isBase64) {
     const bool slashDecimal = work[0] == '/';
-    numstrtochar(work, sizeof work);
+    numstrtochar(streams, work, sizeof work);
     // The decoded bytes are in the set the panels wrote them in, not necessarily UTF-8.
-    if (slashDecimal) TicketBytesToUTF8(ppd, work, sizeof work);
+    if (slashDecimal) TicketBytesToUTF8(streams, ppd, work, sizeof work);
   }
-  LogLine("LOG: ticketData(UTF-8 converted) = %s ", Shown(key, isBase64, work));
+  LogLine(streams, "LOG: ticketData(UTF-8 converted) = %s ", Shown(key, isBase64, work));
 
   // Converted in a work area of its own and then cut to the field: a conversion straight into a
   // field smaller than the row's limit (the watermark texts) would drop a text that should be cut.
   char converted[kTicketWorkSize];
-  ConvertToPrinterLanguageStr(key, work, converted, sizeof converted, limit, ppd, forceMakeData, isBase64);
+  ConvertToPrinterLanguageStr(streams, key, work, converted, sizeof converted, limit, ppd, forceMakeData,
+                              isBase64);
   memset(field, 0, static_cast<size_t>(destSize));
   if (const FieldFitRow* fit = FieldFitFor(key)) {
-    fit->fill(converted, field, destSize, ppd, numOptions, options);
+    fit->fill(streams, converted, field, destSize, ppd, numOptions, options);
   } else {
     memcpy(field, converted, strnlen(converted, static_cast<size_t>(destSize) - 1));
   }
-  LogLine("LOG: %s ticketData(Converted) = %s in GetTicketStringConvertedToPrtLangt", key,
+  LogLine(streams, "LOG: %s ticketData(Converted) = %s in GetTicketStringConvertedToPrtLangt", key,
           Shown(key, isBase64, field));
   return 1;
 }
 
-int GetJBATicketFromPDE(JobRecords& records, const JobOptions& options, ppd_file_t* ppd) {
-  return ReadTicket(records, "LOG: *** Get tichet from JobAccount plugin. ***", JBAticketData,
+int GetJBATicketFromPDE(const FilterStreams& streams, JobRecords& records, const JobOptions& options,
+                        ppd_file_t* ppd) {
+  return ReadTicket(streams, records, "LOG: *** Get tichet from JobAccount plugin. ***", JBAticketData,
                     JBATicketDataNum, zt::key::kJBAVersion, true, options, ppd);
 }
 
-int GetSecureTicketFromPDE(JobRecords& records, const JobOptions& options, ppd_file_t* ppd) {
-  return ReadTicket(records, "LOG: *** Get tichet from SecurePrint plugin. ***", secureTicketData,
+int GetSecureTicketFromPDE(const FilterStreams& streams, JobRecords& records, const JobOptions& options,
+                           ppd_file_t* ppd) {
+  return ReadTicket(streams, records, "LOG: *** Get tichet from SecurePrint plugin. ***", secureTicketData,
                     secureTicketDataNum, zt::key::kSecureVersion, true, options, ppd);
 }
 
-int GetWaterMarkTicketFromPDE(JobRecords& records, const JobOptions& options, ppd_file_t* ppd) {
-  return ReadTicket(records, "LOG: *** Get tichet from SecurePrint plugin. ***", waterMarkTicketData,
+int GetWaterMarkTicketFromPDE(const FilterStreams& streams, JobRecords& records, const JobOptions& options,
+                              ppd_file_t* ppd) {
+  return ReadTicket(streams, records, "LOG: *** Get tichet from SecurePrint plugin. ***", waterMarkTicketData,
                     waterMarkTicketDataNum, zt::key::kWaterMarkVersion, false, options, ppd);
 }

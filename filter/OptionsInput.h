@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "FilterStreams.h"
+
 // Replaces argv[5] by what descriptor $ZT_OPTIONS_FD holds (kept in options, which must outlive
 // argv) and removes the variable. True when there is nothing to do or it was done; false after an
-// "ERROR:" line when the descriptor cannot be read or argument 5 is not empty.
-bool ReadOptionsFromDescriptor(int argc, char* argv[], std::string& options);
+// "ERROR:" line (to the streams' status) when the descriptor cannot be read or argument 5 is not empty.
+bool ReadOptionsFromDescriptor(const FilterStreams& streams, int argc, char* argv[], std::string& options);

@@ -7,10 +7,11 @@
 #include <cerrno>
 
 #include "FilterState.h"
+#include "FilterStreams.h"
 #include "PSPassThrough.h"
 #include "Watermark.h"
 
-int OpenPSInput(int argc, char* argv[]) {
+int OpenPSInput(const FilterStreams& streams, int argc, char* argv[]) {
   if (argc != 7) return STDIN_FILENO;
   int fd = open(argv[6], O_RDONLY | O_CLOEXEC | O_NOCTTY);
   struct stat st {};
@@ -21,7 +22,7 @@ int OpenPSInput(int argc, char* argv[]) {
   }
   if (fd < 0) {
     const int why = errno;  // kept for the caller's message
-    ErrLine("ERR: cannot open the job file %s", argv[6]);
+    ErrLine(streams, "ERR: cannot open the job file %s", argv[6]);
     errno = why;
   }
   return fd;
@@ -31,18 +32,20 @@ void ClosePSInput(int fd) {
   if (fd != STDIN_FILENO) close(fd);
 }
 
-int OutputPSStream(int argc, char* argv[], const JobRecords& records, WatermarkOverlay& overlay) {
-  const int fd = OpenPSInput(argc, argv);
+int OutputPSStream(const FilterStreams& streams, int argc, char* argv[], const JobRecords& records,
+                   WatermarkOverlay& overlay) {
+  const int fd = OpenPSInput(streams, argc, argv);
   if (fd < 0) return 0;
   PSCopyOptions options;
-  options.out = gPrinterOut;
+  options.out = streams.printer;
   options.copies = argv[4];
+  options.status = streams.status;
   // Without a watermark no event writes anything; leaving them out keeps the copy in big writes.
   if (overlay.Wanted()) {
     options.hook = WatermarkOutputPSCommandFromFilter;
     options.hookContext = &overlay;
   }
-  options.copyToLog = true;
+  options.log = streams.log;
   options.closingByte4 = true;
   options.countSheets = JobIsLaidOutNUp(records);
   const PSCopyResult result = CopyPSLines(fd, options);

@@ -114,8 +114,8 @@ class LineCopier {
         storage_(static_cast<char*>(calloc(kHeldRoom + readSize + kScanPadding, 1))),
         map_(kHeldRoom + readSize),
         output_{options.out},
-        status_(gStatusOut, options.copies),
-        log_(options.copyToLog ? fpLog : nullptr) {
+        status_(options.status, options.copies),
+        log_(options.log) {
     if (storage_ == nullptr) throw std::bad_alloc();
   }
   ~LineCopier() {

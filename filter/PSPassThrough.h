@@ -19,10 +19,11 @@ typedef void (*PSPageEndObserver)(int page, uint64_t outputLength, void* context
 // How one pass over the PostScript behaves.
 struct PSCopyOptions {
   FILE* out = nullptr;                // where the PostScript goes
-  const char* copies = nullptr;       // non-null: write "PAGE:%d %s\n" with it to gStatusOut
+  const char* copies = nullptr;       // non-null: write "PAGE:%d %s\n" with it to status
+  FILE* status = nullptr;             // where the page lines go (CUPS's status stream)
   PSLineHook hook = nullptr;          // called at the events of the line table, with hookContext
   void* hookContext = nullptr;
-  bool copyToLog = false;             // each copied line also goes to fpLog, when open
+  FILE* log = nullptr;                // non-null: each copied line also goes there (the debug log)
   bool closingByte4 = false;          // end with the byte 4 unless the last byte written is 4
   PSLineObserver observer = nullptr;  // sees each line's compared piece before the table applies
   void* observerContext = nullptr;

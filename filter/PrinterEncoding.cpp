@@ -13,6 +13,7 @@
 
 #include "EncodingTables.h"
 #include "FilterState.h"
+#include "FilterStreams.h"
 #include "FindRow.h"
 #include "IconvText.h"
 #include "PPDFind.h"
@@ -61,53 +62,55 @@ const char* PPDLanguageEncoding(ppd_file_t* ppd) {
   return attr ? attr->value : nullptr;
 }
 
-// The module's log lines go to the debug log, as the filter's own do.
-void LogModuleLine(void*, const char* text) { LogLine("%s", text); }
+// The module's log lines go to the debug log, as the filter's own do (context: the streams).
+void LogModuleLine(const void* context, const char* text) {
+  LogLine(*static_cast<const FilterStreams*>(context), "%s", text);
+}
 
 }  // namespace
 
-int GetPrinterLanguageEncodingFromPPDCustomKeyword(ppd_file_t* ppd) {
+int GetPrinterLanguageEncodingFromPPDCustomKeyword(const FilterStreams& streams, ppd_file_t* ppd) {
   const char* keyword = zt::ppdkw::kZTPrinterLanguageEncoding;
-  LogLine("LOG: ***filter will try to get an encoding from PPD Costom Keyword(%s)***", keyword);
+  LogLine(streams, "LOG: ***filter will try to get an encoding from PPD Costom Keyword(%s)***", keyword);
   if (ppd) {
     for (ppd_attr_t* attr = ppdFindAttr(ppd, keyword, nullptr); attr;
          attr = ppdFindNextAttr(ppd, keyword, nullptr)) {
       if (const int code = CodeForEncodingName(attr->value)) {
-        LogLine("LOG: ***filter can find an encoding keyword***");
-        LogLine("LOG:    KeyWord= %s", attr->name);
-        LogLine("LOG:    Value= %s", attr->value);
+        LogLine(streams, "LOG: ***filter can find an encoding keyword***");
+        LogLine(streams, "LOG:    KeyWord= %s", attr->name);
+        LogLine(streams, "LOG:    Value= %s", attr->value);
         return code;
       }
     }
   }
-  LogLine("LOG: ***filter can not get an encoding from PPD Costom Keyword***");
+  LogLine(streams, "LOG: ***filter can not get an encoding from PPD Costom Keyword***");
   return 0;
 }
 
-int GetPrinterLanguageEncodingFromPPDKeyword(ppd_file_t* ppd) {
+int GetPrinterLanguageEncodingFromPPDKeyword(const FilterStreams& streams, ppd_file_t* ppd) {
   if (ppd) {
     const char* encoding = PPDLanguageEncoding(ppd);
     if (const int code = CodeForEncodingName(encoding)) {
-      LogLine("LOG: ***filter get an encoding from LanguageEncoding***");
-      LogLine("LOG:    KeyWord= %s", encoding);
+      LogLine(streams, "LOG: ***filter get an encoding from LanguageEncoding***");
+      LogLine(streams, "LOG:    KeyWord= %s", encoding);
       return code;
     }
     const char* language = ppd->lang_version;
     if (const LangVersionRow* row = FindRow(ZTppdLangVirsion, &LangVersionRow::language, language)) {
-      LogLine("LOG: ***filter get an encoding from LanguageVersion***");
-      LogLine("LOG:    KeyWord= %s", language);
+      LogLine(streams, "LOG: ***filter get an encoding from LanguageVersion***");
+      LogLine(streams, "LOG:    KeyWord= %s", language);
       return row->code;
     }
   }
-  LogLine("LOG: ***filter can not get an encoding from PPD Keyword***");
+  LogLine(streams, "LOG: ***filter can not get an encoding from PPD Keyword***");
   return 0;
 }
 
-void SetPrinterEncodingStr(ppd_file_t* ppd, char* dst, int dstSize) {
+void SetPrinterEncodingStr(const FilterStreams& streams, ppd_file_t* ppd, char* dst, int dstSize) {
   if (!dst || dstSize <= 0) return;
   std::memset(dst, 0, dstSize);
   const PrinterLanguageEncodingRow* row =
-      RowForCode(GetPrinterLanguageEncodingFromPPDCustomKeyword(ppd));
+      RowForCode(GetPrinterLanguageEncodingFromPPDCustomKeyword(streams, ppd));
   if (!row) return;
   std::memcpy(dst, row->pjlName, std::min<size_t>(std::strlen(row->pjlName), dstSize - 1));
 }
@@ -140,13 +143,14 @@ bool ParseLimitKeywordValue(const char* value, int* upper) {
   return true;
 }
 
-int GetPPDLimitLength(const char* ticketKeyName, ppd_file_t* ppd, int defaultLimit, bool isBase64) {
+int GetPPDLimitLength(const FilterStreams& streams, const char* ticketKeyName, ppd_file_t* ppd,
+                      int defaultLimit, bool isBase64) {
   if (!ppd) return defaultLimit;
   const PPDKeynameRow* row = FindRow(ZTPPDKeynameData, &PPDKeynameRow::keyName, ticketKeyName);
   if (!row) return defaultLimit;
   ppd_attr_t* attr = ppdFindAttr(ppd, row->limitKeyword, nullptr);
   if (!attr || !attr->value) return defaultLimit;
-  LogLine("LOG: ConvertToPrinterLanguageStr key.value = %s", attr->value);
+  LogLine(streams, "LOG: ConvertToPrinterLanguageStr key.value = %s", attr->value);
   int upper = 0;
   if (!ParseLimitKeywordValue(attr->value, &upper)) return defaultLimit;
   if (!isBase64) return upper;
@@ -165,10 +169,11 @@ bool GetPPDLimitRange(const char* ticketKeyName, ppd_file_t* ppd, int* lower, in
   return scopekeywordatoi(p, lower, upper);
 }
 
-std::string PrinterFitPrefix(const char* ticketKeyName, const char* text, int defaultLimit, ppd_file_t* ppd) {
+std::string PrinterFitPrefix(const FilterStreams& streams, const char* ticketKeyName, const char* text,
+                             int defaultLimit, ppd_file_t* ppd) {
   if (text == nullptr) return "";
   const size_t length = std::strlen(text);
-  const int limit = std::max(0, GetPPDLimitLength(ticketKeyName, ppd, defaultLimit, false));
+  const int limit = std::max(0, GetPPDLimitLength(streams, ticketKeyName, ppd, defaultLimit, false));
   // Prefixes at character boundaries, longest first, from at most limit characters.
   std::vector<size_t> ends;
   for (size_t at = 0; at < length && ends.size() < static_cast<size_t>(limit);) {
@@ -182,16 +187,16 @@ std::string PrinterFitPrefix(const char* ticketKeyName, const char* text, int de
   char converted[1024];
   for (auto end = ends.rbegin(); end != ends.rend(); ++end) {
     const std::string prefix(text, *end);
-    if (ConvertToPrinterLanguageStr(ticketKeyName, prefix.c_str(), converted, sizeof converted, defaultLimit,
-                                    ppd, false, false) > 0)
+    if (ConvertToPrinterLanguageStr(streams, ticketKeyName, prefix.c_str(), converted, sizeof converted,
+                                    defaultLimit, ppd, false, false) > 0)
       return prefix;
   }
   return "";
 }
 
-int PrinterTextEncodingCode(ppd_file_t* ppd) {
-  const int custom = GetPrinterLanguageEncodingFromPPDCustomKeyword(ppd);
-  return custom != 0 ? custom : GetPrinterLanguageEncodingFromPPDKeyword(ppd);
+int PrinterTextEncodingCode(const FilterStreams& streams, ppd_file_t* ppd) {
+  const int custom = GetPrinterLanguageEncodingFromPPDCustomKeyword(streams, ppd);
+  return custom != 0 ? custom : GetPrinterLanguageEncodingFromPPDKeyword(streams, ppd);
 }
 
 size_t PrinterCharacterLength(int code, const unsigned char* text, size_t len) {
@@ -210,41 +215,42 @@ size_t PrinterCharacterLength(int code, const unsigned char* text, size_t len) {
   return need <= len ? need : 0;
 }
 
-int ConvertToPrinterLanguageStr(const char* ticketKeyName, const char* inString, char* outBuf,
-                                int outSize, int limit, ppd_file_t* ppd, bool forceMakeData,
+int ConvertToPrinterLanguageStr(const FilterStreams& streams, const char* ticketKeyName, const char* inString,
+                                char* outBuf, int outSize, int limit, ppd_file_t* ppd, bool forceMakeData,
                                 bool isBase64) {
   const char* key = ticketKeyName ? ticketKeyName : "";
   const char* in = inString ? inString : "";
-  LogLine("LOG: ConvertToPrinterLanguageStr ticketKeyName = %s, forceMakeData = %d", key,
-      forceMakeData ? 1 : 0);
+  LogLine(streams, "LOG: ConvertToPrinterLanguageStr ticketKeyName = %s, forceMakeData = %d", key,
+          forceMakeData ? 1 : 0);
 
-  const int customCode = GetPrinterLanguageEncodingFromPPDCustomKeyword(ppd);
+  const int customCode = GetPrinterLanguageEncodingFromPPDCustomKeyword(streams, ppd);
   const bool charMode = customCode == 1;
-  const int code = customCode != 0 ? customCode : GetPrinterLanguageEncodingFromPPDKeyword(ppd);
+  const int code = customCode != 0 ? customCode : GetPrinterLanguageEncodingFromPPDKeyword(streams, ppd);
   const PrinterLanguageEncodingRow* row = RowForCode(code);
   const char* charset = row ? row->charset : kFallbackCharset;
   const Converter converter = row ? row->converter : Converter::Iconv;
-  limit = std::max(0, GetPPDLimitLength(key, ppd, limit, isBase64));
+  limit = std::max(0, GetPPDLimitLength(streams, key, ppd, limit, isBase64));
 
   int length = 0;
   if (outBuf && outSize > 0) {
     std::memset(outBuf, 0, outSize);
     // Without the module no text converts: the job is refused once its tickets are read.
-    if (const TextConversionModule* module = TextConversion()) {
-      const TextConversionLog log = {nullptr, fpLog != nullptr ? LogModuleLine : nullptr};
+    if (const TextConversionModule* module = TextConversion(streams)) {
+      const TextConversionLog log = {&streams,
+                                     streams.log != nullptr ? LogModuleLine : nullptr};
       if (!charMode || !module->convertCharMode(in, outBuf, outSize, limit, forceMakeData, isBase64, &log))
         module->convertByteMode(in, outBuf, outSize, limit, forceMakeData, charset, converter, isBase64,
                                 &log);
     }
     length = static_cast<int>(std::strlen(outBuf));
   }
-  LogLine("LOG: ConvertToPrinterLanguageStr inString = %s LimitType = %d, length = %d string = %s",
-      isBase64 ? kHiddenText : in, charMode ? 1 : 0, length,
-      isBase64 ? kHiddenText : (outBuf && outSize > 0 ? outBuf : ""));
+  LogLine(streams, "LOG: ConvertToPrinterLanguageStr inString = %s LimitType = %d, length = %d string = %s",
+          isBase64 ? kHiddenText : in, charMode ? 1 : 0, length,
+          isBase64 ? kHiddenText : (outBuf && outSize > 0 ? outBuf : ""));
   return length;
 }
 
-void TicketBytesToUTF8(ppd_file_t* ppd, char* text, size_t size) {
+void TicketBytesToUTF8(const FilterStreams& streams, ppd_file_t* ppd, char* text, size_t size) {
   if (text == nullptr || size == 0) return;
   const ppd_attr_t* attr = ppdFindAttr_ALT(ppd, zt::ppdkw::kZTPrinterLanguageEncoding);
   const zt::ticketcs::TicketCharset charset = zt::ticketcs::TicketCharsetForValue(attr ? attr->value : nullptr);
@@ -254,7 +260,7 @@ void TicketBytesToUTF8(ppd_file_t* ppd, char* text, size_t size) {
   std::string utf8;
   const IconvResult result = IconvWhole("UTF-8", from, std::string(text, strnlen(text, size)), utf8);
   if (result == IconvResult::kCannotOpen)
-    LogLine("LOG(error): ConvertToPrinterLanguageStr cannot convert from %s into %s", from, "UTF-8");
+    LogLine(streams, "LOG(error): ConvertToPrinterLanguageStr cannot convert from %s into %s", from, "UTF-8");
   if (charset == zt::ticketcs::TicketCharset::ShiftJISX0213) {
     // glibc reads the single bytes 0x5C and 0x7E as the yen sign and the overline, but the panels
     // write them for the backslash and the tilde (the double-byte yen and macron stay as they are).

@@ -114,9 +114,9 @@ bool UnderCupsd() {
   return printer != nullptr && *printer != '\0' && software != nullptr && strncmp(software, "CUPS/", 5) == 0;
 }
 
-bool Refuse(const SecretRow& row, const char* why) {
+bool Refuse(const FilterStreams& streams, const SecretRow& row, const char* why) {
   const std::string what = std::string(row.label) + " " + why;
-  ReportError(what + "; set it in the job, not as a queue default", what.c_str());
+  ReportError(streams, what + "; set it in the job, not as a queue default", what.c_str());
   return false;
 }
 
@@ -216,7 +216,7 @@ bool ReadServerDefaults(const char* resource, const char* queue, PublicQueueValu
   return ok;
 }
 
-bool CheckQueueDefaults(const JobOptions& jobOptions, ppd_file_t* ppd) {
+bool CheckQueueDefaults(const FilterStreams& streams, const JobOptions& jobOptions, ppd_file_t* ppd) {
   const int count = jobOptions.count();
   cups_option_t* options = jobOptions.options();
   bool ok = true;
@@ -234,13 +234,13 @@ bool CheckQueueDefaults(const JobOptions& jobOptions, ppd_file_t* ppd) {
     }
     const SecretRow* row = FindPublic(count, options, ppd, known);
     if (!asked) {
-      ReportError(
-          "the job carries a PIN or password, and the scheduler cannot be asked whether the queue "
-          "publishes it as a default",
-          "the scheduler cannot be asked for the queue's defaults");
+      ReportError(streams,
+                  "the job carries a PIN or password, and the scheduler cannot be asked whether the queue "
+                  "publishes it as a default",
+                  "the scheduler cannot be asked for the queue's defaults");
       ok = false;
     } else if (row != nullptr) {
-      ok = Refuse(*row, "is a default of the queue, which every user can read");
+      ok = Refuse(streams, *row, "is a default of the queue, which every user can read");
     }
   }
   return ok;

@@ -42,4 +42,4 @@ bool ReadServerDefaults(const char* resource, const char* queue, PublicQueueValu
 // carries a secret: false, after one "ERROR:" line that names the option (never its value), when
 // it is public, or when the scheduler cannot be asked for the queue's defaults. Jobs without a
 // secret cost nothing.
-bool CheckQueueDefaults(const JobOptions& jobOptions, ppd_file_t* ppd);
+bool CheckQueueDefaults(const FilterStreams& streams, const JobOptions& jobOptions, ppd_file_t* ppd);

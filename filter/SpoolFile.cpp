@@ -16,6 +16,7 @@
 
 #include "CupsStatus.h"
 #include "FilterState.h"
+#include "FilterStreams.h"
 
 namespace {
 
@@ -26,8 +27,6 @@ constexpr char kSpoolTimeFormat[] = "%Y%m%d%H%M%S";
 constexpr int kSpoolAttempts = 100;
 constexpr size_t kSpoolBufferSize = 256 * 1024;
 
-time_t gSpoolTimeForTesting = 0;
-
 }  // namespace
 
 SpoolFile::~SpoolFile() {
@@ -35,9 +34,9 @@ SpoolFile::~SpoolFile() {
   if (!path_.empty()) unlink(path_.c_str());
 }
 
-bool SpoolFile::Create() {
+bool SpoolFile::Create(time_t fixedTime) {
   const std::string dir = SpoolDirectory();
-  const time_t now = gSpoolTimeForTesting != 0 ? gSpoolTimeForTesting : time(nullptr);
+  const time_t now = fixedTime != 0 ? fixedTime : time(nullptr);
   for (int attempt = 0; attempt < kSpoolAttempts; ++attempt) {
     const std::string path = BuildSpoolPath(dir, now, static_cast<long>(getpid()), attempt);
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
@@ -77,8 +76,8 @@ int SpoolFile::Rewind() {
   return fd;
 }
 
-void ReportSpoolFailure(const char* what, const std::string& path, int error) {
-  ReportError(std::string(what) + " " + path + ": " + strerror(error));
+void ReportSpoolFailure(const FilterStreams& streams, const char* what, const std::string& path, int error) {
+  ReportError(streams, std::string(what) + " " + path + ": " + strerror(error));
 }
 
 namespace {
@@ -98,7 +97,7 @@ struct SpoolPageEnds::Overflow {
   off_t readAt = 0;
 };
 
-SpoolPageEnds::SpoolPageEnds() { tail_.reserve(kPageEndsInMemory); }
+SpoolPageEnds::SpoolPageEnds(time_t fixedTime) : fixedTime_(fixedTime) { tail_.reserve(kPageEndsInMemory); }
 SpoolPageEnds::~SpoolPageEnds() = default;
 
 bool SpoolPageEnds::Add(uint64_t end) {
@@ -106,7 +105,7 @@ bool SpoolPageEnds::Add(uint64_t end) {
   if (tail_.size() == kPageEndsInMemory) {
     if (overflow_ == nullptr) {
       overflow_ = std::make_unique<Overflow>();
-      if (!overflow_->file.Create()) return Fail(overflow_->file.failedPath());
+      if (!overflow_->file.Create(fixedTime_)) return Fail(overflow_->file.failedPath());
     }
     const size_t bytes = tail_.size() * sizeof tail_[0];
     if (fwrite(tail_.data(), 1, bytes, overflow_->file.stream()) != bytes) return Fail(overflow_->file.path());
@@ -171,7 +170,8 @@ constexpr size_t kCopyBackChunk = 1 << 20;
 // is noted in *writeError) or the spool file cannot be read (readError()).
 class SpoolSender {
  public:
-  SpoolSender(int fd, int* writeError) : fd_(fd), to_(fileno(gPrinterOut)), writeError_(writeError) {}
+  SpoolSender(FILE* printer, int fd, int* writeError)
+      : printer_(printer), fd_(fd), to_(fileno(printer)), writeError_(writeError) {}
 
   bool Send(off_t* at, off_t to, bool untilTo) {
     while (*at < to && (untilTo || !CancelJob)) {
@@ -197,7 +197,7 @@ class SpoolSender {
         readError_ = got < 0 ? errno : EIO;  // 0: the file is shorter than when the copy began
         return false;
       }
-      if (fwrite(buffer_.get(), 1, static_cast<size_t>(got), gPrinterOut) != static_cast<size_t>(got)) {
+      if (fwrite(buffer_.get(), 1, static_cast<size_t>(got), printer_) != static_cast<size_t>(got)) {
         NoteWriteError(writeError_, errno);
         return false;
       }
@@ -208,6 +208,7 @@ class SpoolSender {
   int readError() const { return readError_; }
 
  private:
+  FILE* printer_;
   int fd_;
   int to_;
   int* writeError_;
@@ -218,8 +219,8 @@ class SpoolSender {
 
 // What was sent reaches the printer, then the page lines of its pages; false (the lines dropped)
 // when the printer did not take it.
-bool HandOver(PageLines& lines, int* writeError) {
-  if (fflush(gPrinterOut) != 0 || ferror(gPrinterOut)) {
+bool HandOver(FILE* printer, PageLines& lines, int* writeError) {
+  if (fflush(printer) != 0 || ferror(printer)) {
     NoteWriteError(writeError, errno);
     lines.discard();
     return false;
@@ -230,20 +231,21 @@ bool HandOver(PageLines& lines, int* writeError) {
 
 }  // namespace
 
-SpoolCopyResult CopySpoolBack(int fd, off_t at, SpoolPageEnds& ends, const char* copies,
-                              int priorWriteError) {
+SpoolCopyResult CopySpoolBack(const FilterStreams& streams, int fd, off_t at, SpoolPageEnds& ends,
+                              const char* copies, int priorWriteError) {
   SpoolCopyResult result;
   struct stat st;
   if (fstat(fd, &st) != 0) {
     result.readError = errno;
     return result;
   }
-  if (fflush(gPrinterOut) != 0) {
+  FILE* const printer = streams.printer;
+  if (fflush(printer) != 0) {
     NoteWriteError(&result.writeError, errno);
     return result;
   }
-  PageLines lines(gStatusOut, copies);
-  SpoolSender sender(fd, &result.writeError);
+  PageLines lines(streams.status, copies);
+  SpoolSender sender(printer, fd, &result.writeError);
   off_t pageStart = 0;  // the start of the body counts as a page boundary
   uint64_t next = 0;
   bool more = ends.Next(&next);
@@ -269,18 +271,19 @@ SpoolCopyResult CopySpoolBack(int fd, off_t at, SpoolPageEnds& ends, const char*
     while (more && next <= static_cast<uint64_t>(at)) {
       ++result.pages;
       // A full buffer goes to CUPS first (unless the printer failed: then no line goes).
-      if (!lines.page(result.pages) && HandOver(lines, &result.writeError) && !lines.page(result.pages))
+      if (!lines.page(result.pages) && HandOver(printer, lines, &result.writeError) &&
+          !lines.page(result.pages))
         lines.pageNow(result.pages);
       pageStart = static_cast<off_t>(next);
       more = ends.Next(&next);
     }
-    if (!HandOver(lines, &result.writeError) || !ok) break;
+    if (!HandOver(printer, lines, &result.writeError) || !ok) break;
   }
   result.readError = sender.readError();
   // Not after a failed write, this copy's or an earlier one's.
   if (result.readError != 0 || ends.failed()) closeJob = priorWriteError == 0 && result.writeError == 0;
-  if (closeJob && fputc(4, gPrinterOut) == EOF) NoteWriteError(&result.writeError, errno);
-  if (fflush(gPrinterOut) != 0) NoteWriteError(&result.writeError, errno);
+  if (closeJob && fputc(4, printer) == EOF) NoteWriteError(&result.writeError, errno);
+  if (fflush(printer) != 0) NoteWriteError(&result.writeError, errno);
   return result;
 }
 
@@ -300,6 +303,3 @@ std::string BuildSpoolPath(const std::string& dir, time_t when, long pid, int at
   snprintf(path.data(), path.size() + 1, OutFileFormat, dir.c_str(), stamp, pid, attempt);
   return path;
 }
-
-void SetSpoolTimeForTesting(time_t when) { gSpoolTimeForTesting = when; }
-

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "FilterStreams.h"
+
 // The job on disk: created exclusively, readable and writable by the filter's user alone, written
 // through a buffered stream and read back through the same descriptor; removed when it goes.
 class SpoolFile {
@@ -21,9 +23,10 @@ class SpoolFile {
   SpoolFile& operator=(const SpoolFile&) = delete;
   ~SpoolFile();
 
-  // Makes the file in SpoolDirectory(). Never follows a symbolic link and never opens a file that
-  // exists already; a name that exists is replaced by the next one.
-  bool Create();
+  // Makes the file in SpoolDirectory(), named with the time fixedTime (0: the clock; tests fix it to
+  // know the names). Never follows a symbolic link and never opens a file that exists already; a name
+  // that exists is replaced by the next one.
+  bool Create(time_t fixedTime = 0);
 
   FILE* stream() const { return stream_; }
   const std::string& path() const { return path_; }
@@ -45,14 +48,14 @@ class SpoolFile {
 };
 
 // The job cannot go through: CUPS is told ("ERROR: <what> <path>: <reason>"), and so is the error log.
-void ReportSpoolFailure(const char* what, const std::string& path, int error);
+void ReportSpoolFailure(const FilterStreams& streams, const char* what, const std::string& path, int error);
 
 // Where each page of the spooled job ends in the spool file (the file's length up to there), in
 // order. A bounded number is kept in memory, the rest in a file of its own beside the spool file,
-// made like it and removed with this object.
+// made like it (its name with the time fixedTime, as SpoolFile::Create) and removed with this object.
 class SpoolPageEnds {
  public:
-  SpoolPageEnds();
+  explicit SpoolPageEnds(time_t fixedTime = 0);
   ~SpoolPageEnds();
   SpoolPageEnds(const SpoolPageEnds&) = delete;
   SpoolPageEnds& operator=(const SpoolPageEnds&) = delete;
@@ -81,10 +84,11 @@ class SpoolPageEnds {
   bool failed_ = false;
   std::string failedPath_;
   int error_ = 0;
+  time_t fixedTime_;
 };
 
-// Sends the spooled job in fd from offset at (a page end or the start, 0) to gPrinterOut, in
-// kernel copies where the output takes them, with a "PAGE:<n> <copies>" line to gStatusOut for each
+// Sends the spooled job in fd from offset at (a page end or the start, 0) to the streams' printer, in
+// kernel copies where the output takes them, with a "PAGE:<n> <copies>" line to their status for each
 // page whose end has gone out (ends: the job's page ends; those up to at count as sent before).
 // Once CancelJob is set it stops at the next page boundary (the current page is finished; the
 // start counts as one, so a job cancelled before the copy back sends nothing of it) and writes the
@@ -98,14 +102,11 @@ struct SpoolCopyResult {
   int readError = 0;   // errno of a failed read of the spool file (EIO for one that ended early)
   int writeError = 0;  // errno of the first failed write to the printer (EIO when none is known)
 };
-SpoolCopyResult CopySpoolBack(int fd, off_t at, SpoolPageEnds& ends, const char* copies,
-                              int priorWriteError = 0);
+SpoolCopyResult CopySpoolBack(const FilterStreams& streams, int fd, off_t at, SpoolPageEnds& ends,
+                              const char* copies, int priorWriteError = 0);
 
 // Folder of the spool file: TMPDIR when set and not empty, else "/tmp".
 std::string SpoolDirectory();
 
 // "<dir>/zt<14-digit local time>-<pid>-<attempt>.job".
 std::string BuildSpoolPath(const std::string& dir, time_t when, long pid, int attempt);
-
-// Makes the spool file's time fixed (0: the clock again), so that tests know the candidate names.
-void SetSpoolTimeForTesting(time_t when);

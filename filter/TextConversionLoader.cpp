@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FilterState.h"
+#include "FilterStreams.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ struct Loaded {
   std::string failure;
 };
 
-Loaded Load() {
+Loaded Load(const FilterStreams& streams) {
   Loaded loaded;
 #ifdef ZT_TEXT_CONVERSION_BUILTIN
   loaded.module = jobfilter_text_conversion();
@@ -40,7 +41,8 @@ Loaded Load() {
     }
   }
 #endif
-  if (loaded.module == nullptr) LogLine("LOG(error): the text-conversion module: %s", loaded.failure.c_str());
+  if (loaded.module == nullptr)
+    LogLine(streams, "LOG(error): the text-conversion module: %s", loaded.failure.c_str());
   return loaded;
 }
 
@@ -71,9 +73,9 @@ std::vector<std::string> TextConversionModulePaths() {
 #endif
 }
 
-const TextConversionModule* TextConversion() {
+const TextConversionModule* TextConversion(const FilterStreams& streams) {
   std::optional<Loaded>& state = State();
-  if (!state) state = Load();
+  if (!state) state = Load(streams);
   return state->module;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FilterStreams.h"
 #include "TextConversion.h"
 
 // The module's file name.
@@ -16,8 +17,8 @@ inline constexpr char kTextConversionModuleName[] = "jobfilter-charsets.so";
 std::vector<std::string> TextConversionModulePaths();
 
 // The module, or null when it cannot be loaded (missing, unreadable, of another version); the
-// first failure also logs why.
-const TextConversionModule* TextConversion();
+// first failure also logs why in the streams' debug log.
+const TextConversionModule* TextConversion(const FilterStreams& streams);
 
 // Why the module could not be loaded; empty while it loaded or was not needed.
 const std::string& TextConversionFailure();

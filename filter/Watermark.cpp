@@ -85,9 +85,9 @@ constexpr size_t kBlockSize =
     sizeof kBlockFormat + 5 * kFloatTextMax + 2 * kIntTextMax + kFieldTextMax + kEscapedTextMax;
 constexpr size_t kInstallSize = sizeof kInstallFormat + kBlockSize + 2 * sizeof "false";
 
-void ToPrinterAndLog(const char* bytes, size_t len, FILE* out) {
+void ToPrinterAndLog(const char* bytes, size_t len, FILE* out, FILE* log) {
   fwrite(bytes, 1, len, out);
-  if (fpLog) fwrite(bytes, 1, len, fpLog);
+  if (log) fwrite(bytes, 1, len, log);
 }
 
 // Bytes of a text field up to its terminator, never past the field.
@@ -179,25 +179,26 @@ size_t FormatDrawing(const PsOptionWatermark& w, char* block) {
   return static_cast<size_t>(len) < kBlockSize ? static_cast<size_t>(len) : kBlockSize - 1;
 }
 
-void WriteTextBlock(const PsOptionWatermark& w, const char* head, FILE* out, bool endPageInstalled) {
+void WriteTextBlock(const PsOptionWatermark& w, const char* head, FILE* out, FILE* log,
+                    bool endPageInstalled) {
   char block[kBlockSize];
   const size_t len = FormatDrawing(w, block);
   if (len == 0) return;
-  ToPrinterAndLog(head, strlen(head), out);
-  ToPrinterAndLog(block, len, out);
-  ToPrinterAndLog(kBlockEnd, sizeof kBlockEnd - 1, out);
-  if (endPageInstalled) ToPrinterAndLog(kPageMarked, sizeof kPageMarked - 1, out);
+  ToPrinterAndLog(head, strlen(head), out, log);
+  ToPrinterAndLog(block, len, out, log);
+  ToPrinterAndLog(kBlockEnd, sizeof kBlockEnd - 1, out, log);
+  if (endPageInstalled) ToPrinterAndLog(kPageMarked, sizeof kPageMarked - 1, out, log);
 }
 
 // True once the procedure was written.
-bool WriteInstall(const PsOptionWatermark& w, FILE* out) {
+bool WriteInstall(const PsOptionWatermark& w, FILE* out, FILE* log) {
   char block[kBlockSize];
   if (FormatDrawing(w, block) == 0) return false;
   const char* onlyFirst = w.WMARKOnlyFirstTicket != 0 ? "true" : "false";
   char install[kInstallSize];
   const int len = snprintf(install, sizeof install, kInstallFormat, onlyFirst, onlyFirst, block);
   if (len < 0 || static_cast<size_t>(len) >= sizeof install) return false;
-  ToPrinterAndLog(install, static_cast<size_t>(len), out);
+  ToPrinterAndLog(install, static_cast<size_t>(len), out, log);
   return true;
 }
 
@@ -321,15 +322,17 @@ bool WatermarkRequested(const PsOptionWatermark& w) {
 // name given is lost whole.
 bool WatermarkOutputWanted(const PsOptionWatermark& w) { return WatermarkRequested(w) && !FontNameLost(w); }
 
-void CheckWatermarkFontName(const PsOptionWatermark& w) {
+void CheckWatermarkFontName(const FilterStreams& streams, const PsOptionWatermark& w) {
   if (!WatermarkRequested(w) || !FontNameLost(w)) return;
-  ReportWarning("the watermark font name holds nothing a PostScript name can; the watermark is left out",
+  ReportWarning(streams,
+                "the watermark font name holds nothing a PostScript name can; the watermark is left out",
                 "watermark font name empty once cleaned: watermark left out");
-  LogLine("LOG(error): watermark font name empty once cleaned: watermark left out");
+  LogLine(streams, "LOG(error): watermark font name empty once cleaned: watermark left out");
 }
 
-WatermarkOverlay::WatermarkOverlay(const PsOptionWatermark& settings, ppd_file_t* ppd)
-    : settings_(&settings), markShowpagePages_(MarksShowpagePages(ppd)) {}
+WatermarkOverlay::WatermarkOverlay(const FilterStreams& streams, const PsOptionWatermark& settings,
+                                   ppd_file_t* ppd)
+    : settings_(&settings), streams_(&streams), markShowpagePages_(MarksShowpagePages(ppd)) {}
 
 bool WatermarkOverlay::Wanted() const { return WatermarkOutputWanted(*settings_); }
 
@@ -339,7 +342,7 @@ void WatermarkOverlay::Event(int event, FILE* out) {
   if (event == kWatermarkBeginProlog) inProlog_ = true;
   if (event == kWatermarkEndProlog) inProlog_ = false;
   if (event == kWatermarkInstallPoint) {
-    if (!endPageInstalled_) endPageInstalled_ = WriteInstall(w, out);
+    if (!endPageInstalled_) endPageInstalled_ = WriteInstall(w, out, streams_->log);
     return;
   }
   for (const WatermarkEventRow& row : watermarkEventTable) {
@@ -349,9 +352,9 @@ void WatermarkOverlay::Event(int event, FILE* out) {
       return;
     }
     if (row.fixedText != nullptr) {
-      ToPrinterAndLog(row.fixedText, strlen(row.fixedText), out);
+      ToPrinterAndLog(row.fixedText, strlen(row.fixedText), out, streams_->log);
     } else {
-      WriteTextBlock(w, row.blockHead, out, endPageInstalled_);
+      WriteTextBlock(w, row.blockHead, out, streams_->log, endPageInstalled_);
     }
     toPrint_[row.kind] = w.WMARKOnlyFirstTicket == 0;
     return;
@@ -388,10 +391,10 @@ size_t ShownLength(const char (&field)[kWatermarkTextSize]) {
   return IsStringText(field) && len >= 2 ? len - 2 : len;
 }
 
-void ApplyWatermarkDefaults(PsOptionWatermark& w, ppd_file_t* ppd) {
+void ApplyWatermarkDefaults(const FilterStreams& streams, PsOptionWatermark& w, ppd_file_t* ppd) {
   if (!WatermarkRequested(w)) return;
-  auto note = [](const char* what) {
-    LogLine("LOG: watermark %s missing or unusable: the default is used", what);
+  auto note = [&streams](const char* what) {
+    LogLine(streams, "LOG: watermark %s missing or unusable: the default is used", what);
   };
   if (w.WMARKFontTicket[0] == '\0') {
     note("font");
@@ -430,9 +433,10 @@ void ApplyWatermarkDefaults(PsOptionWatermark& w, ppd_file_t* ppd) {
 
 }  // namespace
 
-void ReadWatermarkPPDChoices(PsOptionWatermark& w, ppd_file_t* ppd) {
-  LogLine("LOG: watermark on showpage pages = %d", WatermarkOverlay::MarksShowpagePages(ppd) ? 1 : 0);
-  ApplyWatermarkDefaults(w, ppd);
+void ReadWatermarkPPDChoices(const FilterStreams& streams, PsOptionWatermark& w, ppd_file_t* ppd) {
+  LogLine(streams, "LOG: watermark on showpage pages = %d",
+          WatermarkOverlay::MarksShowpagePages(ppd) ? 1 : 0);
+  ApplyWatermarkDefaults(streams, w, ppd);
 }
 
 namespace {
@@ -453,7 +457,7 @@ constexpr char kOptionAngle[] = "45";
 
 }  // namespace
 
-bool AddWatermarkOptionKeys(ppd_file_t* ppd, JobOptions& options) {
+bool AddWatermarkOptionKeys(const FilterStreams& streams, ppd_file_t* ppd, JobOptions& options) {
   const char* choice = zt::MarkedChoice(ppd, zt::ppdkw::kZTWatermark);
   if (choice == nullptr || strcmp(choice, zt::ppdkw::kChoiceNone) == 0) return false;
   const char* text = zt::MarkedCustomValue(ppd, zt::ppdkw::kZTWatermark);
@@ -461,7 +465,8 @@ bool AddWatermarkOptionKeys(ppd_file_t* ppd, JobOptions& options) {
     text = row->text;
   }
   if (text == nullptr || text[0] == '\0') {
-    ReportWarning(std::string(zt::ppdkw::kZTWatermark) + "=" + choice +
+    ReportWarning(streams,
+                  std::string(zt::ppdkw::kZTWatermark) + "=" + choice +
                       " draws nothing: the job prints without a watermark",
                   "");
     return false;
@@ -483,30 +488,33 @@ bool AddWatermarkOptionKeys(ppd_file_t* ppd, JobOptions& options) {
   options.Add(zt::key::kWMARKTypeTicket, "0");
   options.Add(zt::key::kWMARKTextTicket, shown.c_str());
   options.Add(zt::key::kWMARKAngleTicket, kOptionAngle);
-  LogLine("LOG: watermark from %s=%s", zt::ppdkw::kZTWatermark, choice);
+  LogLine(streams, "LOG: watermark from %s=%s", zt::ppdkw::kZTWatermark, choice);
   return true;
 }
 
-void FillWatermarkTextField(const char* text, char* field, int fieldSize, ppd_file_t* ppd, bool named) {
+void FillWatermarkTextField(const FilterStreams& streams, const char* text, char* field, int fieldSize,
+                            ppd_file_t* ppd, bool named) {
   const size_t len = strlen(text);
   if (fieldSize <= 0) return;
   if (len < static_cast<size_t>(fieldSize) && (len == 0 || text[0] != '(')) {
     memcpy(field, text, len + 1);  // fits, and no string of which to check the end
     return;
   }
-  const int kept = FitWatermarkText(text, len, field, static_cast<size_t>(fieldSize), PrinterTextEncodingCode(ppd));
+  const int kept = FitWatermarkText(text, len, field, static_cast<size_t>(fieldSize),
+                                    PrinterTextEncodingCode(streams, ppd));
   if (kept < 0) {
     // The overlay draws nothing without a text. (The name, read first, says whether one was asked for.)
     constexpr char kLogged[] = "watermark text does not fit as one PostScript string: watermark left out";
     if (named) {
       ReportWarning(
+          streams,
           "the watermark text does not fit its field as one PostScript string; the watermark is left out",
           kLogged);
     } else {
-      ErrLine("ERR: %s", kLogged);
+      ErrLine(streams, "ERR: %s", kLogged);
     }
-    LogLine("LOG(error): %s", kLogged);
+    LogLine(streams, "LOG(error): %s", kLogged);
   } else if (static_cast<size_t>(kept) != len) {
-    LogLine("LOG: watermark text cut whole to %d bytes", kept);
+    LogLine(streams, "LOG: watermark text cut whole to %d bytes", kept);
   }
 }

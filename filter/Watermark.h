@@ -5,6 +5,7 @@
 
 #include <cups/ppd.h>
 
+#include "FilterStreams.h"
 #include "JobOptions.h"
 #include "TicketRecords.h"
 
@@ -45,8 +46,10 @@ enum WatermarkKind : int {
 // The settings are the watermark record's.
 class WatermarkOverlay {
  public:
-  // Drawing settings, which must outlive the overlay, with the PPD's choices (none for a null PPD).
-  explicit WatermarkOverlay(const PsOptionWatermark& settings, ppd_file_t* ppd = nullptr);
+  // Drawing settings, which must outlive the overlay, with the PPD's choices (none for a null PPD);
+  // a copy of each fragment goes to the debug log of streams, which must outlive it too.
+  WatermarkOverlay(const FilterStreams& streams, const PsOptionWatermark& settings,
+                   ppd_file_t* ppd = nullptr);
 
   // Writes the fragment for event (if any) to out and a copy to the debug log.
   void Event(int event, FILE* out);
@@ -58,6 +61,7 @@ class WatermarkOverlay {
 
  private:
   const PsOptionWatermark* settings_;
+  const FilterStreams* streams_;
   bool toPrint_[kKindCount] = {true, true, true, true, true};
   bool markShowpagePages_;
   // Between "%%BeginProlog" and "%%EndProlog" a "showpage" line belongs to a procedure's body,
@@ -83,18 +87,18 @@ void GetWatermarkPostion(const PsOptionWatermark& w, float* x, float* y);
 // Tells CUPS and the logs when a requested watermark is left out because the font name given holds
 // nothing once the bytes a PostScript name cannot hold (control bytes, the space and the
 // delimiters ()<>[]{}/%) are dropped.
-void CheckWatermarkFontName(const PsOptionWatermark& w);
+void CheckWatermarkFontName(const FilterStreams& streams, const PsOptionWatermark& w);
 
 // Reads the overlay's own PPD choices (*ZTWatermarkShowpage); a null PPD leaves them off. Then puts
 // the documented defaults in place of the settings that cannot be drawn (no font name, a size of 0
 // or less, a colour component outside 0 to 1, a density outside 1 to 100, no paper size, no text
 // box), the paper from the PPD's marked page size.
-void ReadWatermarkPPDChoices(PsOptionWatermark& w, ppd_file_t* ppd);
+void ReadWatermarkPPDChoices(const FilterStreams& streams, PsOptionWatermark& w, ppd_file_t* ppd);
 
 // The watermark asked for with our PPD option ZTWatermark (marked in ppd: the job's choice over the
 // queue's default) as panel keys added to options, unless options carry a key of the panels'
 // watermark section (then theirs is the watermark). Returns whether keys were added.
-bool AddWatermarkOptionKeys(ppd_file_t* ppd, JobOptions& options);
+bool AddWatermarkOptionKeys(const FilterStreams& streams, ppd_file_t* ppd, JobOptions& options);
 
 // Fits a watermark text of len bytes in the printer's character set (encoding code as
 // PrinterTextEncodingCode gives it) into field (fieldSize bytes with the terminator). A text that
@@ -109,4 +113,5 @@ int FitWatermarkText(const char* text, size_t len, char* field, size_t fieldSize
 // FitWatermarkText when it is a string or too long; a text that cannot be fitted leaves the field
 // empty, and so the job without a watermark, with a warning for CUPS (when the job names a
 // watermark) and a log line.
-void FillWatermarkTextField(const char* text, char* field, int fieldSize, ppd_file_t* ppd, bool named);
+void FillWatermarkTextField(const FilterStreams& streams, const char* text, char* field, int fieldSize,
+                            ppd_file_t* ppd, bool named);

@@ -10,8 +10,8 @@
 // Where the module's debug-log lines go. With line null the log is closed: the conversions then
 // make no dump at all.
 struct TextConversionLog {
-  void* context;
-  void (*line)(void* context, const char* text);
+  const void* context;
+  void (*line)(const void* context, const char* text);
 };
 
 // The module's functions. Neither lets an exception out, and out (outSize bytes with the NUL) is

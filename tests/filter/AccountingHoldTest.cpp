@@ -341,10 +341,7 @@ struct SecretCase {
   int mode;  // accounting mode: which password the JOEP line carries
 };
 
-class PasswordsInLogs : public testing::TestWithParam<SecretCase> {
- protected:
-  void TearDown() override { SetDebugLogDirectoryForTesting(nullptr); }
-};
+class PasswordsInLogs : public testing::TestWithParam<SecretCase> {};
 
 TEST_P(PasswordsInLogs, NeverShown) {
   // one that looks slash-decimal, one longer than its limit
@@ -352,12 +349,13 @@ TEST_P(PasswordsInLogs, NeverShown) {
   const std::string adminPassword = "QWRtaW5TZWNyZXRLZXkxMjM0";
   const std::string holdPassword = "SG9sZEtleQ==";
   TempDir dir;
-  SwitchLogsOn(dir);
+  const FilterRun logs = SwitchLogsOn(dir);
   const std::string options = "number-up=1 " + Accounting(GetParam().mode, 1, 1) + " " + kStamp + " " + P +
                               "JBAUserPasswordTextEditTicket=" + userPassword + " " + P +
                               "JBAAdminUserPasswordTextEditTicket='" + adminPassword + "' " +
                               Hold(5, "alice", holdPassword);
-  const RunResult r = RunFilterInProcess(FilterArgs(options, DataPath("job-ep.ps")), DataPath("plain.ppd"));
+  const RunResult r =
+      RunFilterInProcess(FilterArgs(options, DataPath("job-ep.ps")), DataPath("plain.ppd"), logs);
   ASSERT_EQ(r.exitStatus, 0);
   const std::string sent = GetParam().mode == 2 ? userPassword : adminPassword.substr(0, 16);
   ASSERT_NE(r.out.find("@JOEP=" + sent + "\""), std::string::npos) << "the printer gets the password";
@@ -384,11 +382,12 @@ TEST_F(PasswordsInLogs, KeysSpelledInAnotherCase) {
   const std::string userPassword = "VXNlcjEyMzQ1";
   const std::string holdPassword = "SG9sZDk4NzY1";
   TempDir dir;
-  SwitchLogsOn(dir);
+  const FilterRun logs = SwitchLogsOn(dir);
   const std::string options = Accounting(2, 1, 1) + " " + P + "jbauserpasswordtexteditticket=" + userPassword +
                               " " + P + "PrintType=5 " + P + "PrintTypeUserName=alice " + P +
                               "DocumentNameType=1 " + P + "PRINTTYPEPASSWORD=" + holdPassword;
-  const RunResult r = RunFilterInProcess(FilterArgs(options, DataPath("job-ep.ps")), DataPath("plain.ppd"));
+  const RunResult r =
+      RunFilterInProcess(FilterArgs(options, DataPath("job-ep.ps")), DataPath("plain.ppd"), logs);
   ASSERT_EQ(r.exitStatus, 1);
   EXPECT_TRUE(SameBytes("", r.out));
   EXPECT_NE(r.err.find(P + "jbauserpasswordtexteditticket is " + P +

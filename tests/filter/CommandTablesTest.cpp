@@ -47,7 +47,7 @@ std::string Build(const std::string& format, std::vector<Value> values, bool wit
   char out[kPrintCommandSize];
   memset(out, 'Z', sizeof out);
   static const JobRecords noRecords = {};
-  BuildPrintComand(noRecords, format.c_str(), withList ? &list : nullptr, out);
+  BuildPrintComand(FilterStreams{}, noRecords, format.c_str(), withList ? &list : nullptr, out);
   EXPECT_NE(memchr(out, '\0', sizeof out), nullptr);
   return out;
 }
@@ -167,7 +167,7 @@ TEST(Conditions, AllMustHoldAndEvaluationStopsAtFirstFailure) {
 template <typename Write>
 std::string Printed(Write write) {
   CapturedStreams streams;
-  write();
+  write(streams);
   return streams.printed();
 }
 
@@ -178,10 +178,11 @@ TEST(FixedSections, WriteTheirLines) {
   EXPECT_TRUE(SameBytes("\x1b%-12345X@PJL EOJ\n", Printed(OutputXPJLEOJCommand)));
 
   auto records = std::make_unique<JobRecords>();
-  EXPECT_EQ(Printed([&] { OutputPrtEncodingCommand(*records); }), "");  // no encoding name: no command
+  EXPECT_EQ(Printed([&](const FilterStreams& s) { OutputPrtEncodingCommand(s, *records); }),
+            "");  // no encoding name: no command
   strcpy(records->PrtLanguageEncoding, "UTF8");
-  EXPECT_TRUE(
-      SameBytes("@PJL SET STRINGCODESET=\"UTF8\"\n", Printed([&] { OutputPrtEncodingCommand(*records); })));
+  EXPECT_TRUE(SameBytes("@PJL SET STRINGCODESET=\"UTF8\"\n",
+                        Printed([&](const FilterStreams& s) { OutputPrtEncodingCommand(s, *records); })));
 }
 
 TEST(FixedSections, JobAttributesFromArray) {
@@ -189,13 +190,14 @@ TEST(FixedSections, JobAttributesFromArray) {
   const int values[] = {3, 0, 1};
   EXPECT_TRUE(
       SameBytes("@PJL SET JOBATTR=\"@TCPR=3\"\n@PJL SET JOBATTR=\"@GCPR=0\"\n@PJL SET JOBATTR=\"@ICPR=1\"\n",
-                Printed([&] { outputXPJLCommandFromArray(names, values); })));
+                Printed([&](const FilterStreams& s) { outputXPJLCommandFromArray(s, names, values); })));
 
   // a line that would not fit its 100 bytes is cut and keeps its line feed
   const std::string longName(120, 'N');
   const char* const longNames[] = {longName.c_str(), nullptr};
-  EXPECT_TRUE(SameBytes("@PJL SET JOBATTR=\"@" + std::string(99 - 20, 'N') + "\n",
-                        Printed([&] { outputXPJLCommandFromArray(longNames, values); })));
+  EXPECT_TRUE(
+      SameBytes("@PJL SET JOBATTR=\"@" + std::string(99 - 20, 'N') + "\n",
+                Printed([&](const FilterStreams& s) { outputXPJLCommandFromArray(s, longNames, values); })));
 }
 
 TEST(FixedSections, RowsWhoseConditionsFailAreSkipped) {
@@ -209,7 +211,8 @@ TEST(FixedSections, RowsWhoseConditionsFailAreSkipped) {
       {"second\n", nullptr, &listFails},
       {"third\n", nullptr, nullptr},
   };
-  EXPECT_EQ(Printed([] { OutputCommandSection(JobRecords{}, rows, 3); }), "first\nthird\n");
+  EXPECT_EQ(Printed([](const FilterStreams& s) { OutputCommandSection(s, JobRecords{}, rows, 3); }),
+            "first\nthird\n");
 }
 
 // A row naming a field of the records reads it in the records it is given, as a value and as a
@@ -226,10 +229,11 @@ TEST(FixedSections, RowsReadTheRecordsTheyAreGiven) {
   strcpy(first->NUp, "1");
   strcpy(second->NUp, "N4");
   strcpy(second->hold.PrintTypeUserName, "alice");
-  EXPECT_EQ(Printed([&] { OutputCommandSection(*first, rows, 1); }), "");  // no user name: no line
+  EXPECT_EQ(Printed([&](const FilterStreams& s) { OutputCommandSection(s, *first, rows, 1); }),
+            "");  // no user name: no line
   strcpy(first->hold.PrintTypeUserName, "bob");
-  EXPECT_EQ(Printed([&] { OutputCommandSection(*first, rows, 1); }), "NUP=1\n");
-  EXPECT_EQ(Printed([&] { OutputCommandSection(*second, rows, 1); }), "NUP=N4\n");
+  EXPECT_EQ(Printed([&](const FilterStreams& s) { OutputCommandSection(s, *first, rows, 1); }), "NUP=1\n");
+  EXPECT_EQ(Printed([&](const FilterStreams& s) { OutputCommandSection(s, *second, rows, 1); }), "NUP=N4\n");
 }
 
 struct DerivedCase {
@@ -250,7 +254,7 @@ TEST_P(DerivedTexts, FromUserAndTitle) {
   auto records = std::make_unique<JobRecords>();
   strcpy(records->StdUserName, c.user.c_str());
   strcpy(records->StdDocumentName, c.title.c_str());
-  InializeDescriptionTable(*records);
+  InializeDescriptionTable(FilterStreams{}, *records);
   EXPECT_EQ(std::string(records->JBADocumentName), c.accountingName);
   EXPECT_EQ(std::string(records->AutoRetrieveDocumentName), c.heldName);
   EXPECT_EQ(std::string(records->JBAAutoRetrieveUserName), c.userName);

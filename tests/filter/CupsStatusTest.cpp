@@ -5,7 +5,6 @@
 #include <string>
 
 #include "CupsStatus.h"
-#include "FilterState.h"
 #include "FilterTestSupport.h"
 
 using namespace zt::test;
@@ -28,23 +27,20 @@ class Reports : public testing::TestWithParam<ReportCase> {};
 // shorter log text or nothing.
 TEST_P(Reports, StatusLineAndItsTwin) {
   const ReportCase& c = GetParam();
-  FILE* errLog = tmpfile();
-  ASSERT_NE(errLog, nullptr);
   std::string status;
+  std::string errLog;
   {
-    CapturedStreams streams;
-    fpErr = errLog;
+    CapturedStreams streams(true);
     if (c.warning) {
-      ReportWarning(c.message, c.logged);
+      ReportWarning(streams, c.message, c.logged);
     } else {
-      ReportError(c.message, c.logged);
+      ReportError(streams, c.message, c.logged);
     }
-    fpErr = nullptr;
     status = streams.status();
+    errLog = streams.errors();
   }
   EXPECT_EQ(status, c.status);
-  EXPECT_EQ(StreamContents(errLog), c.errLog);
-  fclose(errLog);
+  EXPECT_EQ(errLog, c.errLog);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,7 +63,7 @@ TEST(ReportsWithoutLog, OnlyTheStatusLine) {
   std::string status;
   {
     CapturedStreams streams;
-    ReportError("cannot open the job file x: No such file or directory");
+    ReportError(streams, "cannot open the job file x: No such file or directory");
     status = streams.status();
   }
   EXPECT_EQ(status, "ERROR: cannot open the job file x: No such file or directory\n");

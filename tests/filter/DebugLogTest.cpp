@@ -57,21 +57,19 @@ std::string Prepare(const TempDir& dir, const std::string& name, Setup setup) {
   return "";
 }
 
-class DebugLogFiles : public testing::TestWithParam<LogCase> {
- protected:
-  void TearDown() override { SetDebugLogDirectoryForTesting(nullptr); }
-};
+class DebugLogFiles : public testing::TestWithParam<LogCase> {};
 
 TEST_P(DebugLogFiles, OnlyExistingOwnRegularFilesAreWritten) {
   const LogCase& c = GetParam();
   ASSERT_EQ(geteuid(), 0u) << "the ownership cases need root";
   TempDir dir;
-  SetDebugLogDirectoryForTesting(dir.path().c_str());
+  FilterRun run;
+  run.logDirectory = dir.path();
   const std::string logWatch = Prepare(dir, "FFLOG", c.setup);
   const std::string errWatch = Prepare(dir, "FFERR", c.setup);
 
-  const RunResult r =
-      RunFilterInProcess({"jobfilter", "42", "alice", "Budget", "1", "number-up=2", DataPath("job-ep.ps")});
+  const RunResult r = RunFilterInProcess(
+      {"jobfilter", "42", "alice", "Budget", "1", "number-up=2", DataPath("job-ep.ps")}, "", run);
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_TRUE(SameBytes(ReadFile(ExpectedPath("job-ep.pjl")), r.out));  // the job is not affected
 

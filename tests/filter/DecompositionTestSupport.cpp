@@ -12,7 +12,7 @@
 namespace zt::test {
 
 DecompRun RunDecomposition(const std::string& input, const std::string& ppd, const std::string& spoolDir,
-                           bool cancel, const PsOptionWatermark* watermark) {
+                           bool cancel, const PsOptionWatermark* watermark, time_t spoolTime) {
   ClearSignals();
   CancelJob = cancel ? 1 : 0;
   auto records = std::make_unique<JobRecords>();
@@ -26,8 +26,8 @@ DecompRun RunDecomposition(const std::string& input, const std::string& ppd, con
     CapturedStreams streams(true);
     const std::vector<std::string> args = FilterArgs("", job);
     std::vector<char*> argv = Argv(args);
-    run.result =
-        OutputPSStreamtoFileandInsertPJLforFeaturePDE(static_cast<int>(args.size()), argv.data(), *records);
+    run.result = OutputPSStreamtoFileandInsertPJLforFeaturePDE(streams, static_cast<int>(args.size()),
+                                                               argv.data(), *records, {}, spoolTime);
     run.out = streams.printed();
     run.status = streams.status();
     run.log = streams.logged();

@@ -2,6 +2,7 @@
 // a run of the path in process.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -57,15 +58,17 @@ inline std::string Page(int n) { return "%%Page: " + std::to_string(n) + "\nbp\n
 
 struct DecompRun {
   int result = -1;
-  std::string out;     // gPrinterOut
-  std::string status;  // gStatusOut
-  std::string log;     // fpLog
+  std::string out;     // what went to the printer
+  std::string status;  // the status lines
+  std::string log;     // the debug log
 };
 
 // Runs the decomposition body in process on input, with the PPD fixture ppd ("" for none), the
-// spool file in spoolDir and the debug log open; watermark: the job's watermark settings.
+// spool file in spoolDir (named with the time spoolTime, 0: the clock) and the debug log open;
+// watermark: the job's watermark settings.
 DecompRun RunDecomposition(const std::string& input, const std::string& ppd, const std::string& spoolDir,
-                           bool cancel = false, const PsOptionWatermark* watermark = nullptr);
+                           bool cancel = false, const PsOptionWatermark* watermark = nullptr,
+                           time_t spoolTime = 0);
 
 // A folder for spool files inside a test folder (the job file goes next to it).
 struct SpoolPlace {

@@ -131,12 +131,9 @@ class ColorProcessing : public testing::TestWithParam<SlotCase> {};
 TEST_P(ColorProcessing, AttributesFromTheFinalSlots) {
   char slots[kImageOptionsCount][kImageOptionSize] = {};
   for (int i = 0; i < kImageOptionsCount; ++i) snprintf(slots[i], kImageOptionSize, "%s", GetParam().slots[i]);
-  FILE* out = tmpfile();
-  gPrinterOut = out;
-  OutputColorProcessingAttributes(slots);
-  gPrinterOut = stdout;
-  EXPECT_TRUE(SameBytes(GetParam().expected, StreamContents(out)));
-  fclose(out);
+  CapturedStreams streams;
+  OutputColorProcessingAttributes(streams, slots);
+  EXPECT_TRUE(SameBytes(GetParam().expected, streams.printed()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

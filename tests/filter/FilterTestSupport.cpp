@@ -250,10 +250,12 @@ void ClearSignals() {
   signal(SIGPIPE, SIG_DFL);
 }
 
-void SwitchLogsOn(const TempDir& dir) {
+FilterRun SwitchLogsOn(const TempDir& dir) {
   WriteFile(dir.file("FFLOG"), "");
   WriteFile(dir.file("FFERR"), "");
-  SetDebugLogDirectoryForTesting(dir.path().c_str());
+  FilterRun run;
+  run.logDirectory = dir.path();
+  return run;
 }
 
 void ExpectNoPieceOf(const std::string& secret, const std::string& log) {
@@ -265,29 +267,36 @@ void ExpectNoPieceOf(const std::string& secret, const std::string& log) {
   }
 }
 
-CapturedStreams::CapturedStreams(bool withLog)
-    : printer_(tmpfile()), status_(tmpfile()), log_(withLog ? tmpfile() : nullptr) {
-  gPrinterOut = printer_;
-  gStatusOut = status_;
-  if (log_ != nullptr) fpLog = log_;
+CapturedStreams::CapturedStreams(bool withLogs) {
+  streams_.printer = tmpfile();
+  streams_.status = tmpfile();
+  streams_.log = withLogs ? tmpfile() : nullptr;
+  streams_.err = withLogs ? tmpfile() : nullptr;
 }
 
 CapturedStreams::~CapturedStreams() {
-  gPrinterOut = stdout;
-  gStatusOut = stderr;
-  if (log_ != nullptr && fpLog == log_) fpLog = nullptr;
-  fclose(printer_);
-  fclose(status_);
-  if (log_ != nullptr) fclose(log_);
+  fclose(streams_.printer);
+  fclose(streams_.status);
+  if (streams_.log != nullptr) fclose(streams_.log);
+  if (streams_.err != nullptr) fclose(streams_.err);
 }
 
-std::string CapturedStreams::printed() const { return StreamContents(printer_); }
-std::string CapturedStreams::status() const { return StreamContents(status_); }
-std::string CapturedStreams::logged() const { return log_ != nullptr ? StreamContents(log_) : ""; }
+std::string CapturedStreams::printed() const { return StreamContents(streams_.printer); }
+std::string CapturedStreams::status() const { return StreamContents(streams_.status); }
+std::string CapturedStreams::logged() const {
+  return streams_.log != nullptr ? StreamContents(streams_.log) : "";
+}
+std::string CapturedStreams::errors() const {
+  return streams_.err != nullptr ? StreamContents(streams_.err) : "";
+}
 
-RunResult RunFilterInProcess(const std::vector<std::string>& args, const std::string& ppd) {
+RunResult RunFilterInProcess(const std::vector<std::string>& args, const std::string& ppd,
+                             const FilterRun& run) {
   ClearSignals();
   CapturedStreams streams;
+  FilterRun captured = run;
+  captured.printer = streams.streams().printer;
+  captured.status = streams.streams().status;
   if (ppd.empty()) {
     unsetenv("PPD");
   } else {
@@ -295,10 +304,10 @@ RunResult RunFilterInProcess(const std::vector<std::string>& args, const std::st
   }
   std::vector<char*> argv = Argv(args);
   RunResult result;
-  result.exitStatus = JobFilterMain(static_cast<int>(args.size()), argv.data());
+  result.exitStatus = JobFilterMain(static_cast<int>(args.size()), argv.data(), captured);
   result.out = streams.printed();
   result.err = streams.status();
-  // The job's state stays for inspection; the streams go back when streams ends.
+  // The captured files close when streams ends.
   return result;
 }
 

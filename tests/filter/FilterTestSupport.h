@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "EscapedBytes.h"
+#include "FilterStreams.h"
+#include "JobFilter.h"
 #include "JobRecords.h"
 #include "TestFiles.h"
 #include "TestProcesses.h"
@@ -24,22 +26,24 @@
 
 namespace zt::test {
 
-// Points the filter's printer and status streams (and, when asked, the debug log) at temporary
-// files for its scope; puts the standard streams back (and closes the log) at its end.
+// Streams for the filter's steps whose printer and status (and, when asked, both debug logs) are
+// temporary files, closed at the end of its scope.
 class CapturedStreams {
  public:
-  explicit CapturedStreams(bool withLog = false);
+  explicit CapturedStreams(bool withLogs = false);
   ~CapturedStreams();
   CapturedStreams(const CapturedStreams&) = delete;
   CapturedStreams& operator=(const CapturedStreams&) = delete;
-  std::string printed() const;  // what went to gPrinterOut
-  std::string status() const;   // what went to gStatusOut
-  std::string logged() const;   // what went to fpLog
+  // The streams, handed as they are to the step under test.
+  operator const FilterStreams&() const { return streams_; }
+  const FilterStreams& streams() const { return streams_; }
+  std::string printed() const;  // what went to the printer
+  std::string status() const;   // what went to the status stream
+  std::string logged() const;   // what went to the debug log
+  std::string errors() const;   // what went to the error log
 
  private:
-  FILE* printer_;
-  FILE* status_;
-  FILE* log_;
+  FilterStreams streams_;
 };
 
 std::string DataPath(const std::string& name);      // a fixture under tests/filter/data
@@ -49,9 +53,8 @@ std::string ExpectedPath(const std::string& name);  // a golden file, under test
 // it before each in-process job (whose streams are a CapturedStreams').
 void ClearSignals();
 
-// The debug logs of the next jobs go to files FFLOG and FFERR in dir (until
-// SetDebugLogDirectoryForTesting(nullptr)).
-void SwitchLogsOn(const TempDir& dir);
+// A run whose debug logs go to files FFLOG and FFERR in dir, made here.
+FilterRun SwitchLogsOn(const TempDir& dir);
 
 // No six characters in a row of the secret (all of it when shorter) show in the log.
 void ExpectNoPieceOf(const std::string& secret, const std::string& log);
@@ -117,8 +120,10 @@ std::string ReadAll(int fd);
 RunResult FinishFilterProcess(const FilterProcess& p);
 
 // Runs JobFilterMain in this process from a fresh state, printer data and status lines captured,
-// the PPD environment variable set to ppd (unset when empty).
-RunResult RunFilterInProcess(const std::vector<std::string>& args, const std::string& ppd = "");
+// the PPD environment variable set to ppd (unset when empty), with run's debug-log folder and spool
+// time (its printer and status are not used).
+RunResult RunFilterInProcess(const std::vector<std::string>& args, const std::string& ppd = "",
+                             const FilterRun& run = FilterRun{});
 
 // Reads what a stream holds from its start (for tmpfile streams).
 std::string StreamContents(FILE* stream);

@@ -128,7 +128,7 @@ TEST_P(JobNames, UserAndDocumentName) {
   EXPECT_EQ(RunFilterInProcess({"jobfilter", "1", c.user, c.title, "1", "", "/dev/null"}).exitStatus, 0);
   std::vector<std::string> args = {"jobfilter", "1", c.user, c.title, "1", ""};
   std::vector<char*> argv = Argv(args);
-  Job job(6, argv.data());
+  Job job(6, argv.data(), FilterStreams{});
   ASSERT_TRUE(job.ReadArguments());
   EXPECT_EQ(std::string(job.records().StdUserName), c.expectedUser);
   EXPECT_EQ(std::string(job.records().StdDocumentName), c.expectedDocument);
@@ -138,7 +138,7 @@ TEST_P(JobNames, UserAndDocumentName) {
   ASSERT_TRUE(job.ReadTickets());
   EXPECT_EQ(std::string(job.records().JBADocumentName), "");
   auto records = std::make_unique<JobRecords>(job.records());
-  InializeDescriptionTable(*records);
+  InializeDescriptionTable(FilterStreams{}, *records);
   EXPECT_EQ(std::string(records->JBADocumentName), c.expectedDocument.substr(0, 32));
 }
 

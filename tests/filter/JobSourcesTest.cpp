@@ -374,10 +374,7 @@ TEST(FullSpoolFolder, HeldDecompositionJobSendsNothing) {
 
 // ---- Logs ----
 
-class SecretsInLogs : public testing::Test {
- protected:
-  void TearDown() override { SetDebugLogDirectoryForTesting(nullptr); }
-};
+class SecretsInLogs : public testing::Test {};
 
 TEST_F(SecretsInLogs, NeitherPlainNorScrambled) {
   struct Job {
@@ -388,8 +385,9 @@ TEST_F(SecretsInLogs, NeitherPlainNorScrambled) {
                          Job{"ZTJobType=PrivateMailbox ZTHoldKey=Custom.61830527", "61830527"},
                          Job{"ZTAccounting=Login ZTAccountPassword=Custom.pw-Qx7!z", "pw-Qx7!z"}}) {
     TempDir dir;
-    SwitchLogsOn(dir);
-    const RunResult r = RunFilterInProcess(FilterArgs(job.options, DataPath("job-ep.ps")), kSampleCP5000);
+    const FilterRun logs = SwitchLogsOn(dir);
+    const RunResult r =
+        RunFilterInProcess(FilterArgs(job.options, DataPath("job-ep.ps")), kSampleCP5000, logs);
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     ASSERT_NE(r.out.find(Scrambled(job.secret) + "\"\n"), std::string::npos) << "the printer gets it scrambled";
     const std::string log = ReadFile(dir.file("FFLOG")) + ReadFile(dir.file("FFERR"));

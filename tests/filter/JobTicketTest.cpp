@@ -34,20 +34,11 @@ const std::string kAccountingKeys = P + "JBAManageTypeListTicketKey=2 " + P + "J
 // The two that make a hold ticket present.
 const std::string kHoldKeys = P + "PrintType=5 " + P + "DocumentNameType=2";
 
-// Both logs of the filter on temporary files for the life of the object.
-struct CapturedLogs {
-  CapturedLogs() {
-    fpLog = tmpfile();
-    fpErr = tmpfile();
-  }
-  ~CapturedLogs() {
-    fclose(fpLog);
-    fclose(fpErr);
-    fpLog = nullptr;
-    fpErr = nullptr;
-  }
-  std::string log() const { return StreamContents(fpLog); }
-  std::string err() const { return StreamContents(fpErr); }
+// Streams with both logs of the filter on temporary files for the life of the object.
+struct CapturedLogs : CapturedStreams {
+  CapturedLogs() : CapturedStreams(true) {}
+  std::string log() const { return logged(); }
+  std::string err() const { return errors(); }
 };
 
 // Reads the three tickets from options the way the job flow does, from a fresh state, with both
@@ -72,9 +63,9 @@ TicketRead ReadTickets(const std::string& options, const std::string& ppdPath = 
   TicketRead r;
   {
     CapturedLogs logs;
-    r.accounting = GetJBATicketFromPDE(TestRecords(), parsed, ppd);
-    r.hold = GetSecureTicketFromPDE(TestRecords(), parsed, ppd);
-    r.watermark = GetWaterMarkTicketFromPDE(TestRecords(), parsed, ppd);
+    r.accounting = GetJBATicketFromPDE(logs, TestRecords(), parsed, ppd);
+    r.hold = GetSecureTicketFromPDE(logs, TestRecords(), parsed, ppd);
+    r.watermark = GetWaterMarkTicketFromPDE(logs, TestRecords(), parsed, ppd);
     r.log = logs.log();
     r.err = logs.err();
   }
@@ -261,7 +252,7 @@ TEST_P(SlashDecimal, DecodesInPlace) {
   char text[kTicketWorkSize] = {};
   ASSERT_LT(GetParam().text.size(), sizeof text);
   GetParam().text.copy(text, sizeof text - 1);
-  numstrtochar(text, sizeof text);
+  numstrtochar(FilterStreams{}, text, sizeof text);
   EXPECT_EQ(Escaped(text), Escaped(GetParam().expected));
 }
 
@@ -290,16 +281,16 @@ INSTANTIATE_TEST_SUITE_P(Texts, SlashDecimal,
 // not at the digits that follow it in memory.
 TEST(SlashDecimal, ReadsNothingPastTheBuffer) {
   char area[] = "/65/667";
-  numstrtochar(area, 6);
+  numstrtochar(FilterStreams{}, area, 6);
   EXPECT_EQ(Escaped(area), Escaped("AB"));
 }
 
 TEST(SlashDecimalLog, NamesEveryElementAndItsValue) {
   CapturedLogs logs;
   char text[kTicketWorkSize] = "/47/-3";
-  numstrtochar(text, sizeof text);
+  numstrtochar(logs, text, sizeof text);
   char plain[kTicketWorkSize] = "host1";
-  numstrtochar(plain, sizeof plain);
+  numstrtochar(logs, plain, sizeof plain);
   EXPECT_TRUE(
       SameBytes("LOG: numstrtochar source char = /47/-3\n"
                 "LOG: numstrtochar char = 47\nLOG: numstrtochar atoi val = 47\n"
@@ -390,7 +381,9 @@ TEST(TicketReaders, MissingKeysTakeTheirDefaults) {
   for (const IntCase& c :
        {IntCase{"missing", 0, 0}, IntCase{"a", 1, 12}, IntCase{"b", 1, 0}, IntCase{"c", 1, INT_MAX}}) {
     number = 7;
-    EXPECT_EQ(GetTicketInteger(c.key, count, options, &number, 4, 0, false, nullptr, "v", false), c.result)
+    EXPECT_EQ(
+        GetTicketInteger(FilterStreams{}, c.key, count, options, &number, 4, 0, false, nullptr, "v", false),
+        c.result)
         << c.key;
     EXPECT_EQ(number, c.value) << c.key;
   }
@@ -402,19 +395,23 @@ TEST(TicketReaders, MissingKeysTakeTheirDefaults) {
   for (const FloatCase& c : {FloatCase{"missing", 0, -1.0f}, FloatCase{"d", 1, 0.5f}, FloatCase{"e", 1, 0.0f},
                              FloatCase{"f", 1, INFINITY}}) {
     real = 7.0f;
-    EXPECT_EQ(GetTicketFloat(c.key, count, options, &real, 4, 0, false, nullptr, "v", false), c.result)
+    EXPECT_EQ(GetTicketFloat(FilterStreams{}, c.key, count, options, &real, 4, 0, false, nullptr, "v", false),
+              c.result)
         << c.key;
     EXPECT_EQ(real, c.value) << c.key;
   }
-  EXPECT_EQ(GetTicketString("missing", count, options, text, sizeof text, 256, false, nullptr, "v", false),
+  EXPECT_EQ(GetTicketString(FilterStreams{}, "missing", count, options, text, sizeof text, 256, false,
+                            nullptr, "v", false),
             0);
   EXPECT_STREQ(text, "keep");
   // a converted text is never a failure, present or not
-  EXPECT_EQ(GetTicketStringConvertedToPrtLang("missing", count, options, text, sizeof text, 8, true, nullptr,
-                                              "v", false),
+  EXPECT_EQ(GetTicketStringConvertedToPrtLang(FilterStreams{}, "missing", count, options, text, sizeof text,
+                                              8, true, nullptr, "v", false),
             1);
   EXPECT_STREQ(text, "keep");
-  EXPECT_EQ(GetTicketString("b", count, options, text, sizeof text, 256, false, nullptr, "v", false), 1);
+  EXPECT_EQ(GetTicketString(FilterStreams{}, "b", count, options, text, sizeof text, 256, false, nullptr, "v",
+                            false),
+            1);
   EXPECT_STREQ(text, "abc");
   cupsFreeOptions(count, options);
 }
@@ -469,7 +466,7 @@ TEST(TicketLog, HoldTicketReading) {
                           P + "PrintTypePassword=c2VjcmV0 " + P + "DocumentNameType=1")
                              .c_str());
   CapturedLogs logs;
-  EXPECT_EQ(GetSecureTicketFromPDE(TestRecords(), options, nullptr), 1);
+  EXPECT_EQ(GetSecureTicketFromPDE(logs, TestRecords(), options, nullptr), 1);
   EXPECT_TRUE(SameBytes(ReadFile(ExpectedPath("hold-ticket.log")), logs.log()));
   EXPECT_TRUE(SameBytes(ReadFile(ExpectedPath("hold-ticket.err")), logs.err()));
 }

@@ -98,10 +98,11 @@ CopyRun RunCopier(const std::string& input, size_t readSize = 0, bool cancel = f
   const int in = open(dir.file("job.ps").c_str(), O_RDONLY);
   CapturedStreams streams(withLog);
   PSCopyOptions options;
-  options.out = gPrinterOut;
+  options.out = streams.streams().printer;
   options.copies = "1";
+  options.status = streams.streams().status;
   options.hook = MarkerHook;
-  options.copyToLog = withLog;
+  options.log = streams.streams().log;
   options.closingByte4 = true;
   options.readSize = readSize;
   CopyRun run;
@@ -533,8 +534,9 @@ TEST(PassThroughSheets, CancelStopsBeforeTheNextSection) {
   const int in = open(dir.file("job.ps").c_str(), O_RDONLY);
   CapturedStreams streams;
   PSCopyOptions options;
-  options.out = gPrinterOut;
+  options.out = streams.streams().printer;
   options.copies = "1";
+  options.status = streams.streams().status;
   options.closingByte4 = true;
   const PSCopyResult result = CopyPSLines(in, options);
   close(in);
@@ -554,8 +556,9 @@ TEST(PassThroughSheets, CancelStopsBeforeTheNextSheetSide) {
   const int in = open(dir.file("job.ps").c_str(), O_RDONLY);
   CapturedStreams streams;
   PSCopyOptions options;
-  options.out = gPrinterOut;
+  options.out = streams.streams().printer;
   options.copies = "1";
+  options.status = streams.streams().status;
   options.closingByte4 = true;
   options.countSheets = true;
   const PSCopyResult result = CopyPSLines(in, options);

@@ -114,28 +114,28 @@ TEST(PrinterEncodingLookup, CodesAndPJLNamesFromPPD) {
     SCOPED_TRACE(c.name);
     PPDPtr ppd = OpenPPD(c.ppdLines);
     ASSERT_NE(ppd, nullptr);
-    EXPECT_EQ(GetPrinterLanguageEncodingFromPPDCustomKeyword(ppd.get()), c.customCode);
-    EXPECT_EQ(GetPrinterLanguageEncodingFromPPDKeyword(ppd.get()), c.standardCode);
+    EXPECT_EQ(GetPrinterLanguageEncodingFromPPDCustomKeyword(FilterStreams{}, ppd.get()), c.customCode);
+    EXPECT_EQ(GetPrinterLanguageEncodingFromPPDKeyword(FilterStreams{}, ppd.get()), c.standardCode);
     char name[kPrtLanguageEncodingSize];
     std::memset(name, 'x', sizeof name);
-    SetPrinterEncodingStr(ppd.get(), name, sizeof name);
+    SetPrinterEncodingStr(FilterStreams{}, ppd.get(), name, sizeof name);
     EXPECT_STREQ(name, c.pjlName);
   }
 }
 
 TEST(PrinterEncodingLookup, NullPPDAndSmallNameBuffer) {
-  EXPECT_EQ(GetPrinterLanguageEncodingFromPPDCustomKeyword(nullptr), 0);
-  EXPECT_EQ(GetPrinterLanguageEncodingFromPPDKeyword(nullptr), 0);
+  EXPECT_EQ(GetPrinterLanguageEncodingFromPPDCustomKeyword(FilterStreams{}, nullptr), 0);
+  EXPECT_EQ(GetPrinterLanguageEncodingFromPPDKeyword(FilterStreams{}, nullptr), 0);
   char name[8];
   std::memset(name, 'x', sizeof name);
-  SetPrinterEncodingStr(nullptr, name, sizeof name);
+  SetPrinterEncodingStr(FilterStreams{}, nullptr, name, sizeof name);
   EXPECT_STREQ(name, "");
 
   // "JISX02011976" is longer than the buffer: cut at size minus one, nothing past it.
   PPDPtr ppd = OpenPPD("*ZTPrinterLanguageEncoding: \"JIS83-RKSJ\"\n");
   char small[8 + 4];
   std::memset(small, 'x', sizeof small);
-  SetPrinterEncodingStr(ppd.get(), small, 8);
+  SetPrinterEncodingStr(FilterStreams{}, ppd.get(), small, 8);
   EXPECT_STREQ(small, "JISX020");
   EXPECT_EQ(std::string(small + 8, 4), "xxxx");
 }
@@ -194,11 +194,11 @@ TEST(PrinterEncodingLimit, LimitKeywordValues) {
     SCOPED_TRACE(std::string("value \"") + c.value + "\"");
     PPDPtr ppd = OpenPPD(std::string("*ZTPTUserIDLimit: \"") + c.value + "\"\n");
     ASSERT_NE(ppd, nullptr);
-    EXPECT_EQ(GetPPDLimitLength(kUserKey, ppd.get(), 8, false), c.expected);
+    EXPECT_EQ(GetPPDLimitLength(FilterStreams{}, kUserKey, ppd.get(), 8, false), c.expected);
   }
   // "2,1,8" gives 8 also when the default differs.
   PPDPtr ppd = OpenPPD("*ZTPTUserIDLimit: \"2,1,8\"\n");
-  EXPECT_EQ(GetPPDLimitLength(kUserKey, ppd.get(), 30, false), 8);
+  EXPECT_EQ(GetPPDLimitLength(FilterStreams{}, kUserKey, ppd.get(), 30, false), 8);
 }
 
 struct ScaledCase {
@@ -232,9 +232,9 @@ TEST(PrinterEncodingLimit, KeysBase64ScalingAndDefaults) {
     SCOPED_TRACE(std::string(c.key) + " with " + c.ppdLines);
     PPDPtr ppd = OpenPPD(c.ppdLines);
     ASSERT_NE(ppd, nullptr);
-    EXPECT_EQ(GetPPDLimitLength(c.key, ppd.get(), c.defaultLimit, c.isBase64), c.expected);
+    EXPECT_EQ(GetPPDLimitLength(FilterStreams{}, c.key, ppd.get(), c.defaultLimit, c.isBase64), c.expected);
   }
-  EXPECT_EQ(GetPPDLimitLength(kUserKey, nullptr, 8, false), 8);
+  EXPECT_EQ(GetPPDLimitLength(FilterStreams{}, kUserKey, nullptr, 8, false), 8);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -378,7 +378,7 @@ TEST(PrinterEncodingConvert, CasesByteForByte) {
     ASSERT_NE(ppd, nullptr);
     // Stale bytes in the buffer and a guard zone after outSize.
     std::vector<char> buf(c.outSize + kGuard, '\x5A');
-    const int n = ConvertToPrinterLanguageStr(c.key, c.input, buf.data(), c.outSize, c.limit,
+    const int n = ConvertToPrinterLanguageStr(FilterStreams{}, c.key, c.input, buf.data(), c.outSize, c.limit,
                                               ppd.get(), c.force, c.isBase64);
     const std::string got(buf.data());
     EXPECT_BYTES(got, std::string(c.expected));
@@ -393,14 +393,24 @@ TEST(PrinterEncodingConvert, CasesByteForByte) {
 
 TEST(PrinterEncodingConvert, NullPPDNullInputAndNoBuffer) {
   char out[16];
-  EXPECT_EQ(ConvertToPrinterLanguageStr(kUserKey, "caf\xC3\xA9", out, sizeof out, 8, nullptr, true, false), 4);
+  EXPECT_EQ(ConvertToPrinterLanguageStr(FilterStreams{}, kUserKey, "caf\xC3\xA9", out, sizeof out, 8, nullptr,
+                                        true, false),
+            4);
   EXPECT_STREQ(out, "caf\xE9");
-  EXPECT_EQ(ConvertToPrinterLanguageStr(kUserKey, nullptr, out, sizeof out, 8, nullptr, true, false), 0);
+  EXPECT_EQ(ConvertToPrinterLanguageStr(FilterStreams{}, kUserKey, nullptr, out, sizeof out, 8, nullptr, true,
+                                        false),
+            0);
   EXPECT_STREQ(out, "");
-  EXPECT_EQ(ConvertToPrinterLanguageStr(nullptr, "abc", out, sizeof out, 8, nullptr, true, false), 3);
-  EXPECT_EQ(ConvertToPrinterLanguageStr(kUserKey, "abc", nullptr, 16, 8, nullptr, true, false), 0);
-  EXPECT_EQ(ConvertToPrinterLanguageStr(kUserKey, "abc", out, 0, 8, nullptr, true, false), 0);
-  EXPECT_EQ(ConvertToPrinterLanguageStr(kUserKey, "abc", out, sizeof out, -5, nullptr, true, false), 0);
+  EXPECT_EQ(
+      ConvertToPrinterLanguageStr(FilterStreams{}, nullptr, "abc", out, sizeof out, 8, nullptr, true, false),
+      3);
+  EXPECT_EQ(
+      ConvertToPrinterLanguageStr(FilterStreams{}, kUserKey, "abc", nullptr, 16, 8, nullptr, true, false), 0);
+  EXPECT_EQ(ConvertToPrinterLanguageStr(FilterStreams{}, kUserKey, "abc", out, 0, 8, nullptr, true, false),
+            0);
+  EXPECT_EQ(ConvertToPrinterLanguageStr(FilterStreams{}, kUserKey, "abc", out, sizeof out, -5, nullptr, true,
+                                        false),
+            0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -409,22 +419,21 @@ TEST(PrinterEncodingConvert, NullPPDNullInputAndNoBuffer) {
 class PrinterEncodingLog : public ::testing::Test {
  protected:
   void SetUp() override {
-    fpLog = std::tmpfile();
-    ASSERT_NE(fpLog, nullptr);
+    streams.log = std::tmpfile();
+    ASSERT_NE(streams.log, nullptr);
   }
-  void TearDown() override {
-    std::fclose(fpLog);
-    fpLog = nullptr;
-  }
+  void TearDown() override { std::fclose(streams.log); }
   std::string LogText() {
-    std::fflush(fpLog);
-    std::rewind(fpLog);
+    std::fflush(streams.log);
+    std::rewind(streams.log);
     std::string s;
     char b[4096];
     size_t n;
-    while ((n = std::fread(b, 1, sizeof b, fpLog)) > 0) s.append(b, n);
+    while ((n = std::fread(b, 1, sizeof b, streams.log)) > 0) s.append(b, n);
     return s;
   }
+  // The streams of the conversions, with the debug log on a temporary file.
+  FilterStreams streams;
   // The lines appear in this order (other lines may lie between them).
   static void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines) {
     size_t pos = 0;
@@ -439,7 +448,9 @@ class PrinterEncodingLog : public ::testing::Test {
 TEST_F(PrinterEncodingLog, CharacterModeLines) {
   PPDPtr ppd = OpenPPD("*ZTPrinterLanguageEncoding: \"UTF8\"\n*ZTPTUserIDLimit: \"Char 1,4\"\n");
   char out[64];
-  ASSERT_EQ(ConvertToPrinterLanguageStr(kUserKey, "\uFB01x", out, sizeof out, 8, ppd.get(), true, false), 3);
+  ASSERT_EQ(
+      ConvertToPrinterLanguageStr(streams, kUserKey, "\uFB01x", out, sizeof out, 8, ppd.get(), true, false),
+      3);
   ExpectInOrder(LogText(), {
       "LOG: ConvertToPrinterLanguageStr ticketKeyName = " + std::string(kUserKey) + ", forceMakeData = 1\n",
       "LOG: ***filter will try to get an encoding from PPD Costom Keyword(ZTPrinterLanguageEncoding)***\n",
@@ -457,7 +468,8 @@ TEST_F(PrinterEncodingLog, CharacterModeLines) {
 TEST_F(PrinterEncodingLog, ByteModeAndStandardKeywordLines) {
   PPDPtr ppd = OpenPPD("*LanguageEncoding: Latin9\n*LanguageVersion: Turkish\n");
   char out[64];
-  ASSERT_EQ(ConvertToPrinterLanguageStr(kUserKey, "ab", out, sizeof out, 8, ppd.get(), false, false), 2);
+  ASSERT_EQ(ConvertToPrinterLanguageStr(streams, kUserKey, "ab", out, sizeof out, 8, ppd.get(), false, false),
+            2);
   ExpectInOrder(LogText(), {
       "LOG: ***filter can not get an encoding from PPD Costom Keyword***\n",
       "LOG: ***filter get an encoding from LanguageVersion***\nLOG:    KeyWord= Turkish\n",
@@ -471,8 +483,8 @@ TEST_F(PrinterEncodingLog, ByteModeAndStandardKeywordLines) {
 
 TEST_F(PrinterEncodingLog, StandardKeywordMisses) {
   PPDPtr ppd = OpenPPD("*LanguageEncoding: ISOLatin2\n");
-  EXPECT_EQ(GetPrinterLanguageEncodingFromPPDKeyword(ppd.get()), 4);
-  EXPECT_EQ(GetPrinterLanguageEncodingFromPPDKeyword(nullptr), 0);
+  EXPECT_EQ(GetPrinterLanguageEncodingFromPPDKeyword(streams, ppd.get()), 4);
+  EXPECT_EQ(GetPrinterLanguageEncodingFromPPDKeyword(streams, nullptr), 0);
   ExpectInOrder(LogText(), {
       "LOG: ***filter get an encoding from LanguageEncoding***\nLOG:    KeyWord= ISOLatin2\n",
       "LOG: ***filter can not get an encoding from PPD Keyword***\n",
@@ -485,7 +497,8 @@ TEST_F(PrinterEncodingLog, LongInputDumpsAreBoundedAndPasswordsHidden) {
   for (int i = 0; i < 341; ++i) longInput += "\uFDFA";
   ASSERT_EQ(longInput.size(), 1023u);
   char out[1024];
-  ConvertToPrinterLanguageStr(kUserKey, longInput.c_str(), out, sizeof out, 1023, nullptr, true, false);
+  ConvertToPrinterLanguageStr(streams, kUserKey, longInput.c_str(), out, sizeof out, 1023, nullptr, true,
+                              false);
   const std::string log = LogText();
   EXPECT_NE(log.find("LOG:BYTE normalized Unicode Length = 6138 \n"), std::string::npos) << log;
   const size_t dump = log.find("LOG:BYTE normalized Unicode = ");
@@ -495,9 +508,9 @@ TEST_F(PrinterEncodingLog, LongInputDumpsAreBoundedAndPasswordsHidden) {
   for (size_t p = line.find("0x"); p != std::string::npos; p = line.find("0x", p + 2)) ++units;
   EXPECT_EQ(units, 1024u);
 
-  std::rewind(fpLog);
-  ASSERT_EQ(ftruncate(fileno(fpLog), 0), 0);
-  ConvertToPrinterLanguageStr(kPasswdKey, "c2VjcmV0", out, sizeof out, 16, nullptr, true, true);
+  std::rewind(streams.log);
+  ASSERT_EQ(ftruncate(fileno(streams.log), 0), 0);
+  ConvertToPrinterLanguageStr(streams, kPasswdKey, "c2VjcmV0", out, sizeof out, 16, nullptr, true, true);
   const std::string pwLog = LogText();
   EXPECT_EQ(pwLog.find("c2VjcmV0"), std::string::npos) << pwLog;
   EXPECT_NE(pwLog.find("LOG:BYTE in UTF8 String = (hidden)  string Length = 8\n"), std::string::npos)

@@ -156,7 +156,7 @@ TEST_P(CheckQueueDefaultsTest, RefusesWhatIsPublicOrCannotBeChecked) {
     CapturedStreams streams;
     JobOptions options;
     options.ParseUnchecked(c.options);
-    ok = CheckQueueDefaults(options, ppd);
+    ok = CheckQueueDefaults(streams, options, ppd);
     status = streams.status();
   }
   ppdClose(ppd);

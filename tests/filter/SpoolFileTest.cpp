@@ -41,10 +41,7 @@ ZT_PRINT_CASES_BY_LABEL
 class SpoolNames : public testing::Test {
  protected:
   void SetUp() override { tzset(); }
-  void TearDown() override {
-    SetSpoolTimeForTesting(0);
-    tzset();
-  }
+  void TearDown() override { tzset(); }
   ScopedEnv tz_{"TZ", "UTC"};
   // 3 May 2011 14:05:09 UTC
   static constexpr time_t kWhen = 1304431509;
@@ -73,7 +70,6 @@ TEST_F(SpoolNames, DirectoryIsTmpdirElseTmp) {
 
 TEST_F(SpoolNames, ExistingNamesAndLinksAreNeitherFollowedNorOverwritten) {
   SpoolPlace place;
-  SetSpoolTimeForTesting(kWhen);
   const long pid = static_cast<long>(getpid());
   const std::string victim = place.top.file("victim");
   WriteFile(victim, "someone's file");
@@ -82,7 +78,7 @@ TEST_F(SpoolNames, ExistingNamesAndLinksAreNeitherFollowedNorOverwritten) {
   fs::create_symlink(place.top.file("nowhere"), BuildSpoolPath(place.dir, kWhen, pid, 1));
   WriteFile(BuildSpoolPath(place.dir, kWhen, pid, 2), "other job");
 
-  const DecompRun run = RunDecomposition(kSmallJob, "decomp.ppd", place.dir);
+  const DecompRun run = RunDecomposition(kSmallJob, "decomp.ppd", place.dir, false, nullptr, kWhen);
   EXPECT_EQ(run.result, 1);
   EXPECT_TRUE(SameBytes(kSmallJobOut, run.out));
   EXPECT_EQ(ReadFile(victim), "someone's file");
@@ -95,11 +91,10 @@ TEST_F(SpoolNames, ExistingNamesAndLinksAreNeitherFollowedNorOverwritten) {
 
 TEST_F(SpoolNames, EveryNameTakenFailsTheJobWithoutPostScript) {
   SpoolPlace place;
-  SetSpoolTimeForTesting(kWhen);
   for (int attempt = 0; attempt < 100; ++attempt) {
     fs::create_symlink(place.top.file("nowhere"), BuildSpoolPath(place.dir, kWhen, static_cast<long>(getpid()), attempt));
   }
-  const DecompRun run = RunDecomposition(kSmallJob, "decomp.ppd", place.dir);
+  const DecompRun run = RunDecomposition(kSmallJob, "decomp.ppd", place.dir, false, nullptr, kWhen);
   EXPECT_EQ(run.result, 0);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.status.rfind("ERROR: cannot create the spool file ", 0), 0u) << run.status;
@@ -238,7 +233,7 @@ TEST(DecompositionCopyBack, CancelledAtAnyOffsetStopsAtTheNextPageEnd) {
         SpoolPageEnds ends;
         for (const uint64_t end : spooled.ends) ends.Add(end);
         ASSERT_TRUE(ends.StartReading());
-        CopySpoolBack(fd, static_cast<off_t>(at), ends, "1");
+        CopySpoolBack(streams, fd, static_cast<off_t>(at), ends, "1");
         ASSERT_TRUE(SameBytes(expected, streams.printed()));
         ASSERT_EQ(streams.status(), pageLine);
       }
@@ -310,7 +305,7 @@ TEST(DecompositionCopyBack, AFailedReadBackStopsWithTheByte4AndSaysWhy) {
     const int fd = open(dir.file("spool").c_str(), c.open);
     ASSERT_GE(fd, 0);
     CapturedStreams streams;
-    const SpoolCopyResult result = CopySpoolBack(fd, 0, ends, "1");
+    const SpoolCopyResult result = CopySpoolBack(streams, fd, 0, ends, "1");
     close(fd);
     EXPECT_EQ(result.readError, c.readError);
     EXPECT_EQ(ends.failed(), c.endsFailed);
@@ -341,7 +336,7 @@ TEST(DecompositionCopyBack, AFailedReadBackStopsWithTheByte4AndSaysWhy) {
     const int fd = open(dir.file("spool").c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
     CapturedStreams streams;
-    const SpoolCopyResult result = CopySpoolBack(fd, 0, ends, "1", EPIPE);
+    const SpoolCopyResult result = CopySpoolBack(streams, fd, 0, ends, "1", EPIPE);
     close(fd);
     EXPECT_EQ(result.readError, EBADF);
     EXPECT_EQ(result.writeError, 0);

@@ -26,14 +26,16 @@ namespace {
 
 ZT_PRINT_CASES_BY_LABEL
 
-// The overlay of the job the tests run.
-WatermarkOverlay gOverlay(TestRecords().watermark);
+// The overlay of the job the tests run, and its streams (only the debug log is used, while an event
+// or a copy runs).
+FilterStreams gOverlayStreams;
+WatermarkOverlay gOverlay(gOverlayStreams, TestRecords().watermark);
 
 // A fresh job whose watermark settings are w.
 void StartJob(const PsOptionWatermark& w) {
   ClearSignals();
   TestRecords().watermark = w;
-  gOverlay = WatermarkOverlay(TestRecords().watermark);
+  gOverlay = WatermarkOverlay(gOverlayStreams, TestRecords().watermark);
 }
 
 struct Written {
@@ -45,9 +47,9 @@ struct Written {
 Written SendEvent(int event) {
   FILE* out = tmpfile();
   FILE* log = tmpfile();
-  fpLog = log;
+  gOverlayStreams.log = log;
   WatermarkOutputPSCommandFromFilter(event, 1, out, &gOverlay);
-  fpLog = nullptr;
+  gOverlayStreams.log = nullptr;
   Written w{StreamContents(out), StreamContents(log)};
   fclose(out);
   fclose(log);
@@ -340,7 +342,9 @@ StreamRun CopyThroughOverlay(const std::string& psPath) {
   CapturedStreams streams(true);
   const std::vector<std::string> args = FilterArgs("", psPath);
   std::vector<char*> argv = Argv(args);
-  OutputPSStream(static_cast<int>(args.size()), argv.data(), TestRecords(), gOverlay);
+  gOverlayStreams.log = streams.streams().log;
+  OutputPSStream(streams, static_cast<int>(args.size()), argv.data(), TestRecords(), gOverlay);
+  gOverlayStreams.log = nullptr;
   return {streams.printed(), streams.logged()};
 }
 
@@ -500,8 +504,8 @@ void ReadChoicesFrom(const std::string& extraLines) {
   WriteFile(dir.file("job.ppd"), ReadFile(DataPath("plain.ppd")) + extraLines);
   ppd_file_t* ppd = ppdOpenFile(dir.file("job.ppd").c_str());
   ASSERT_NE(ppd, nullptr);
-  ReadWatermarkPPDChoices(TestRecords().watermark, ppd);
-  gOverlay = WatermarkOverlay(TestRecords().watermark, ppd);
+  ReadWatermarkPPDChoices(FilterStreams{}, TestRecords().watermark, ppd);
+  gOverlay = WatermarkOverlay(gOverlayStreams, TestRecords().watermark, ppd);
   ppdClose(ppd);
 }
 
@@ -539,8 +543,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WatermarkShowpageChoice, NoPPDAndANewJobLeaveItOff) {
   StartJob(ExampleSettings());
-  ReadWatermarkPPDChoices(TestRecords().watermark, nullptr);
-  gOverlay = WatermarkOverlay(TestRecords().watermark, nullptr);
+  ReadWatermarkPPDChoices(FilterStreams{}, TestRecords().watermark, nullptr);
+  gOverlay = WatermarkOverlay(gOverlayStreams, TestRecords().watermark, nullptr);
   EXPECT_EQ(SendEvent(kWatermarkShowpage).out, "");
   ReadChoicesFrom("*ZTWatermarkShowpage: True\n");
   StartJob(ExampleSettings());

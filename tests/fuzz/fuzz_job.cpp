@@ -242,10 +242,9 @@ bool TicketOptions(const std::string& options, const std::string& user, const st
                    std::string* ticketOptions) {
   ppd_file_t* ppd = ppdText.empty() ? nullptr : ppdOpenFile(gFolders->ppd.c_str());
   MemoryStream ignored;
-  FILE* status = gStatusOut;
-  gStatusOut = ignored.stream;
-  const bool composed = ComposeTicketOptions(options.c_str(), user.c_str(), ppd, *ticketOptions);
-  gStatusOut = status;
+  FilterStreams streams;
+  streams.status = ignored.stream;
+  const bool composed = ComposeTicketOptions(streams, options.c_str(), user.c_str(), ppd, *ticketOptions);
   if (ppd != nullptr) ppdClose(ppd);
   return composed;
 }
@@ -288,16 +287,15 @@ std::string ExpectedPageLines(int pages, const char* copies) {
 }
 
 // The records of the job that ran with argv, as its Job read them: read again by a Job of its own
-// (its arguments, PPD and tickets; what it says goes nowhere). Then status lines go to stderr.
-std::unique_ptr<Job> ReadJobAgain(std::vector<char*>& argv) {
-  auto job = std::make_unique<Job>(6, argv.data());
-  MemoryStream said;
-  gStatusOut = said.stream;
+// (its arguments, PPD and tickets), whose status lines go to status (which must outlive it).
+std::unique_ptr<Job> ReadJobAgain(std::vector<char*>& argv, FILE* status) {
+  FilterStreams streams;
+  streams.status = status;
+  auto job = std::make_unique<Job>(6, argv.data(), streams);
   if (job->ReadArguments()) {
     job->OpenPPD();
     job->ReadTickets();
   }
-  gStatusOut = stderr;
   return job;
 }
 
@@ -308,7 +306,8 @@ void CheckCopyLoop(const PsOptionWatermark& watermark, const std::string& ppdTex
   const int fd = open(bodyPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) Violation("cannot reopen the body");
   ppd_file_t* ppd = ppdText.empty() ? nullptr : ppdOpenFile(gFolders->ppd.c_str());
-  WatermarkOverlay overlay(watermark, ppd);
+  const FilterStreams streams;
+  WatermarkOverlay overlay(streams, watermark, ppd);
   MemoryStream out;
   PSCopyOptions options;
   options.out = out.stream;
@@ -449,17 +448,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   argv.push_back(nullptr);
 
   ClearSignals();
-  SetDebugLogDirectoryForTesting(logs ? gFolders->logs.c_str() : gFolders->noLogs.c_str());
   const bool toFile = (flags & 0x80) != 0;
   MemoryStream out;
   MemoryStream status;
   FILE* outFile = toFile ? fopen(gFolders->out.c_str(), "w+") : nullptr;
   if (toFile && outFile == nullptr) Violation("cannot open " + gFolders->out);
-  gPrinterOut = toFile ? outFile : out.stream;
-  gStatusOut = status.stream;
-  const int exitStatus = JobFilterMain(static_cast<int>(args.size()), argv.data());
-  gPrinterOut = stdout;
-  const std::unique_ptr<Job> readJob = ReadJobAgain(argv);  // leaves gStatusOut standard
+  const FilterRun run{.printer = toFile ? outFile : out.stream,
+                      .status = status.stream,
+                      .logDirectory = logs ? gFolders->logs : gFolders->noLogs};
+  const int exitStatus = JobFilterMain(static_cast<int>(args.size()), argv.data(), run);
+  MemoryStream statusReadAgain;  // what the job read again says is not looked at
+  const std::unique_ptr<Job> readJob = ReadJobAgain(argv, statusReadAgain.stream);
   const JobRecords& records = readJob->records();
   // The watermark's WARNING: lines say why a mark is left out; they come before the job's other
   // status lines and are checked apart from them.

@@ -87,7 +87,7 @@ void FuzzSlashDecimal(InputBytes in) {
   memcpy(buffer.get(), text.data(), keep);
   if (terminated) buffer[keep] = '\0';
   const std::string before(buffer.get(), strnlen(buffer.get(), size));
-  numstrtochar(buffer.get(), static_cast<int>(size));
+  numstrtochar(FilterStreams{}, buffer.get(), static_cast<int>(size));
   const std::string after(buffer.get(), strnlen(buffer.get(), size));
   const std::string want = ModelSlashDecimal(before);
   if (after != want) Violation("numstrtochar", "text: " + Escaped(before) + "\n" + FirstDifference(want, after));
@@ -330,7 +330,7 @@ void FuzzConversion(InputBytes in) {
     ppdLimit = isBase64 ? static_cast<int>(std::min<long long>(INT_MAX, 4LL * ((upper + 2LL) / 3))) : upper;
   }
   const int limit = ppdLimit < 0 ? 0 : ppdLimit;
-  if (ppd && GetPPDLimitLength(key, ppd, defaultLimit, isBase64) != ppdLimit) {
+  if (ppd && GetPPDLimitLength(FilterStreams{}, key, ppd, defaultLimit, isBase64) != ppdLimit) {
     Violation("GetPPDLimitLength", std::string(key) + " with " + Escaped(ppdText));
   }
 
@@ -338,7 +338,7 @@ void FuzzConversion(InputBytes in) {
   constexpr const char* kPJLNames[] = {"", "UTF8", "HPROMAN8", "JISX02011976", "ISO88592", "HPROMAN8", "ISO88595", "HPROMAN8"};
   const int nameSize = (flags >> 4) + 1;
   std::unique_ptr<char[]> name(new char[static_cast<size_t>(nameSize)]);
-  SetPrinterEncodingStr(ppd, name.get(), nameSize);
+  SetPrinterEncodingStr(FilterStreams{}, ppd, name.get(), nameSize);
   const std::string wantName = std::string(kPJLNames[customCode]).substr(0, static_cast<size_t>(nameSize - 1));
   if (std::string(name.get(), strnlen(name.get(), static_cast<size_t>(nameSize))) != wantName) {
     Violation("SetPrinterEncodingStr", "want " + wantName + " in " + std::to_string(nameSize) + " bytes");
@@ -346,14 +346,14 @@ void FuzzConversion(InputBytes in) {
 
   char* logData = nullptr;
   size_t logSize = 0;
-  if ((flags & 4) != 0) fpLog = open_memstream(&logData, &logSize);
+  FilterStreams streams;
+  if ((flags & 4) != 0) streams.log = open_memstream(&logData, &logSize);
   // Exactly outSize bytes, so that ASan sees any byte past them.
   std::unique_ptr<char[]> outBuf(outSize > 0 ? new char[static_cast<size_t>(outSize)] : nullptr);
-  const int length = ConvertToPrinterLanguageStr(key, text.c_str(), outBuf.get(), outSize, defaultLimit, ppd,
+  const int length = ConvertToPrinterLanguageStr(streams, key, text.c_str(), outBuf.get(), outSize, defaultLimit, ppd,
                                                  forceMakeData, isBase64);
-  if (fpLog) {
-    fclose(fpLog);
-    fpLog = nullptr;
+  if (streams.log) {
+    fclose(streams.log);
     free(logData);
   }
   if (ppd) ppdClose(ppd);
