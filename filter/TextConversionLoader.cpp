@@ -58,9 +58,10 @@ std::vector<std::string> TextConversionModulePaths() {
 #ifdef ZT_TEXT_CONVERSION_BUILTIN
   return {};
 #else
-  // By name, which only the tests' run path resolves; then from the running filter's folder:
-  // beside it, as in the build tree, and in the private library folder it is installed with.
-  std::vector<std::string> paths = {kTextConversionModuleName};
+  // From the running program's folder: beside it, as in the build tree, and in the private library
+  // folder the filter is installed with. Never by name alone: the library search path is not the
+  // filter's to choose (and a sanitizer's dlopen would search its own).
+  std::vector<std::string> paths;
   char self[4096];
   const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
   if (length > 0) {
