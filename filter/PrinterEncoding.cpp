@@ -236,8 +236,7 @@ int ConvertToPrinterLanguageStr(const FilterStreams& streams, const char* ticket
     std::memset(outBuf, 0, outSize);
     // Without the module no text converts: the job is refused once its tickets are read.
     if (const TextConversionModule* module = TextConversion(streams)) {
-      const TextConversionLog log = {&streams,
-                                     streams.log != nullptr ? LogModuleLine : nullptr};
+      const TextConversionLog log = {&streams, streams.log != nullptr ? LogModuleLine : nullptr};
       if (!charMode || !module->convertCharMode(in, outBuf, outSize, limit, forceMakeData, isBase64, &log))
         module->convertByteMode(in, outBuf, outSize, limit, forceMakeData, charset, converter, isBase64,
                                 &log);
