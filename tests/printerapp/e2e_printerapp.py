@@ -508,7 +508,10 @@ class CupsQueueTest(AppTestCase):
         for name, value in options:
             args += ["-o", f"{name}={value}"]
         job_id = self.cups.submit(queue, document, extra=args)
-        self.cups.wait_job(job_id)
+        attrs = self.cups.wait_job(job_id)
+        # A job that cupsd did not complete sends no stream: say why here, not as a missing stream.
+        self.assertEqual(attrs.get("job-state"), "completed",
+                         f"{attrs}\n{self.cups.job_log(job_id)[-4000:]}\napp log:\n{self.app.log()[-4000:]}")
         return job_id
 
     def test_lp_jobs_through_an_everywhere_queue(self):
