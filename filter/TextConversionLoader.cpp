@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "FilterState.h"
 #include "FilterStreams.h"
 
 namespace {
@@ -21,15 +20,24 @@ Loaded Load(const FilterStreams& streams) {
 #ifdef ZT_TEXT_CONVERSION_BUILTIN
   loaded.module = jobfilter_text_conversion();
 #else
+  // A module that is there but does not load says why; one that is nowhere says where it was
+  // looked for.
   void* handle = nullptr;
+  std::string lookedIn;
   for (const std::string& path : TextConversionModulePaths()) {
+    if (access(path.c_str(), F_OK) != 0) {
+      lookedIn += (lookedIn.empty() ? "" : ", ") + path;
+      continue;
+    }
     // Never unloaded: the texts it converted stay in use until the job ends.
     handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle != nullptr) break;
+    const char* why = dlerror();
+    loaded.failure = why != nullptr ? why : path + " does not load";
   }
   if (handle == nullptr) {
-    const char* why = dlerror();
-    loaded.failure = why != nullptr ? why : kTextConversionModuleName;
+    if (loaded.failure.empty())
+      loaded.failure = std::string(kTextConversionModuleName) + " not found (looked for " + lookedIn + ")";
   } else {
     using Entry = const TextConversionModule* (*)();
     auto entry = reinterpret_cast<Entry>(dlsym(handle, kTextConversionEntry));
@@ -38,6 +46,7 @@ Loaded Load(const FilterStreams& streams) {
       loaded.failure = std::string(kTextConversionModuleName) + " is not of this filter's version";
     } else {
       loaded.module = module;
+      loaded.failure.clear();
     }
   }
 #endif

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -17,23 +18,19 @@ namespace {
 
 constexpr char kTicketPrefix[] = "com.zentro.print.printsettings.";
 
-// The sample's accounting ticket, as the accounting panel writes it.
-std::string AccountingTicket() {
-  const char* const keys[] = {"JBAVersion=201", "JBAManageTypeListTicketKey=2", "JBAUserIDListCtrlTicket=1",
-                              "JBAGroupIDTextEditTicket=Design", "JBAAdminUserIDListCtrlTicket=1"};
+// A ticket as the panels write it: each key with the print-settings prefix.
+std::string Ticket(std::initializer_list<const char*> keys) {
   std::string options;
   for (const char* key : keys) options += std::string(kTicketPrefix) + key + " ";
   return options;
 }
 
-// The sample's held-job ticket.
-std::string HoldTicket() {
-  const char* const keys[] = {"SecureVersion=201", "PrintType=5", "PrintTypeUserName=alice",
-                              "PrintTypePassword=S2YERQ==", "DocumentNameType=1"};
-  std::string options;
-  for (const char* key : keys) options += std::string(kTicketPrefix) + key + " ";
-  return options;
-}
+// The sample's accounting and held-job tickets.
+const std::string kAccountingTicket =
+    Ticket({"JBAVersion=201", "JBAManageTypeListTicketKey=2", "JBAUserIDListCtrlTicket=1",
+            "JBAGroupIDTextEditTicket=Design", "JBAAdminUserIDListCtrlTicket=1"});
+const std::string kHoldTicket = Ticket({"SecureVersion=201", "PrintType=5", "PrintTypeUserName=alice",
+                                        "PrintTypePassword=S2YERQ==", "DocumentNameType=1"});
 
 struct ModuleCase {
   const char* label;
@@ -48,8 +45,8 @@ std::vector<ModuleCase> ModuleCases() {
       {"PanelWatermark",
        "com.zentro.vtz.printsettings.WaterMarkVersion=1 com.zentro.vtz.printsettings.WMARKTextTicket=(DRAFT)",
        true},
-      {"AccountingTicket", AccountingTicket(), true},
-      {"HoldTicket", HoldTicket(), true},
+      {"AccountingTicket", kAccountingTicket, true},
+      {"HoldTicket", kHoldTicket, true},
       {"HoldFromJobPassword", "job-password=4711 job-password-encryption=none", true},
   };
 }
@@ -65,6 +62,14 @@ RunResult RunCopy(const std::string& program, const std::string& options,
   ProcessOptions process;
   process.program = program;
   return RunProcess(FilterArgs(options, DataPath("job-ep.ps")), Environment(changes), process);
+}
+
+// A copy of the filter in dir, where no module is beside it; empty when it cannot be made.
+std::string LoneCopy(const TempDir& dir) {
+  const std::string copy = dir.file("jobfilter");
+  std::error_code error;
+  if (!std::filesystem::copy_file(JOBFILTER, copy, error) || chmod(copy.c_str(), 0755) != 0) return "";
+  return copy;
 }
 
 // The dynamic loader's report of the objects it loaded (LD_DEBUG=files) tells whether the module,
@@ -85,9 +90,8 @@ TEST_P(TextConversionModule, MissingModuleRefusesOnlyAJobThatNeedsIt) {
   if (paths.empty()) GTEST_SKIP() << "the text conversion is linked in";
   const ModuleCase& c = GetParam();
   TempDir dir("zt-module");
-  const std::string copy = dir.file("jobfilter");
-  std::filesystem::copy_file(JOBFILTER, copy);
-  ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
+  const std::string copy = LoneCopy(dir);
+  ASSERT_FALSE(copy.empty());
 
   const RunResult beside = RunCopy(JOBFILTER, c.options);
   const RunResult alone = RunCopy(copy, c.options);
@@ -101,6 +105,22 @@ TEST_P(TextConversionModule, MissingModuleRefusesOnlyAJobThatNeedsIt) {
     EXPECT_EQ(alone.exitStatus, 0) << alone.err;
     EXPECT_TRUE(SameBytes(beside.out, alone.out));
   }
+}
+
+// A file in the module's place that is no module: the job is refused, and the line says why.
+TEST(TextConversionModuleFile, ThatDoesNotLoadRefusesTheJobAndSaysWhy) {
+  if (TextConversionModulePaths().empty()) GTEST_SKIP() << "the text conversion is linked in";
+  TempDir dir("zt-module");
+  const std::string copy = LoneCopy(dir);
+  ASSERT_FALSE(copy.empty());
+  WriteFile(dir.file("jobfilter-charsets.so"), "not a shared object\n");
+  const RunResult r = RunCopy(copy, kHoldTicket);
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("ERROR: cannot convert the job's texts for the printer: " +
+                       dir.file("jobfilter-charsets.so")),
+            std::string::npos)
+      << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, TextConversionModule, testing::ValuesIn(ModuleCases()), CaseName<ModuleCase>);
